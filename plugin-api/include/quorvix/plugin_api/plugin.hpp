@@ -1,0 +1,66 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "quorvix/plugin_api/edge.hpp"
+#include "quorvix/plugin_api/level.hpp"
+#include "quorvix/plugin_api/node.hpp"
+
+namespace quorvix::plugin_api {
+
+struct Preset {
+  std::string id;
+  std::string label;
+  std::string title;
+  std::string prompt;
+  std::optional<std::string> doc_url;
+  std::string sort_metric;
+  std::vector<std::string> connections;
+};
+
+struct Graph {
+  std::vector<Node> nodes;
+  std::vector<Edge> edges;
+};
+
+struct Level {
+  std::string name;
+  std::optional<Grouping> grouping;
+  Dictionary<EdgeKindSpec> edge_kinds;
+  Dictionary<AttributeSpec> node_attributes;
+  Dictionary<AttributeSpec> edge_attributes;
+  Dictionary<AttributeGroup> attribute_groups;
+  Dictionary<NodeKindSpec> node_kinds;
+  Dictionary<CycleKindSpec> cycle_kinds;
+};
+
+struct AnalyzeOptions {
+  std::vector<std::string> ignore_globs;
+  std::map<std::string, std::string> settings;
+  bool skip_tests = false;
+};
+
+using ToolVersions = std::vector<std::pair<std::string, std::string>>;
+
+// A language plugin is stateless; `analyze` is the only operation that can fail
+// (it throws quorvix::plugin_api::Error).
+class LanguagePlugin {
+ public:
+  virtual ~LanguagePlugin() = default;
+  virtual std::string_view name() const = 0;
+  virtual bool detect(const std::filesystem::path& root, const AnalyzeOptions& options) const = 0;
+  virtual std::vector<Level> levels() const = 0;
+  virtual Graph analyze(const std::filesystem::path& root, const std::string& level,
+                        const AnalyzeOptions& options) const = 0;
+  virtual bool is_test_path(const std::string& path) const = 0;
+  virtual ToolVersions versions(const std::filesystem::path& root, const AnalyzeOptions& options) const;
+  virtual std::vector<Preset> presets(std::vector<Preset> defaults, const AnalyzeOptions& options) const;
+  virtual std::map<std::string, Thresholds> thresholds() const;
+};
+
+}  // namespace quorvix::plugin_api
