@@ -1,0 +1,1 @@
+#include "quorvix/cli/config.hpp"
