@@ -16,4 +16,9 @@ struct Edge {
   AttrMap attributes;
 };
 
+// One object holding "source", "target", "kind", "line" (when present) and the attributes.
+json::Value edge_to_value(const Edge& edge);
+// An object only; every key but the fixed ones becomes an attribute.
+Edge read_edge_map(const json::Value& value);
+
 }  // namespace quorvix::plugin_api

@@ -64,4 +64,21 @@ using Dictionary = std::map<std::string, T>;
 Dictionary<NodeKindSpec> default_node_kinds();
 Dictionary<CycleKindSpec> default_cycle_kinds();
 
+// JSON forms: optional fields are written only when present; reading accepts an object by key or
+// an array by position.
+json::Value attribute_spec_to_value(const AttributeSpec& spec);
+AttributeSpec attribute_spec_from_value(const json::Value& value);
+json::Value thresholds_to_value(const Thresholds& thresholds);
+Thresholds thresholds_from_value(const json::Value& value);
+json::Value edge_kind_spec_to_value(const EdgeKindSpec& spec);
+EdgeKindSpec edge_kind_spec_from_value(const json::Value& value);
+json::Value node_kind_spec_to_value(const NodeKindSpec& spec);
+NodeKindSpec node_kind_spec_from_value(const json::Value& value);
+json::Value cycle_kind_spec_to_value(const CycleKindSpec& spec);
+CycleKindSpec cycle_kind_spec_from_value(const json::Value& value);
+json::Value attribute_group_to_value(const AttributeGroup& group);
+AttributeGroup attribute_group_from_value(const json::Value& value);
+json::Value grouping_to_value(const Grouping& grouping);
+Grouping grouping_from_value(const json::Value& value);
+
 }  // namespace quorvix::plugin_api

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,10 @@ struct Preset {
   std::string sort_metric;
   std::vector<std::string> connections;
 };
+
+// "connections" is written only when not empty; a missing one reads as empty.
+json::Value preset_to_value(const Preset& preset);
+Preset preset_from_value(const json::Value& value);
 
 struct Graph {
   std::vector<Node> nodes;

@@ -1,0 +1,46 @@
+#include "quorvix/plugin_api/edge.hpp"
+
+#include <array>
+
+#include "attribute_members.hpp"
+#include "quorvix/plugin_api/json_record.hpp"
+
+namespace quorvix::plugin_api {
+
+json::Value edge_to_value(const Edge& edge) {
+  json::Object object;
+  // Attributes go in first, so an attribute named like a fixed key cannot replace that key.
+  for (const auto& [key, value] : edge.attributes) object.set(key, attr_value_to_value(value));
+  json::put_string_field(object, "source", edge.source);
+  json::put_string_field(object, "target", edge.target);
+  json::put_string_field(object, "kind", edge.kind);
+  if (edge.line) json::put_u32_field(object, "line", *edge.line);
+  return json::Value(std::move(object));
+}
+
+Edge read_edge_map(const json::Value& value) {
+  static constexpr std::array<json::FieldSpec, 4> fields = {{
+      {"source", json::Need::required},
+      {"target", json::Need::required},
+      {"kind", json::Need::required},
+      {"line", json::Need::optional},
+  }};
+  static constexpr json::RecordSpec spec{"Edge", fields, false};
+  Edge edge;
+  AttributeMembers others;
+  json::read_record(
+      value, spec,
+      [&](std::size_t field, const json::Value& member) {
+        switch (field) {
+          case 0: edge.source = json::string_from_value(member); break;
+          case 1: edge.target = json::string_from_value(member); break;
+          case 2: edge.kind = json::string_from_value(member); break;
+          case 3: edge.line = json::optional_from_value(member, json::u32_from_value); break;
+        }
+      },
+      [&](std::string_view key, const json::Value& member) { others.add(key, member); });
+  edge.attributes = others.read();
+  return edge;
+}
+
+}  // namespace quorvix::plugin_api
