@@ -1,1 +1,272 @@
-#include "quorvix/cli/config.hpp"
+#include "config/schema.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include <fmt/format.h>
+
+#include "quorvix/cli/number.hpp"
+#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/error.hpp"
+
+namespace quorvix::cli {
+
+namespace {
+
+using toml::Entry;
+using toml::Kind;
+using toml::Value;
+
+struct ReadError {
+  std::string message;
+  toml::Span span;
+  std::vector<std::string> keys;  // the keys that lead to the failing value
+};
+
+std::string expected_keys(std::initializer_list<std::string_view> keys) {
+  std::vector<std::string> quoted;
+  for (auto key : keys) quoted.push_back(fmt::format("`{}`", key));
+  if (quoted.size() == 1) return quoted.front();
+  if (quoted.size() == 2) return quoted[0] + " or " + quoted[1];
+  return "one of " + fmt::format("{}", fmt::join(quoted, ", "));
+}
+
+std::string integer_text(__int128 value) {
+  if (value < 0) return "-" + integer_text(-value);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+    value /= 10;
+  } while (value > 0);
+  return digits;
+}
+
+// Walks a parsed document into the configuration records. The same walk
+// serves the configuration file (a date-time is a wrong type there) and a
+// `Cargo.toml` metadata table (a date-time reads as its text).
+class Reader {
+ public:
+  explicit Reader(bool datetime_is_text) : datetime_is_text_(datetime_is_text) {}
+
+  Config config(const Value& value) {
+    Config config;
+    read_table(value, "Config", {"plugin", "ignore", "rules", "output"},
+               [&](const std::string& key, const Value& item) {
+                 if (key == "plugin") config.plugin = text(item);
+                 else if (key == "ignore") config.ignore = ignore(item);
+                 else if (key == "rules") config.rules = rules(item);
+                 else config.output = output(item);
+               });
+    return config;
+  }
+
+ private:
+  [[noreturn]] void fail(std::string message, toml::Span span) const {
+    throw ReadError{std::move(message), span, keys_};
+  }
+
+  std::string describe(const Value& value) const {
+    switch (value.kind) {
+      case Kind::boolean: return fmt::format("boolean `{}`", value.boolean);
+      case Kind::integer: return fmt::format("integer `{}`", integer_text(value.integer));
+      case Kind::floating: return fmt::format("floating point `{}`", display_float(value.floating));
+      case Kind::string: return "string " + debug_quoted(value.text);
+      case Kind::datetime:
+        return datetime_is_text_ ? "string " + debug_quoted(value.text)
+                                 : fmt::format("date-time `{}`", value.text);
+      case Kind::array: return "sequence";
+      case Kind::table: return "map";
+    }
+    return "value";
+  }
+
+  [[noreturn]] void wrong_type(const Value& value, std::string_view expected) const {
+    fail(fmt::format("invalid type: {}, expected {}", describe(value), expected), value.span);
+  }
+
+  bool is_text(const Value& value) const {
+    return value.kind == Kind::string || (datetime_is_text_ && value.kind == Kind::datetime);
+  }
+
+  template <typename Handler>
+  void read_table(const Value& table, std::string_view record, std::initializer_list<std::string_view> accepted,
+                  Handler&& handle) {
+    if (table.kind != Kind::table) wrong_type(table, fmt::format("struct {}", record));
+    std::vector<const Entry*> entries;
+    for (const auto& entry : table.entries) entries.push_back(&entry);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry* a, const Entry* b) { return a->key < b->key; });
+    for (const Entry* entry : entries) {
+      if (std::find(accepted.begin(), accepted.end(), entry->key) == accepted.end()) {
+        fail(fmt::format("unknown field `{}`, expected {}", entry->key, expected_keys(accepted)), entry->key_span);
+      }
+      keys_.push_back(entry->key);
+      handle(entry->key, entry->value);
+      keys_.pop_back();
+    }
+  }
+
+  std::string text(const Value& value) const {
+    if (!is_text(value)) wrong_type(value, "a string");
+    return value.text;
+  }
+
+  bool boolean(const Value& value) const {
+    if (value.kind != Kind::boolean) wrong_type(value, "a boolean");
+    return value.boolean;
+  }
+
+  std::vector<std::string> texts(const Value& value) const {
+    if (value.kind != Kind::array) wrong_type(value, "a sequence");
+    std::vector<std::string> out;
+    for (const auto& item : value.items) out.push_back(text(item));
+    return out;
+  }
+
+  IgnoreConfig ignore(const Value& value) {
+    IgnoreConfig ignore;
+    bool tests_seen = false;
+    read_table(value, "IgnoreConfig", {"paths", "test-modules", "test_modules", "tests", "dev_only_crates"},
+               [&](const std::string& key, const Value& item) {
+                 if (key == "paths") {
+                   ignore.paths = texts(item);
+                 } else if (key == "dev_only_crates") {
+                   ignore.dev_only_crates = boolean(item);
+                 } else {
+                   // The duplicate belongs to the table, not to the value under this key.
+                   if (tests_seen) {
+                     keys_.pop_back();
+                     fail("duplicate field `tests`", value.span);
+                   }
+                   tests_seen = true;
+                   ignore.tests = boolean(item);
+                 }
+               });
+    return ignore;
+  }
+
+  RulesConfig rules(const Value& value) {
+    RulesConfig rules;
+    read_table(value, "RulesConfig", {"cycles", "thresholds"}, [&](const std::string& key, const Value& item) {
+      if (key == "cycles") {
+        read_table(item, "CycleRules", {"mutual", "chain"}, [&](const std::string& kind, const Value& budget) {
+          (kind == "mutual" ? rules.cycles.mutual : rules.cycles.chain) = cycle_budget(budget);
+        });
+      } else {
+        read_table(item, "ThresholdRules", {"file"}, [&](const std::string&, const Value& file) {
+          rules.thresholds.file = metric_thresholds(file);
+        });
+      }
+    });
+    return rules;
+  }
+
+  CycleBudget cycle_budget(const Value& value) const {
+    if (value.kind == Kind::boolean) return value.boolean ? CycleBudget::allow(0) : CycleBudget::off();
+    if (value.kind != Kind::integer) {
+      wrong_type(value, "a bool (on/off) or a non-negative integer (max allowed cycles)");
+    }
+    if (value.integer < 0 || value.integer > 0xFFFFFFFF) {
+      fail("cycle budget must be a non-negative integer", value.span);
+    }
+    return CycleBudget::allow(static_cast<std::uint32_t>(value.integer));
+  }
+
+  MetricThresholds metric_thresholds(const Value& value) {
+    MetricThresholds limits;
+    read_table(value, "MetricThresholds", {"hk", "cyclomatic", "cognitive", "fan_in", "fan_out", "loc"},
+               [&](const std::string& key, const Value& item) {
+                 double limit = threshold(item);
+                 if (key == "hk") limits.hk = limit;
+                 else if (key == "cyclomatic") limits.cyclomatic = limit;
+                 else if (key == "cognitive") limits.cognitive = limit;
+                 else if (key == "fan_in") limits.fan_in = limit;
+                 else if (key == "fan_out") limits.fan_out = limit;
+                 else limits.loc = limit;
+               });
+    return limits;
+  }
+
+  double threshold(const Value& value) const {
+    if (value.kind == Kind::integer) return static_cast<double>(value.integer);
+    if (value.kind == Kind::floating) return value.floating;
+    if (is_text(value)) {
+      try {
+        return parse_number(value.text);
+      } catch (const plugin_api::Error& error) {
+        fail(error.message(), value.span);
+      }
+    }
+    wrong_type(value, "a number, or a string like \"5K\" / \"1.5M\"");
+  }
+
+  OutputConfig output(const Value& value) {
+    OutputConfig output;
+    read_table(value, "OutputConfig", {"json", "html"}, [&](const std::string& key, const Value& item) {
+      (key == "json" ? output.json : output.html) = artifact(item);
+    });
+    return output;
+  }
+
+  OutputArtifact artifact(const Value& value) {
+    OutputArtifact artifact;
+    read_table(value, "OutputArtifact", {"path", "enabled"}, [&](const std::string& key, const Value& item) {
+      if (key == "path") artifact.path = text(item);
+      else artifact.enabled = boolean(item);
+    });
+    return artifact;
+  }
+
+  bool datetime_is_text_;
+  std::vector<std::string> keys_;
+};
+
+// The first integer above the signed 64-bit range, in document order.
+const Value* first_unsigned_only_integer(const Value& value) {
+  if (value.kind == Kind::integer && value.integer > INT64_MAX) return &value;
+  for (const auto& entry : value.entries) {
+    if (auto found = first_unsigned_only_integer(entry.value)) return found;
+  }
+  for (const auto& item : value.items) {
+    if (auto found = first_unsigned_only_integer(item)) return found;
+  }
+  return nullptr;
+}
+
+toml::Value parse_document(std::string_view text) {
+  try {
+    return toml::parse(text);
+  } catch (const toml::SyntaxError& error) {
+    throw plugin_api::Error(toml::render_error(text, error.span, error.what()));
+  }
+}
+
+}  // namespace
+
+Config parse_config(std::string_view text) {
+  toml::Value root = parse_document(text);
+  try {
+    return Reader(false).config(root);
+  } catch (const ReadError& error) {
+    throw plugin_api::Error(toml::render_error(text, error.span, error.message));
+  }
+}
+
+toml::Value parse_cargo_manifest(std::string_view text) {
+  toml::Value root = parse_document(text);
+  if (const Value* too_large = first_unsigned_only_integer(root)) {
+    throw plugin_api::Error(toml::render_error(text, too_large->span, "u64 value was too large"));
+  }
+  return root;
+}
+
+Config config_from_toml_value(const toml::Value& table) {
+  try {
+    return Reader(true).config(table);
+  } catch (const ReadError& error) {
+    if (error.keys.empty()) throw plugin_api::Error(error.message);
+    throw plugin_api::Error(fmt::format("{}\nin `{}`", error.message, fmt::join(error.keys, ".")));
+  }
+}
+
+}  // namespace quorvix::cli

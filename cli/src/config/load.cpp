@@ -1,0 +1,107 @@
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include "config/overrides.hpp"
+#include "config/schema.hpp"
+#include "quorvix/cli/config_load.hpp"
+#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/log.hpp"
+#include "read_file.hpp"
+
+namespace quorvix::cli {
+
+namespace fs = std::filesystem;
+using plugin_api::Error;
+using plugin_api::with_context;
+
+namespace {
+
+std::string shown(const fs::path& path) { return to_valid_utf8(path.native()); }
+
+// Any entry the file system has metadata for counts, links followed: a
+// directory of that name is taken and then fails to read.
+bool has_metadata(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string canonical_or_joined(const fs::path& path) {
+  std::error_code error;
+  fs::path canonical = fs::canonical(path, error);
+  return shown(error ? path : canonical);
+}
+
+Config read_config_file(const fs::path& path) {
+  std::string text = with_context(fmt::format("reading {}", shown(path)), [&] { return read_utf8_file(path); });
+  return with_context(fmt::format("parsing {}", shown(path)), [&] { return parse_config(text); });
+}
+
+const toml::Value* child_table(const toml::Value* table, std::string_view key) {
+  if (!table || table->kind != toml::Kind::table) return nullptr;
+  const toml::Value* child = table->find(key);
+  return child && child->kind == toml::Kind::table ? child : nullptr;
+}
+
+// The `quorvix` entry under workspace.metadata, else under package.metadata.
+const toml::Value* metadata_entry(const toml::Value& manifest) {
+  for (std::string_view owner : {"workspace", "package"}) {
+    if (const toml::Value* metadata = child_table(child_table(&manifest, owner), "metadata")) {
+      if (const toml::Value* entry = metadata->find("quorvix")) return entry;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<LoadedConfig> read_cargo_metadata(const fs::path& manifest_path) {
+  std::string text = with_context(fmt::format("reading {}", shown(manifest_path)),
+                                  [&] { return read_utf8_file(manifest_path); });
+  toml::Value manifest =
+      with_context(fmt::format("parsing {}", shown(manifest_path)), [&] { return parse_cargo_manifest(text); });
+  const toml::Value* entry = metadata_entry(manifest);
+  if (!entry) return std::nullopt;
+  Config config = with_context(fmt::format("parsing [*.metadata.quorvix] in {}", shown(manifest_path)),
+                               [&] { return config_from_toml_value(*entry); });
+  return LoadedConfig{std::move(config), fmt::format("{}#metadata.quorvix", canonical_or_joined(manifest_path))};
+}
+
+LoadedConfig find_base_config(const fs::path& root, const std::vector<std::string>& config_paths) {
+  if (!config_paths.empty()) {
+    // Later paths are passed over on purpose: one file is the base.
+    fs::path path = config_paths.front();
+    return {read_config_file(path), to_valid_utf8(config_paths.front())};
+  }
+  std::error_code error;
+  fs::path working_dir = fs::current_path(error);
+  if (error) working_dir.clear();
+  for (const fs::path& dir : {working_dir, root}) {
+    fs::path candidate = dir / "quorvix.toml";
+    if (has_metadata(candidate)) return {read_config_file(candidate), canonical_or_joined(candidate)};
+  }
+  for (const fs::path& dir : {working_dir, root}) {
+    fs::path candidate = dir / "Cargo.toml";
+    if (!has_metadata(candidate)) continue;
+    if (auto loaded = read_cargo_metadata(candidate)) return std::move(*loaded);
+  }
+  return {};
+}
+
+}  // namespace
+
+LoadedConfig load_config(const fs::path& root, const std::vector<std::string>& config_args,
+                         const std::vector<std::string>& ignore_globs, const std::vector<std::string>& cycle_rules,
+                         const std::vector<std::string>& thresholds) {
+  std::vector<std::string> inline_overrides;
+  std::vector<std::string> paths;
+  for (const auto& value : config_args) {
+    (value.find('=') != std::string::npos ? inline_overrides : paths).push_back(value);
+  }
+  LoadedConfig loaded = find_base_config(root, paths);
+  plugin_api::log::line(loaded.config_file ? "config: " + *loaded.config_file
+                                           : std::string("config: built-in defaults (no config file found)"));
+  apply_overrides(loaded.config, inline_overrides, ignore_globs, cycle_rules, thresholds);
+  return loaded;
+}
+
+}  // namespace quorvix::cli

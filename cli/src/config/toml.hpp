@@ -1,0 +1,58 @@
+#pragma once
+
+// A TOML 1.0 reader that keeps byte spans of keys and values and holds every
+// integer of the signed and unsigned 64-bit ranges, which the configuration
+// messages need and general-purpose readers do not give.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvix::cli::toml {
+
+struct Span {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+enum class Kind { string, integer, floating, boolean, datetime, array, table };
+
+struct Entry;
+
+struct Value {
+  Kind kind = Kind::table;
+  Span span;
+  std::string text;       // string contents, or a date-time as written
+  __int128 integer = 0;   // within -2^63 .. 2^64-1
+  double floating = 0;
+  bool boolean = false;
+  std::vector<Value> items;     // array elements
+  std::vector<Entry> entries;   // table entries in document order
+
+  // Bookkeeping of the TOML rules on defining tables.
+  enum class Origin { value, implicit, header, dotted, frozen, table_array } origin = Origin::value;
+
+  const Value* find(std::string_view key) const;
+};
+
+struct Entry {
+  std::string key;
+  Span key_span;
+  Value value;
+};
+
+// A failure at a place in the document.
+struct SyntaxError : std::runtime_error {
+  SyntaxError(const std::string& message, Span span) : std::runtime_error(message), span(span) {}
+  Span span;
+};
+
+// Reads a whole document into its root table. Throws SyntaxError.
+Value parse(std::string_view text);
+
+// The five-line "TOML parse error at line L, column C" block, without a final line break.
+std::string render_error(std::string_view text, Span span, std::string_view message);
+
+}  // namespace quorvix::cli::toml
