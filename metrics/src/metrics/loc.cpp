@@ -1,0 +1,83 @@
+#include "quorvix/metrics/metrics/loc.hpp"
+
+#include <utility>
+
+#include "quorvix/metrics/traits.hpp"
+
+namespace quorvix::metrics {
+
+double Stats::span() const {
+  const double rows = static_cast<double>(end) - static_cast<double>(start);
+  return unit ? rows : rows + 1;
+}
+
+void Stats::add_comment_lines(std::uint32_t start_row, std::uint32_t end_row) {
+  if (code_rows.contains(start_row)) {
+    code_comment_lines += 1;
+    if (end_row != start_row) only_comment_lines += end_row - start_row;
+  } else {
+    only_comment_lines += end_row - start_row + 1;
+    comment_line_end = end_row;
+  }
+}
+
+void Stats::mark_code_row(std::uint32_t row) {
+  if (last_code_row == row) return;
+  last_code_row = row;
+  const bool inserted = code_rows.insert(row).second;
+  if (inserted && comment_line_end == row) {
+    only_comment_lines -= 1;
+    code_comment_lines += 1;
+  }
+}
+
+void compute_loc(const NodeContext& node, Stats& stats, bool opened, bool unit) {
+  const std::uint32_t start = start_row(node.node());
+  std::uint32_t end = end_row(node.node());
+  if (opened) {
+    stats.start = start;
+    stats.end = end;
+    stats.unit = unit;
+  }
+  switch (node.rules.roles(node.kind()).line) {
+    case LineClass::Ignored:
+      return;
+    case LineClass::Statement:
+      stats.logical_lines += 1;
+      return;
+    case LineClass::LineComment: {
+      bool doc = false;
+      act_on_child(node.cursor, node.node(), [&](TSNode child) {
+        doc = node.rules.has_mark(ts_node_symbol(child), MarkDocComment);
+        return !doc;
+      });
+      if (doc && end > start) end -= 1;
+      stats.add_comment_lines(start, end);
+      return;
+    }
+    case LineClass::Comment:
+      stats.add_comment_lines(start, end);
+      return;
+    case LineClass::DocString:
+      if (node.parent != nullptr && node.rules.has_mark(node.parent->kind, MarkExpressionStatement)) {
+        stats.add_comment_lines(start, end);
+      } else if (node.parent == nullptr || start_row(node.parent->node) != start) {
+        stats.mark_code_row(start);
+      }
+      return;
+    case LineClass::Code:
+      stats.mark_code_row(start);
+      return;
+  }
+}
+
+void merge_stats(Stats& parent, Stats& child) {
+  if (child.code_rows.size() > parent.code_rows.size()) std::swap(parent.code_rows, child.code_rows);
+  parent.code_rows.insert(child.code_rows.begin(), child.code_rows.end());
+  child.code_rows = {};
+  parent.only_comment_lines += child.only_comment_lines;
+  parent.code_comment_lines += child.code_comment_lines;
+  parent.logical_lines += child.logical_lines;
+}
+
+}  // namespace quorvix::metrics

@@ -1,0 +1,184 @@
+#include "quorvix/metrics/spaces.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "quorvix/metrics/checker.hpp"
+#include "quorvix/metrics/getter.hpp"
+
+namespace quorvix::metrics {
+
+MetricSpace::~MetricSpace() {
+  std::vector<std::vector<MetricSpace>> pending;
+  pending.push_back(std::move(spaces));
+  while (!pending.empty()) {
+    std::vector<MetricSpace> batch = std::move(pending.back());
+    pending.pop_back();
+    for (MetricSpace& space : batch) {
+      if (!space.spaces.empty()) pending.push_back(std::move(space.spaces));
+    }
+  }
+}
+
+namespace {
+
+struct OpenSpace {
+  MetricSpace space;
+  HalsteadMaps maps;
+};
+
+std::optional<std::string> collapse_whitespace(std::optional<std::string> name) {
+  if (!name) return name;
+  std::string collapsed;
+  bool gap = false;
+  for (char c : *name) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+      gap = true;
+      continue;
+    }
+    if (gap && !collapsed.empty()) collapsed += ' ';
+    gap = false;
+    collapsed += c;
+  }
+  return collapsed;
+}
+
+OpenSpace open_space(const NodeContext& node, MetricSpaceKind kind) {
+  OpenSpace open;
+  MetricSpace& space = open.space;
+  space.kind = kind;
+  if (kind == MetricSpaceKind::Unit) {
+    if (ts_node_child_count(node.node()) != 0) {
+      space.start_line = start_row(node.node()) + 1;
+      space.end_line = end_row(node.node());
+    }
+  } else {
+    space.start_line = start_row(node.node()) + 1;
+    space.end_line = end_row(node.node()) + 1;
+  }
+  space.name = collapse_whitespace(get_func_space_name(node));
+  return open;
+}
+
+void finish(OpenSpace& open) {
+  CodeMetrics& metrics = open.space.metrics;
+  metrics.cognitive.structural_sum += metrics.cognitive.structural;
+  metrics.cyclomatic.sum += metrics.cyclomatic.own;
+  metrics.exits.sum += metrics.exits.own;
+  metrics.args.function_args_sum += metrics.args.function_args;
+  metrics.args.closure_args_sum += metrics.args.closure_args;
+  metrics.functions.functions_sum += metrics.functions.functions;
+  metrics.functions.closures_sum += metrics.functions.closures;
+  metrics.loc.seal();
+
+  metrics.halstead = finalize_halstead(open.maps);
+  const HalsteadCounts& counts = metrics.halstead;
+  MaintainabilityInputs& mi = metrics.mi;
+  mi.length = static_cast<double>(counts.operands + counts.operators);
+  mi.vocabulary = static_cast<double>(counts.distinct_operands + counts.distinct_operators);
+  mi.volume = mi.length * std::log2(mi.vocabulary);
+  mi.cyclomatic = metrics.cyclomatic.sum;
+  mi.span = metrics.loc.span();
+  mi.comment_ratio = static_cast<double>(metrics.loc.comment_lines()) / mi.span;
+}
+
+void fold_into_parent(OpenSpace& child, OpenSpace& parent) {
+  merge_halstead(parent.maps, child.maps);
+  CodeMetrics& into = parent.space.metrics;
+  const CodeMetrics& from = child.space.metrics;
+  into.cognitive.structural_sum += from.cognitive.structural_sum;
+  into.cyclomatic.sum += from.cyclomatic.sum;
+  into.exits.sum += from.exits.sum;
+  into.args.function_args_sum += from.args.function_args_sum;
+  into.args.closure_args_sum += from.args.closure_args_sum;
+  into.functions.functions_sum += from.functions.functions_sum;
+  into.functions.closures_sum += from.functions.closures_sum;
+  merge_stats(into.loc, child.space.metrics.loc);
+  parent.space.spaces.push_back(std::move(child.space));
+}
+
+// Closes up to `count` spaces, never the outermost one: that is finished once, after the walk,
+// so that its own values are folded into its sums exactly once.
+void close_spaces(std::vector<OpenSpace>& open, std::size_t count) {
+  for (; count > 0 && open.size() > 1; --count) {
+    OpenSpace child = std::move(open.back());
+    open.pop_back();
+    finish(child);
+    fold_into_parent(child, open.back());
+  }
+}
+
+struct Pending {
+  TSNode node;
+  std::uint32_t level;  // spaces open when the node is reached
+  std::uint32_t depth;  // its depth in the tree
+};
+
+}  // namespace
+
+std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode root, std::string_view source,
+                                          std::string_view path) {
+  std::vector<Pending> pending{{root, 0, 0}};
+  std::vector<PathEntry> ancestors;
+  std::vector<OpenSpace> open;
+  std::vector<TSNode> children;
+  Cursor cursor(root);
+  std::uint32_t last_level = 0;
+
+  while (!pending.empty()) {
+    const Pending item = pending.back();
+    pending.pop_back();
+    if (item.level < last_level) {
+      close_spaces(open, last_level - item.level);
+      last_level = item.level;
+    }
+
+    ancestors.resize(item.depth);
+    PathEntry& self = ancestors.emplace_back();
+    self.node = item.node;
+    self.kind = ts_node_symbol(item.node);
+    PathEntry* parent = ancestors.size() > 1 ? &ancestors[ancestors.size() - 2] : nullptr;
+    fill_ancestry(rules, self, parent);
+    NodeContext node{rules, source, cursor, self, parent};
+
+    const FunctionClass function = function_class(node);
+    const MetricSpaceKind space_kind = get_space_kind(rules, self.kind);
+    const bool opens = function == FunctionClass::Function || space_kind != MetricSpaceKind::None;
+    std::uint32_t child_level = item.level;
+    if (opens) {
+      open.push_back(open_space(node, space_kind));
+      last_level = item.level + 1;
+      child_level = last_level;
+    }
+
+    if (!open.empty()) {
+      OpenSpace& space = open.back();
+      CodeMetrics& metrics = space.space.metrics;
+      compute_cognitive(node, metrics.cognitive);
+      compute_cyclomatic(node, metrics.cyclomatic);
+      compute_halstead(node, space.maps);
+      compute_loc(node, metrics.loc, opens, space_kind == MetricSpaceKind::Unit);
+      compute_function_count(function, metrics.functions);
+      compute_arg_count(node, function, metrics.args);
+      compute_exit(node, metrics.exits);
+    }
+
+    children.clear();
+    act_on_child(cursor, item.node, [&](TSNode child) {
+      children.push_back(child);
+      return true;
+    });
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+      pending.push_back({*child, child_level, item.depth + 1});
+    }
+  }
+
+  close_spaces(open, open.size());
+  if (open.empty()) return std::nullopt;
+  finish(open.back());
+  MetricSpace root_space = std::move(open.back().space);
+  root_space.name = is_valid_utf8(path) ? std::optional<std::string>(path) : std::nullopt;
+  return root_space;
+}
+
+}  // namespace quorvix::metrics
