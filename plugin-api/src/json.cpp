@@ -187,11 +187,28 @@ double Value::to_double() const {
 }
 
 std::string float_text(double number) {
+  // The shortest digits come from the scientific form; the layout is chosen here, as JavaScript
+  // does: plain notation for decimal exponents from -7 (exclusive) to 21 (exclusive).
   char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number);
-  std::string text(buffer, error == std::errc() ? end : buffer);
-  if (text.find_first_of(".e") == std::string::npos && std::isfinite(number)) text += ".0";
-  return text;
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
+  std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  if (result.ec != std::errc() || !std::isfinite(number)) return std::string(scientific);
+  std::size_t e = scientific.find('e');
+  std::string sign = scientific.front() == '-' ? "-" : "";
+  std::string digits;
+  for (char c : scientific.substr(sign.size(), e - sign.size())) {
+    if (c != '.') digits += c;
+  }
+  int exponent = std::stoi(std::string(scientific.substr(e + 1)));
+  if (exponent >= 21 || exponent <= -7) {
+    std::string text = sign + digits.substr(0, 1);
+    if (digits.size() > 1) text += "." + digits.substr(1);
+    return text + "e" + (exponent > 0 ? "+" : "") + std::to_string(exponent);
+  }
+  if (exponent < 0) return sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  auto whole = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= whole) return sign + digits + std::string(whole - digits.size(), '0') + ".0";
+  return sign + digits.substr(0, whole) + "." + digits.substr(whole);
 }
 
 std::string write_compact(const Value& value) {
