@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quorvix::plugin_javascript {
+
+// Module key → file: the key names a source file regardless of its extension.
+using FileIndex = std::unordered_map<std::string, std::filesystem::path>;
+
+// The path relative to `root`, components joined by "/", with a final ECMAScript
+// extension removed and a final "index" dropped; none outside the root, for the
+// root itself and for an index file directly under the root.
+std::optional<std::string> relative_key(const std::filesystem::path& root, const std::filesystem::path& path);
+
+// A later file with the same key replaces the earlier one.
+FileIndex build_file_index(const std::filesystem::path& root, const std::vector<std::filesystem::path>& files);
+
+}  // namespace quorvix::plugin_javascript

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvix::plugin_javascript {
+
+// Extensions are written without their dot ("js", "tsx") and compared byte for byte.
+using ExtensionList = std::vector<std::string>;
+
+// root/src when that is a directory (links followed), else the root itself.
+std::filesystem::path find_source_root(const std::filesystem::path& root);
+
+// True when the file system reports metadata for root/marker; nothing is read.
+bool detect_with_marker(const std::filesystem::path& root, std::string_view marker);
+
+bool ecmascript_is_test_path(std::string_view path);
+
+// Whether one walk entry below `walked` is a source file to analyse.
+bool ecmascript_file_filter(const std::filesystem::directory_entry& entry, const std::filesystem::path& walked,
+                            const ExtensionList& extensions, bool skip_tests);
+
+// The accepted regular files below `directory`, depth first in the order the file
+// system lists them; links are not followed and unreadable entries are passed over.
+std::vector<std::filesystem::path> collect_files(const std::filesystem::path& directory,
+                                                 const ExtensionList& extensions, bool skip_tests);
+
+}  // namespace quorvix::plugin_javascript

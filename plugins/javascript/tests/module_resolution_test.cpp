@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quorvix/plugin_javascript/module_index.hpp"
+#include "quorvix/plugin_javascript/resolve.hpp"
+#include "quorvix/plugin_javascript/utf8.hpp"
+
+namespace quorvix::plugin_javascript {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRoot = "/p";
+
+TEST(RelativeKey, DropsOneEcmascriptExtensionAndAFinalIndex) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"/p/src/lib/util.ts", "src/lib/util"},
+      {"/p/src/lib/util.js", "src/lib/util"},
+      {"/p/src/lib/util/index.tsx", "src/lib/util"},
+      {"/p/src/a.mts", "src/a"},
+      {"/p/src/a.cjs", "src/a"},
+      {"/p/src/a.d.ts", "src/a.d"},
+      {"/p/src/A.JS", "src/A.JS"},
+      {"/p/src/a.b", "src/a.b"},
+      {"/p/src/index.mjs", "src"},
+      {"/p/index.js", std::nullopt},
+      {"/p/index", std::nullopt},
+      {"/p", std::nullopt},
+      {"/q/a.js", std::nullopt},
+      {"/pp/a.js", std::nullopt},
+  };
+  for (const auto& [path, key] : cases) EXPECT_EQ(relative_key(kRoot, path), key) << path;
+}
+
+TEST(FileIndex, LaterFilesWithTheSameKeyWin) {
+  const FileIndex index = build_file_index(kRoot, {"/p/src/foo.ts", "/p/src/foo/index.ts", "/p/index.js"});
+  EXPECT_EQ(index.size(), 1u);
+  EXPECT_EQ(index.at("src/foo"), fs::path("/p/src/foo/index.ts"));
+  EXPECT_EQ(build_file_index(kRoot, {"/p/src/foo/index.ts", "/p/src/foo.ts"}).at("src/foo"), "/p/src/foo.ts");
+}
+
+TEST(ResolveImport, FindsIndexedFilesByKeyThroughEachCandidate) {
+  const ExtensionList ts = {"ts", "tsx", "mts", "cts", "js", "jsx"};
+  const FileIndex index = build_file_index(
+      kRoot, {"/p/src/app.ts", "/p/src/util.ts", "/p/src/view.tsx", "/p/src/lib/index.mts", "/p/src/a.b.ts",
+              "/p/src/a.ts", "/p/other/deep.ts"});
+  const fs::path importer = "/p/src/app.ts";
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"./util.js", "/p/src/util.ts"},
+      {"./util", "/p/src/util.ts"},
+      {"./view", "/p/src/view.tsx"},
+      {"./lib", "/p/src/lib/index.mts"},
+      {"./lib/index.js", "/p/src/lib/index.mts"},
+      {"./lib/", "/p/src/lib/index.mts"},
+      {"./a.b", "/p/src/a.ts"},
+      {"./sub/../util", "/p/src/util.ts"},
+      {"../other/./deep", "/p/other/deep.ts"},
+      {"@/util", "/p/src/util.ts"},
+      {"@/../other/deep", "/p/other/deep.ts"},
+      {"../../../../outside", std::nullopt},
+      {"./missing", std::nullopt},
+      {"util", std::nullopt},
+      {".", std::nullopt},
+      {"/p/src/util", std::nullopt},
+  };
+  for (const auto& [specifier, expected] : cases) {
+    const auto found = resolve_import(specifier, importer, kRoot, "/p/src", index, ts);
+    EXPECT_EQ(found ? std::optional<std::string>(found->string()) : std::nullopt, expected) << specifier;
+  }
+}
+
+TEST(ResolveImport, ABSpecifierTriesItsOwnIndexWhenNoSiblingMatches) {
+  const FileIndex index = build_file_index(kRoot, {"/p/src/a.b/index.js"});
+  EXPECT_EQ(resolve_import("./a.b", "/p/src/x.js", kRoot, "/p/src", index, {"js"}), fs::path("/p/src/a.b/index.js"));
+}
+
+TEST(ExternalPackage, NamesThePackageOfABareSpecifier) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"react", "react"},
+      {"lodash/fp", "lodash"},
+      {"node:fs", "node:fs"},
+      {"@scope/name", "@scope/name"},
+      {"@scope/name/sub", "@scope/name"},
+      {"@scope", "@scope"},
+      {"/abs/path", ""},
+      {"./a", std::nullopt},
+      {"../a", std::nullopt},
+      {"@/a", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [specifier, expected] : cases) EXPECT_EQ(external_package(specifier), expected) << specifier;
+}
+
+TEST(NormalizeLexically, FoldsDotsWithoutTheFileSystem) {
+  EXPECT_EQ(normalize_lexically("/a/./b/../c"), "/a/c");
+  EXPECT_EQ(normalize_lexically("/../../a"), "/a");
+  EXPECT_EQ(normalize_lexically("/a/b/"), "/a/b");
+}
+
+TEST(Utf8, ReplacesEachMaximalIllFormedSubpart) {
+  EXPECT_TRUE(is_valid_utf8("plain \xc3\xa9 \xf0\x9f\x98\x80"));
+  EXPECT_FALSE(is_valid_utf8("\xed\xa0\x80"));  // a surrogate
+  EXPECT_FALSE(is_valid_utf8("\xc0\xaf"));      // an overlong form
+  EXPECT_EQ(lossy_utf8("a\xff" "b"), "a\xef\xbf\xbd" "b");
+  EXPECT_EQ(lossy_utf8("\xe2\x82"), "\xef\xbf\xbd");  // one truncated sequence, one replacement
+  EXPECT_EQ(lossy_utf8("\xf0\x80"), "\xef\xbf\xbd\xef\xbf\xbd");
+}
+
+}  // namespace
+}  // namespace quorvix::plugin_javascript
