@@ -49,7 +49,8 @@ TEST(JsonText, RoundTripsByteForByteInBothLayouts) {
   json::Value value = json::parse(indented);
   EXPECT_EQ(json::write_indented(value), indented);
   std::string compact = json::write_compact(value);
-  EXPECT_EQ(compact.substr(0, 61), R"({"Zeta":-0.0,"alpha":[1,-2,2.0,1e+21,0.1,18446744073709551615,)");
+  const std::string compact_start = R"({"Zeta":-0.0,"alpha":[1,-2,2.0,1e+21,0.1,18446744073709551615,)";
+  EXPECT_EQ(compact.substr(0, compact_start.size()), compact_start);
   EXPECT_EQ(json::write_compact(json::parse(compact)), compact);
   EXPECT_EQ(json::write_indented(json::parse(compact)), indented);
 }
