@@ -1,0 +1,3 @@
+#include "quorvix/cli/program.hpp"
+
+int main(int argc, char** argv) { return quorvix::cli::run_program(argc, argv); }
