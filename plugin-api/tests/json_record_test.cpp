@@ -136,9 +136,12 @@ TEST(JsonRecord, FromTextRejectsRepeatedKeysAndNamesPositions) {
       {"{\"versions\": {\"a\": \"1\",\n  \"a\": \"2\"}}", "duplicate field `a` at line 2 column 3"},
       {"{\n  \"id\": \"a\",\n  \"kind\": 5,\n  \"name\": \"n\"\n}", "invalid type: integer `5`, expected a string at line 3 column 11"},
       {"{\n  \"id\": \"a\"\n}", "missing field `kind` at line 1 column 1"},
-      // Key order is not text order: the value must still be found where it stands.
+      // Members are read in key order ("b" before "zz"), and the failing value is found where it
+      // stands in the text.
       {R"({"zz":{"a":[1,2]},"name":"n","kind":"k","id":"i","b":[{}]})",
-       "data did not match any variant of untagged enum AttrValue at line 1 column 9"},
+       "data did not match any variant of untagged enum AttrValue at line 1 column 54"},
+      {R"({"zz":[{"y":1,"x":[true]}],"name":"n","kind":"k","id":"i"})",
+       "data did not match any variant of untagged enum AttrValue at line 1 column 7"},
       {R"([1])", "invalid type: sequence, expected struct Node at line 1 column 1"},
       {R"({"id":"a","kind":"f","name":"n"} x)", "trailing characters at line 1 column 34"},
       {R"({"id":"a","kind":"f","name":"n")", "EOF while parsing an object at line 1 column 31"},

@@ -151,8 +151,8 @@ class LocatedDocument {
 
  private:
   std::string_view text_;
+  std::vector<std::size_t> offsets_;  // start offset of each value, in tree walk order; before root_
   Value root_;
-  std::vector<std::size_t> offsets_;  // start offset of each value, in document order
 };
 
 // Reads one record straight from JSON text: only white space may follow the value, a repeated
