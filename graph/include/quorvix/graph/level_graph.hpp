@@ -6,6 +6,7 @@
 
 #include "quorvix/plugin_api/attrs.hpp"
 #include "quorvix/plugin_api/edge.hpp"
+#include "quorvix/plugin_api/json.hpp"
 #include "quorvix/plugin_api/level.hpp"
 #include "quorvix/plugin_api/node.hpp"
 
@@ -57,5 +58,17 @@ struct LevelGraph {
 
 // An independent copy, for re-evaluating a stored level without touching it.
 LevelGraph clone_level_graph(const LevelGraph& level);
+
+// JSON forms. Readers accept an object by key or an array by position and throw
+// plugin_api::json::ReadError with the record readers' fixed messages.
+plugin_api::json::Value level_graph_to_value(const LevelGraph& level);
+LevelGraph level_graph_from_value(const plugin_api::json::Value& value);
+plugin_api::json::Value level_ui_to_value(const LevelUi& ui);
+LevelUi level_ui_from_value(const plugin_api::json::Value& value);
+plugin_api::json::Value cycle_group_to_value(const CycleGroup& group);
+CycleGroup cycle_group_from_value(const plugin_api::json::Value& value);
+
+// An array of strings ("a sequence", then "a string" for a wrong element).
+std::vector<std::string> strings_from_json_array(const plugin_api::json::Value& value);
 
 }  // namespace quorvix::graph

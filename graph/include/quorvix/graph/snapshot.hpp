@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quorvix/graph/level_graph.hpp"
@@ -22,6 +23,14 @@ struct UtcTime {
   static UtcTime now();
   friend bool operator==(const UtcTime&, const UtcTime&) = default;
 };
+
+// RFC 3339 in UTC: YYYY-MM-DDTHH:MM:SS, then no fraction, or 3, 6 or 9 digits as the
+// nanoseconds allow, then "Z". Years outside 0..9999 carry a sign.
+std::string utc_time_text(const UtcTime& time);
+
+// Reads an RFC 3339 date and time with any UTC offset and converts it to UTC. Throws
+// plugin_api::Error with one of the date reader's messages ("premature end of input", ...).
+UtcTime parse_utc_time(std::string_view text);
 
 struct GitInfo {
   std::string branch;
@@ -62,5 +71,15 @@ struct Snapshot {
 };
 
 inline constexpr const char* kSchemaVersion = "2";
+
+// JSON forms. Readers accept an object by key or an array by position and throw
+// plugin_api::json::ReadError with the record readers' fixed messages; "generated_at" fails with
+// the date reader's message.
+plugin_api::json::Value snapshot_to_value(const Snapshot& snapshot);
+Snapshot snapshot_from_value(const plugin_api::json::Value& value);
+plugin_api::json::Value git_info_to_value(const GitInfo& git);
+GitInfo git_info_from_value(const plugin_api::json::Value& value);
+plugin_api::json::Value stage_time_to_value(const StageTime& stage);
+StageTime stage_time_from_value(const plugin_api::json::Value& value);
 
 }  // namespace quorvix::graph
