@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// UTF-8 helpers for texts that come from outside (paths, snapshots, configuration).
+namespace quorvix::plugin_api::text {
+
+bool is_valid_utf8(std::string_view text);
+// Invalid UTF-8 sequences become U+FFFD.
+std::string to_valid_utf8(std::string_view text);
+// Removes Unicode white space (the White_Space property) from both ends of UTF-8 text.
+std::string_view trim_unicode_space(std::string_view text);
+// The text between double quotes with quotes, backslashes and control
+// characters escaped, as a debugging form shows it.
+std::string debug_quoted(std::string_view text);
+
+}  // namespace quorvix::plugin_api::text
