@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "quorvix/cli/args.hpp"
+#include "quorvix/cli/config.hpp"
+#include "quorvix/graph/snapshot.hpp"
+
+namespace quorvix::cli {
+
+// Defined with the rule evaluation; include its header to build or read the list.
+struct Violation;
+
+// What the input front hands to a command: the parts of the effective
+// configuration the commands read, the snapshot and the "files" violations.
+struct Analysis {
+  RulesConfig rules;
+  OutputConfig output;
+  graph::Snapshot snapshot;
+  std::vector<Violation> violations;
+};
+
+// Analyses a source tree, or reads back a snapshot file (".json") or a report
+// page (".htm", ".html") and evaluates the rules on a copy of its levels.
+// Throws plugin_api::Error.
+Analysis load_input(const AnalyzeArgs& args, const std::vector<std::string>& cycle_rules,
+                    const std::vector<std::string>& thresholds);
+
+// Reads a stored snapshot: a report page by its ".htm"/".html" extension,
+// anything else as JSON. Only schema version "2" is accepted. Throws
+// plugin_api::Error.
+graph::Snapshot read_snapshot(const std::filesystem::path& path);
+
+}  // namespace quorvix::cli
