@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 
 namespace quorvix::plugin_api::log {
@@ -13,6 +14,7 @@ void write_stderr(std::string_view text) {
   // Unbuffered and best effort: a closed or full stderr must not stop the run.
   while (!text.empty()) {
     ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
