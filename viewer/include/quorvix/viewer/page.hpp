@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "quorvix/graph/snapshot.hpp"
+
+namespace quorvix::viewer {
+
+// The self-contained report page: a review page for one snapshot, a diff page for two.
+// A null pointer means that side has no snapshot.
+std::string render_html_viewer(const graph::Snapshot* baseline, const graph::Snapshot* current);
+
+// `<script type="application/json" id="{id}">{payload}</script>`; the payload is "null" without a snapshot.
+std::string snapshot_json_block(std::string_view id, const graph::Snapshot* snapshot);
+
+// Canonical compact JSON with every "<" written as \u003c, so no markup can appear in it.
+std::string snapshot_to_canonical_json(const graph::Snapshot& snapshot);
+
+}  // namespace quorvix::viewer

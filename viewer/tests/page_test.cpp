@@ -1,0 +1,44 @@
+#include "quorvix/viewer/page.hpp"
+
+#include <gtest/gtest.h>
+
+#include "quorvix/viewer/extract.hpp"
+#include "sample_snapshot.hpp"
+
+using quorvix::viewer::extract_embedded_snapshot;
+using quorvix::viewer::render_html_viewer;
+using quorvix::viewer::snapshot_to_canonical_json;
+
+TEST(Page, EveryReferenceIsInlinedAndTheDataSitsInTheHead) {
+  auto current = sample_snapshot("quorvix report");
+  std::string page = render_html_viewer(nullptr, &current);
+
+  EXPECT_EQ(page.find("src=\"./"), std::string::npos);
+  EXPECT_EQ(page.find("href=\"./index.css\""), std::string::npos);
+  std::string data = "<script type=\"application/json\" id=\"qx-baseline\">null</script>\n"
+                     "<script type=\"application/json\" id=\"qx-current\">" +
+                     snapshot_to_canonical_json(current) + "</script>";
+  std::size_t at = page.find(data);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(at, page.find("</head>"));
+  EXPECT_LT(page.find("<style>"), at);
+  EXPECT_NE(page.find("Graphviz"), std::string::npos);
+  EXPECT_NE(page.find("snarkdown"), std::string::npos);
+}
+
+TEST(Page, PayloadHasNoMarkupAndReadsBackUnchanged) {
+  auto baseline = sample_snapshot("quorvix report --baseline old.json");
+  auto current = sample_snapshot("quorvix report </script><!--");
+  std::string payload = snapshot_to_canonical_json(current);
+  EXPECT_EQ(payload.find('<'), std::string::npos);
+  EXPECT_NE(payload.find("\\u003c/script>\\u003c!--"), std::string::npos);
+  EXPECT_EQ(payload.find("{\"command\":"), 0u) << "canonical compact form";
+
+  std::string page = render_html_viewer(&baseline, &current);
+  auto read_current = extract_embedded_snapshot(page, "qx-current");
+  auto read_baseline = extract_embedded_snapshot(page, "qx-baseline");
+  ASSERT_TRUE(read_current && read_baseline);
+  EXPECT_EQ(snapshot_to_canonical_json(*read_current), payload);
+  EXPECT_EQ(read_current->command, "quorvix report </script><!--");
+  EXPECT_EQ(snapshot_to_canonical_json(*read_baseline), snapshot_to_canonical_json(baseline));
+}
