@@ -1,1 +1,166 @@
+#include "quorvix/cli/config_load.hpp"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "quorvix/plugin_api/error.hpp"
+
+namespace fs = std::filesystem;
+using namespace quorvix::cli;
+
+namespace {
+
+std::string chain_of(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const quorvix::plugin_api::Error& error) {
+    return error.what();
+  }
+  return "";
+}
+
+// A scratch tree that is also the working directory while the test runs.
+class ConfigLookup : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quorvix-config-XXXXXX";
+    work_ = fs::canonical(mkdtemp(pattern));
+    previous_ = fs::current_path();
+    fs::current_path(work_);
+    fs::create_directory(work_ / "root");
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(work_);
+  }
+  void write(const fs::path& path, const std::string& text) {
+    fs::create_directories((work_ / path).parent_path());
+    std::ofstream(work_ / path) << text;
+  }
+  LoadedConfig load(const std::vector<std::string>& config_args = {}) {
+    return load_config(work_ / "root", config_args, {}, {}, {});
+  }
+  fs::path work_;
+  fs::path previous_;
+};
+
+}  // namespace
+
+TEST_F(ConfigLookup, DefaultsWhenNothingIsFound) {
+  testing::internal::CaptureStderr();
+  auto loaded = load();
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(loaded.config_file);
+  EXPECT_NE(log.find("] config: built-in defaults (no config file found)\n"), std::string::npos) << log;
+}
+
+TEST_F(ConfigLookup, QuorvixTomlBeforeCargoTomlWorkingDirBeforeRoot) {
+  write("Cargo.toml", "[package.metadata.quorvix]\nplugin = 'cargo-cwd'\n");
+  write("root/quorvix.toml", "plugin = 'root'\n");
+  EXPECT_EQ(load().config.plugin, "root");
+  EXPECT_EQ(load().config_file, (work_ / "root/quorvix.toml").string());
+  write("quorvix.toml", "plugin = 'cwd'\n");
+  EXPECT_EQ(load().config.plugin, "cwd");
+}
+
+TEST_F(ConfigLookup, CargoTomlWithoutTableIsPassedOver) {
+  write("Cargo.toml", "[package]\nname = 'x'\n[workspace]\nmetadata = 1\n");
+  write("root/Cargo.toml", "[workspace.metadata.quorvix]\nplugin = 'ws'\n[package.metadata.quorvix]\nplugin = 'pkg'\n");
+  auto loaded = load();
+  EXPECT_EQ(loaded.config.plugin, "ws");
+  EXPECT_EQ(loaded.config_file, (work_ / "root/Cargo.toml").string() + "#metadata.quorvix");
+}
+
+TEST_F(ConfigLookup, BrokenCargoTomlInWorkingDirStopsTheSearch) {
+  write("Cargo.toml", "[package\n");
+  write("root/Cargo.toml", "[package.metadata.quorvix]\n");
+  EXPECT_EQ(chain_of([&] { load(); }).rfind("parsing " + (work_ / "Cargo.toml").string() + ": TOML parse error", 0),
+            0u);
+}
+
+TEST_F(ConfigLookup, OnlyTheFirstConfigPathIsRead) {
+  write("conf/a.toml", "plugin = 'a'\n");
+  write("quorvix.toml", "plugin = 'found'\n");
+  auto loaded = load({"conf/a.toml", "plugin=override", "missing.toml"});
+  EXPECT_EQ(loaded.config.plugin, "override");
+  EXPECT_EQ(loaded.config_file, "conf/a.toml");
+  EXPECT_EQ(chain_of([&] { load({"missing.toml"}); }), "reading missing.toml: No such file or directory (os error 2)");
+}
+
+TEST(ConfigLayers, AppliedInOrderLaterWins) {
+  Config config;
+  config.ignore.paths = {"from-file"};
+  auto loaded = [&] {
+    testing::internal::CaptureStderr();
+    char pattern[] = "/tmp/quorvix-layers-XXXXXX";
+    fs::path dir = mkdtemp(pattern);
+    std::ofstream(dir / "q.toml") << "ignore.paths = ['from-file']\nrules.thresholds.file.hk = 1\n";
+    auto result = load_config(dir, {(dir / "q.toml").string(), "plugin=a", "ignore.paths=a, b ,,c", "plugin=b",
+                                    "rules.thresholds.file.hk=2K", "rules.cycles.chain=+7", "ignore.test_modules=off"},
+                              {"glob"}, {"chain=off", "mutual=007"}, {"file.hk=5K", "file.loc=1_500"});
+    fs::remove_all(dir);
+    testing::internal::GetCapturedStderr();
+    return result.config;
+  }();
+  EXPECT_EQ(loaded.plugin, "b");
+  EXPECT_EQ(loaded.ignore.paths, (std::vector<std::string>{"from-file", "a", "b", "", "c", "glob"}));
+  EXPECT_FALSE(loaded.ignore.tests);
+  EXPECT_EQ(loaded.rules.cycles.chain, CycleBudget::off());
+  EXPECT_EQ(loaded.rules.cycles.mutual, CycleBudget::allow(7));
+  EXPECT_EQ(loaded.rules.thresholds.file.hk, 5000);
+  EXPECT_EQ(loaded.rules.thresholds.file.loc, 1500);
+}
+
+TEST(ConfigLayers, ErrorTexts) {
+  auto run = [](std::vector<std::string> inline_items, std::vector<std::string> cycle_rules,
+                std::vector<std::string> thresholds) {
+    testing::internal::CaptureStderr();
+    std::string chain = chain_of([&] {
+      std::vector<std::string> config_args = {"/dev/null"};
+      config_args.insert(config_args.end(), inline_items.begin(), inline_items.end());
+      load_config("/", config_args, {}, cycle_rules, thresholds);
+    });
+    testing::internal::GetCapturedStderr();
+    return chain;
+  };
+  const char* number = " (expected e.g. 500000, 5_000_000, 5K, 1.5M)";
+  EXPECT_EQ(run({"a=b.toml"}, {}, {}), "unknown config key a");
+  EXPECT_EQ(run({"ignore.test-modules=off"}, {}, {}), "unknown config key ignore.test-modules");
+  EXPECT_EQ(run({"ignore.tests=ON"}, {}, {}), "expected on|off, got ON");
+  EXPECT_EQ(run({"rules.cycles.loop=on"}, {}, {}), "unknown cycle kind loop; expected mutual|chain");
+  EXPECT_EQ(run({"rules.cycles.loop=x"}, {}, {}),
+            "cycle rule must be on|off or a non-negative integer, got x: invalid digit found in string");
+  EXPECT_EQ(run({"rules.thresholds.a.b.c=x"}, {}, {}), "threshold must be file.METRIC, got: a.b.c");
+  EXPECT_EQ(run({"rules.thresholds.file.nope=x"}, {}, {}),
+            std::string("in --config rules.thresholds.file.nope=x: invalid number x") + number +
+                ": invalid float literal");
+  EXPECT_EQ(run({"rules.thresholds.file.nope=1"}, {}, {}),
+            "unknown metric nope; expected hk|cyclomatic|cognitive|fan_in|fan_out|loc");
+  EXPECT_EQ(run({}, {"chain"}, {}), "--cycle-rule must be key=value, got: chain");
+  EXPECT_EQ(run({}, {"loop=x"}, {}),
+            "cycle rule must be on|off or a non-negative integer, got x: invalid digit found in string");
+  EXPECT_EQ(run({}, {}, {"file.hk"}), "--threshold must be key=value, got: file.hk");
+  EXPECT_EQ(run({}, {}, {"a.b.c=x"}),
+            std::string("in --threshold a.b.c=x: invalid number x") + number + ": invalid float literal");
+  EXPECT_EQ(run({}, {}, {"file.fan.in=3"}), "threshold must be file.METRIC, got: file.fan.in");
+  EXPECT_EQ(run({}, {}, {"module.hk=3"}), "unknown threshold scope module; the only scope is `file`");
+}
+
+TEST(ConfigLayers, CycleRuleGrammar) {
+  EXPECT_EQ(parse_cycle_rule("on"), CycleBudget::allow(0));
+  EXPECT_EQ(parse_cycle_rule("false"), CycleBudget::off());
+  EXPECT_EQ(parse_cycle_rule("+7"), CycleBudget::allow(7));
+  EXPECT_EQ(parse_cycle_rule("4294967295"), CycleBudget::allow(4294967295u));
+  const std::pair<const char*, const char*> failures[] = {
+      {"", "cannot parse integer from empty string"}, {"+", "invalid digit found in string"},
+      {"-1", "invalid digit found in string"},        {"ON", "invalid digit found in string"},
+      {"1_0", "invalid digit found in string"},       {"4294967296", "number too large to fit in target type"},
+      {"99999999999x", "number too large to fit in target type"},
+  };
+  for (auto [text, cause] : failures) {
+    EXPECT_EQ(chain_of([&] { parse_cycle_rule(text); }),
+              std::string("cycle rule must be on|off or a non-negative integer, got ") + text + ": " + cause);
+  }
+}

@@ -1,1 +1,102 @@
+#include "config/toml.hpp"
+
 #include <gtest/gtest.h>
+
+namespace toml = quorvix::cli::toml;
+
+namespace {
+
+std::string syntax_error(const std::string& text) {
+  try {
+    toml::parse(text);
+  } catch (const toml::SyntaxError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(Toml, ReadsTheValueForms) {
+  auto root = toml::parse(
+      "a = \"x\\ty\\u00e9\"\n"
+      "b = 'C:\\raw'\n"
+      "c = \"\"\"\nline\\\n   joined\"\"\"\"\n"
+      "d = 0xff\n"
+      "e = 1_000\n"
+      "f = -9223372036854775808\n"
+      "g = 18446744073709551615\n"
+      "h = 1e3\n"
+      "i = [1, 'two', [3]]\n"
+      "j = { k.l = true }\n"
+      "m = 1979-05-27 07:32:00Z\n"
+      "[[n]]\n[[n]]\no = 1\n");
+  EXPECT_EQ(root.find("a")->text, "x\ty\u00e9");
+  EXPECT_EQ(root.find("b")->text, "C:\\raw");
+  EXPECT_EQ(root.find("c")->text, "linejoined\"");
+  EXPECT_EQ(root.find("d")->integer, 255);
+  EXPECT_EQ(root.find("e")->integer, 1000);
+  EXPECT_EQ(root.find("f")->integer, INT64_MIN);
+  EXPECT_EQ(root.find("g")->integer, static_cast<__int128>(UINT64_MAX));
+  EXPECT_EQ(root.find("h")->floating, 1000.0);
+  EXPECT_EQ(root.find("i")->items.size(), 3u);
+  EXPECT_TRUE(root.find("j")->find("k")->find("l")->boolean);
+  EXPECT_EQ(root.find("m")->kind, toml::Kind::datetime);
+  EXPECT_EQ(root.find("m")->text, "1979-05-27 07:32:00Z");
+  EXPECT_EQ(root.find("n")->items.size(), 2u);
+}
+
+TEST(Toml, AcceptsTheTableDefinitionsTomlAllows) {
+  for (const char* text : {
+           "[a.b.c]\n[a]\nx = 1\n",
+           "[fruit]\napple.color = 'red'\n[fruit.apple.texture]\nsmooth = true\n",
+           "a.b = 1\na.c = 2\n",
+           "[[x]]\n[x.y]\nz = 1\n[[x]]\n[x.y]\nz = 2\n",
+       }) {
+    EXPECT_EQ(syntax_error(text), "") << text;
+  }
+}
+
+TEST(Toml, RejectsMalformedAndHostileDocuments) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a = 1\na = 2\n", "duplicate key `a`"},
+      {"[a]\n[a]\n", "duplicate table `a`"},
+      {"[fruit]\napple.color = 1\n[fruit.apple]\n", "duplicate table `apple`"},
+      {"a = {b = 1}\na.c = 2\n", "cannot extend `a` with a dotted key"},
+      {"a = [1]\n[[a]]\n", "duplicate key `a`"},
+      {"a = 99999999999999999999999999999999999999999\n", "integer number overflowed"},
+      {"a = 18446744073709551616\n", "integer number does not fit in 64 bits"},
+      {"a = -9223372036854775809\n", "integer number does not fit in 64 bits"},
+      {"a = 1e999\n", "floating-point number overflowed"},
+      {"a = 01\n", "invalid value"},
+      {"a = 1__0\n", "invalid value"},
+      {"a = 2023-02-30\n", "invalid value"},
+      {"a = \"open\n", "unterminated string"},
+      {"a = \"\\q\"\n", "invalid escape sequence"},
+      {"a = \"\\uD800\"\n", "invalid unicode scalar value in escape"},
+      {"a = 1 b = 2\n", "expected a line break after the entry"},
+      {"a = \"\xff\"\n", "invalid UTF-8 in the document"},
+      {"a = " + std::string(200, '[') + std::string(200, ']') + "\n", "values are nested too deeply"},
+      {std::string(300, 'a').replace(1, 298, std::string(149, '.').insert(0, "")) + " = 1\n", "expected a key"},
+  };
+  for (const auto& [text, message] : cases) EXPECT_EQ(syntax_error(text), message) << text;
+}
+
+TEST(Toml, ErrorBlockCountsColumnsInCharactersAndCaretsInBytes) {
+  std::string text = "x = 1\nnäme = \"é\" # ü\n";
+  auto begin = text.find("\"é\"");
+  EXPECT_EQ(toml::render_error(text, {begin, begin + 4}, "boom"),
+            "TOML parse error at line 2, column 8\n"
+            "  |\n"
+            "2 | näme = \"é\" # ü\n"
+            "  |        ^^^^\n"
+            "boom");
+}
+
+TEST(Toml, ErrorBlockCutsCaretsAtTheLineEndAndShowsAtLeastOne) {
+  std::string text = "[table]\nkey = 1\n";
+  EXPECT_EQ(toml::render_error(text, {0, text.size()}, "m"),
+            "TOML parse error at line 1, column 1\n  |\n1 | [table]\n  | ^^^^^^^\nm");
+  EXPECT_EQ(toml::render_error(text, {7, 7}, "m"),
+            "TOML parse error at line 1, column 8\n  |\n1 | [table]\n  |        ^\nm");
+}
