@@ -1,0 +1,135 @@
+#include "quorvix/complexity/annotate.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+#include "quorvix/graph/attrs.hpp"
+#include "quorvix/metrics/getter.hpp"
+#include "quorvix/metrics/langs.hpp"
+#include "quorvix/metrics/spaces.hpp"
+
+namespace quorvix::complexity {
+
+namespace {
+
+using metrics::LANG;
+
+std::optional<std::string> read_whole_file(const std::string& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) return std::nullopt;
+  std::string bytes;
+  char buffer[1 << 16];
+  std::size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, count);
+  if (std::ferror(file.get())) return std::nullopt;
+  return bytes;
+}
+
+// The text after the last dot of the last path component; a name whose only dot leads it has none.
+std::optional<std::string_view> extension_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return name.substr(dot + 1);
+}
+
+std::optional<LANG> language_of(std::string_view extension) {
+  if (extension == "rs") return LANG::Rust;
+  if (extension == "py") return LANG::Python;
+  if (extension == "ts" || extension == "mts" || extension == "cts") return LANG::Typescript;
+  if (extension == "tsx") return LANG::Tsx;
+  if (extension == "js" || extension == "jsx" || extension == "mjs" || extension == "cjs") return LANG::Javascript;
+  return std::nullopt;
+}
+
+void write_metrics(plugin_api::AttrMap& attributes, const metrics::MetricSpace& unit, double tloc) {
+  const metrics::CodeMetrics& m = unit.metrics;
+  set_metric(attributes, "cyclomatic", m.cyclomatic.sum);
+  set_metric(attributes, "cognitive", static_cast<double>(m.cognitive.structural_sum));
+  set_metric(attributes, "exits", static_cast<double>(m.exits.sum));
+  const std::uint64_t args = m.args.function_args_sum != 0 ? m.args.function_args_sum : m.args.closure_args_sum;
+  set_metric(attributes, "args", static_cast<double>(args));
+  set_metric(attributes, "closures", static_cast<double>(m.functions.closures_sum));
+
+  const double volume = m.mi.volume;
+  const double cyclomatic = m.mi.cyclomatic;
+  const double span = m.mi.span;
+  const double mi = ((std::log(volume) * -5.2) + 171 - (cyclomatic * 0.23)) + (std::log(span) * -16.2);
+  const double mi_sei = ((std::log2(volume) * -5.2) + 171 - (cyclomatic * 0.23)) + (std::log2(span) * -16.2) +
+                        std::sin(std::sqrt(m.mi.comment_ratio * 2.4)) * 50;
+  set_metric(attributes, "mi", mi);
+  set_metric(attributes, "mi_sei", mi_sei);
+
+  const auto code_rows = static_cast<double>(m.loc.code_row_count());
+  if (code_rows != 0) {
+    const auto only_comments = static_cast<double>(m.loc.only_comment_lines);
+    set_metric(attributes, "sloc", code_rows);
+    set_metric(attributes, "lloc", static_cast<double>(m.loc.logical_lines));
+    set_metric(attributes, "cloc", static_cast<double>(m.loc.comment_lines()));
+    set_metric(attributes, "blank", span - code_rows - only_comments);
+  }
+
+  set_metric(attributes, "tloc", tloc);
+
+  const metrics::HalsteadCounts& h = m.halstead;
+  const auto n1 = static_cast<double>(h.distinct_operators);
+  const auto total_operators = static_cast<double>(h.operators);
+  const auto n2 = static_cast<double>(h.distinct_operands);
+  const auto total_operands = static_cast<double>(h.operands);
+  const double length = total_operands + total_operators;
+  const double vocabulary = n2 + n1;
+  const double halstead_volume = length * std::log2(vocabulary);
+  if (halstead_volume > 0) {
+    const double effort = ((n1 * 0.5) * total_operands / n2) * halstead_volume;
+    set_metric(attributes, "length", length);
+    set_metric(attributes, "vocabulary", vocabulary);
+    set_metric(attributes, "volume", halstead_volume);
+    set_metric(attributes, "effort", effort);
+    set_metric(attributes, "time", effort / 18);
+    set_metric(attributes, "bugs", std::pow(effort, 0.6666666666666666) / 3000);
+  }
+}
+
+}  // namespace
+
+void set_metric(plugin_api::AttrMap& attributes, const std::string& key, double value) {
+  plugin_api::AttrValue stored = graph::num_attr(value);
+  const std::int64_t* integer = std::get_if<std::int64_t>(&stored);
+  const double* real = std::get_if<double>(&stored);
+  if ((integer != nullptr && *integer == 0) || (real != nullptr && *real == 0.0)) {
+    attributes.erase(key);
+  } else {
+    attributes[key] = std::move(stored);
+  }
+}
+
+std::size_t annotate(std::vector<plugin_api::Node>& nodes) {
+  std::size_t annotated = 0;
+  for (plugin_api::Node& node : nodes) {
+    if (node.kind != "file") continue;
+    const std::optional<std::string_view> extension = extension_of(node.id);
+    if (!extension || !metrics::is_valid_utf8(*extension)) continue;
+    const std::optional<LANG> language = language_of(*extension);
+    if (!language) continue;
+    const std::optional<std::string> source = read_whole_file(node.id);
+    // tree-sitter addresses text with 32-bit offsets.
+    if (!source || source->size() > std::numeric_limits<std::uint32_t>::max()) continue;
+
+    const metrics::Tree tree = metrics::parse_source(*language, *source);
+    const std::optional<metrics::MetricSpace> unit =
+        metrics::measure_spaces(metrics::rules_for(*language), tree.get_root(), *source, node.id);
+    if (!unit) continue;
+    write_metrics(node.attributes, *unit, 0);
+    ++annotated;
+  }
+  return annotated;
+}
+
+}  // namespace quorvix::complexity
