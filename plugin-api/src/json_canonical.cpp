@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "quorvix/plugin_api/json.hpp"
 
@@ -14,27 +17,37 @@ std::string_view string_member(const Value& element, std::string_view key) {
   return member != nullptr && member->is_string() ? std::string_view(member->as_string()) : std::string_view();
 }
 
-template <typename Less>
-void sort_array_member(Object& object, std::string_view key, Less less) {
-  Value* member = object.find(key);
+// Sorts stably by a key taken once per element: comparing through member look-ups would repeat
+// them n log n times.
+template <typename KeyOf>
+void sort_array_member(Object& object, std::string_view member_key, KeyOf key_of) {
+  Value* member = object.find(member_key);
   if (member == nullptr || !member->is_array() || member->as_array().size() < 2) return;
-  std::stable_sort(member->as_array().begin(), member->as_array().end(), less);
+  Array& elements = member->as_array();
+  using Key = decltype(key_of(elements.front()));
+  std::vector<std::pair<Key, std::size_t>> keyed;
+  keyed.reserve(elements.size());
+  for (std::size_t i = 0; i < elements.size(); ++i) keyed.emplace_back(key_of(elements[i]), i);
+  auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (std::is_sorted(keyed.begin(), keyed.end(), by_key)) return;
+  std::stable_sort(keyed.begin(), keyed.end(), by_key);
+  Array sorted;
+  sorted.reserve(elements.size());
+  for (const auto& entry : keyed) sorted.push_back(std::move(elements[entry.second]));
+  elements = std::move(sorted);
+}
+
+std::string_view node_key(const Value& node) { return string_member(node, "id"); }
+
+std::tuple<std::string_view, std::string_view, std::string_view> edge_key(const Value& edge) {
+  return {string_member(edge, "source"), string_member(edge, "target"), string_member(edge, "kind")};
 }
 
 }  // namespace
 
-bool compare_nodes_by_id(const Value& left, const Value& right) {
-  return string_member(left, "id") < string_member(right, "id");
-}
+bool compare_nodes_by_id(const Value& left, const Value& right) { return node_key(left) < node_key(right); }
 
-bool compare_edges_by_endpoints(const Value& left, const Value& right) {
-  for (std::string_view key : {"source", "target", "kind"}) {
-    std::string_view a = string_member(left, key);
-    std::string_view b = string_member(right, key);
-    if (a != b) return a < b;
-  }
-  return false;
-}
+bool compare_edges_by_endpoints(const Value& left, const Value& right) { return edge_key(left) < edge_key(right); }
 
 void canonicalize_value(Value& value) {
   if (value.is_array()) {
@@ -42,8 +55,8 @@ void canonicalize_value(Value& value) {
   } else if (value.is_object()) {
     Object& object = value.as_object();
     for (auto& member : object) canonicalize_value(member.second);
-    sort_array_member(object, "nodes", compare_nodes_by_id);
-    sort_array_member(object, "edges", compare_edges_by_endpoints);
+    sort_array_member(object, "nodes", node_key);
+    sort_array_member(object, "edges", edge_key);
   }
 }
 
