@@ -1,0 +1,288 @@
+#include "quorvix/cli/violations.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "quorvix/plugin_api/json_record.hpp"
+
+namespace quorvix::cli {
+
+namespace json = plugin_api::json;
+using graph::LevelGraph;
+using plugin_api::AttrValue;
+using plugin_api::Node;
+
+const std::array<RuleInfo, 8> RULES = {{
+    {"cycle.mutual", "CYC", "Mutual dependency cycle",
+     "Two units import each other (A ↔ B), so neither can be built, tested, or understood in isolation — the "
+     "tightest possible coupling.",
+     "Move the shared types into a third, lower-level unit both depend on; invert one direction behind a "
+     "trait/interface; or merge the two if they are really one concept."},
+    {"cycle.chain", "CYC", "Chain dependency cycle",
+     "Three or more units form a strongly-connected component (A → B → C → A); the whole component must be "
+     "loaded and changed together, defeating modular boundaries.",
+     "Find the edge that closes the loop — usually one 'back' dependency pointing upward — and invert or remove "
+     "it, or introduce an abstraction layer between the units."},
+    {"cyclomatic", "CPX", "Cyclomatic complexity",
+     "Cyclomatic complexity counts the independent paths through a unit; high values mean many branches, which "
+     "demand many tests and are easy to get wrong. A high graph average means branching is spread across the "
+     "codebase, not just one hotspot.",
+     "Split the function, replace branching with polymorphism or a lookup table, and pull guard clauses to the "
+     "top to flatten nesting. For an average breach, simplify the worst offenders first (--top)."},
+    {"cognitive", "CPX", "Cognitive complexity",
+     "Cognitive complexity weights nested and interrupted control flow by how hard a human finds it to follow; "
+     "a high score reads as 'hard to hold in your head'. A high average means readability is degrading broadly.",
+     "Extract nested blocks into named helpers, use early returns to cut nesting depth, and avoid mixing several "
+     "control structures in one function. For an average breach, target the worst nodes first (--top)."},
+    {"hk", "CPL", "Henry-Kafura coupling",
+     "Henry-Kafura — sloc × (fan_in × fan_out)² — flags units that are both highly connected and large: "
+     "change-amplifiers whose edits ripple widely across the system.",
+     "Cut fan-in or fan-out: narrow the public surface, split the unit by responsibility, or route dependencies "
+     "through a smaller interface. Shrinking the file (sloc) also lowers hk."},
+    {"fan_in", "CPL", "Fan-in",
+     "Many other units depend on this one, making it risky to change and a single point of failure — though "
+     "some hubs (shared types) carry high fan-in legitimately.",
+     "If the fan-in is unintended, split the unit so each caller depends only on the slice it uses; otherwise "
+     "stabilize the interface so high fan-in is safe."},
+    {"fan_out", "CPL", "Fan-out",
+     "This unit depends on many others, so it breaks when any of them change and is hard to test in isolation.",
+     "Group related dependencies behind a facade, inject collaborators instead of reaching for them, or move "
+     "logic closer to the data it uses to cut outgoing edges."},
+    {"loc", "SIZ", "Source size",
+     "The unit has more source lines than allowed; large files/functions tend to hold several responsibilities "
+     "and are harder to review, test, and reuse.",
+     "Split by responsibility into smaller units, extract helpers, and separate data definitions from behavior. "
+     "For an average breach, break up the largest units first (--top)."},
+}};
+
+namespace {
+
+constexpr std::string_view kLevel = "files";
+constexpr std::size_t kShownMembers = 4;
+
+struct LimitedMetric {
+  std::string_view key;
+  std::string_view label;
+  std::optional<double> MetricThresholds::*limit;
+};
+
+// Evaluation order of the per-file limits.
+constexpr std::array<LimitedMetric, 6> kLimitedMetrics = {{
+    {"hk", "Henry-Kafura hk", &MetricThresholds::hk},
+    {"cyclomatic", "cyclomatic complexity", &MetricThresholds::cyclomatic},
+    {"cognitive", "cognitive complexity", &MetricThresholds::cognitive},
+    {"fan_in", "fan-in", &MetricThresholds::fan_in},
+    {"fan_out", "fan-out", &MetricThresholds::fan_out},
+    {"loc", "source loc", &MetricThresholds::loc},
+}};
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// Exact decimal rounding of the binary value, ties to even; "inf" for +infinity.
+std::string fixed_text(double value, int decimals) {
+  char buffer[512];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return std::string(buffer, result.ptr);
+}
+
+void push_violation(std::vector<Violation>& out, std::string rule, std::string location,
+                    std::optional<std::uint32_t> line, std::string message, double weight) {
+  auto info = rule_info(rule);
+  std::string_view group = info ? info->group : std::string_view("?");
+  out.push_back({std::move(rule), group, kLevel, std::move(location), line, std::move(message), weight});
+}
+
+std::string join(const std::vector<std::string>& ids, std::size_t count, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) out += separator;
+    out += ids[i];
+  }
+  return out;
+}
+
+std::string cycle_message(const graph::CycleGroup& group) {
+  const std::size_t total = group.nodes.size();
+  const std::size_t shown = std::min(kShownMembers, total);
+  if (group.kind == "mutual") return "mutual cycle between " + join(group.nodes, shown, " ↔ ");
+  if (group.kind == "chain") {
+    std::string tail = shown < total ? fmt::format(" → … ({} nodes total)", total) : " → (back to start)";
+    return "chain cycle: " + join(group.nodes, shown, " → ") + tail;
+  }
+  std::string tail = shown < total ? fmt::format(" (+{} more)", total - shown) : "";
+  return "cycle: " + join(group.nodes, shown, " ↔ ") + tail;
+}
+
+std::uint32_t cycle_budget(const std::string& kind, const CycleRules& rules) {
+  if (kind == "chain" && rules.chain.on) return rules.chain.max;
+  if (kind == "mutual" && rules.mutual.on) return rules.mutual.max;
+  return 0;
+}
+
+// The source of the first edge inside the group, with its line; else the first member.
+std::pair<std::string, std::optional<std::uint32_t>> cycle_location(const LevelGraph& level,
+                                                                     const graph::CycleGroup& group) {
+  std::set<std::string_view> members(group.nodes.begin(), group.nodes.end());
+  for (const auto& edge : level.edges) {
+    if (members.count(edge.source) && members.count(edge.target)) return {edge.source, edge.line};
+  }
+  if (group.nodes.empty()) return {"", std::nullopt};
+  return {group.nodes.front(), std::nullopt};
+}
+
+void collect_cycle_violations(const LevelGraph& level, const CycleRules& rules, std::vector<Violation>& out) {
+  std::map<std::string_view, std::size_t> counts;
+  for (const auto& group : level.cycles) ++counts[group.kind];
+  for (const auto& group : level.cycles) {
+    const std::uint32_t budget = cycle_budget(group.kind, rules);
+    const std::size_t count = counts[group.kind];
+    if (count <= budget) continue;
+    std::string message = cycle_message(group);
+    if (budget != 0) message += fmt::format("  (over budget: {} > {})", count, budget);
+    auto [location, line] = cycle_location(level, group);
+    std::string rule = group.kind == "mutual"  ? "cycle.mutual"
+                       : group.kind == "chain" ? "cycle.chain"
+                                               : "cycle.unknown";
+    push_violation(out, std::move(rule), std::move(location), line, std::move(message),
+                   static_cast<double>(group.nodes.size()));
+  }
+}
+
+bool is_external(const Node& node) {
+  if (node.kind == "external") return true;
+  auto found = node.attributes.find("external");
+  return found != node.attributes.end() && found->second == AttrValue(true);
+}
+
+// A number attribute as a real; booleans, texts and missing keys have no value.
+std::optional<double> numeric_attribute(const Node& node, std::string_view key) {
+  auto found = node.attributes.find(std::string(key));
+  if (found == node.attributes.end()) return std::nullopt;
+  if (auto integer = std::get_if<std::int64_t>(&found->second)) return static_cast<double>(*integer);
+  if (auto real = std::get_if<double>(&found->second)) return *real;
+  return std::nullopt;
+}
+
+void check_metric_threshold(const Node& node, const LimitedMetric& metric, const MetricThresholds& limits,
+                            std::vector<Violation>& out) {
+  const std::optional<double> value = numeric_attribute(node, metric.key);
+  const std::optional<double>& limit = limits.*metric.limit;
+  if (!value || !limit || !(*value > *limit)) return;
+  const double weight = *limit > 0 ? *value / *limit : std::numeric_limits<double>::infinity();
+  std::string message = fmt::format("{} {} exceeds limit {} ({}× over budget)", metric.label, fixed_text(*value, 0),
+                                    fixed_text(*limit, 0), fixed_text(weight, 1));
+  push_violation(out, fmt::format("threshold.{}.{}", "file", metric.key), node.id, std::nullopt, std::move(message),
+                 weight);
+}
+
+}  // namespace
+
+std::optional<RuleInfo> rule_info(std::string_view rule_id) {
+  std::string_view key = rule_id;
+  if (!starts_with(rule_id, "cycle.")) {
+    auto dot = rule_id.rfind('.');
+    if (dot != std::string_view::npos) key = rule_id.substr(dot + 1);
+  }
+  for (const RuleInfo& info : RULES) {
+    if (info.id == key) return info;
+  }
+  return std::nullopt;
+}
+
+std::string tune_hint(std::string_view rule_id) {
+  if (starts_with(rule_id, "cycle.")) {
+    std::string_view rest = rule_id.substr(6);
+    return fmt::format("disable with --cycle-rule {}=off   ·   rules.cycles.{} in quorvix.toml", rest, rest);
+  }
+  if (starts_with(rule_id, "threshold.")) {
+    std::string_view rest = rule_id.substr(10);
+    return fmt::format("set with --threshold {}=N   ·   rules.thresholds.{} in quorvix.toml", rest, rest);
+  }
+  return "";
+}
+
+void apply_cycle_rules(LevelGraph& level, const CycleRules& rules) {
+  std::set<std::string, std::less<>> off;
+  if (!rules.mutual.on) off.insert("mutual");
+  if (!rules.chain.on) off.insert("chain");
+  if (off.empty()) return;
+  std::erase_if(level.cycles, [&](const graph::CycleGroup& group) { return off.count(group.kind) > 0; });
+  for (Node& node : level.nodes) {
+    auto found = node.attributes.find("cycle");
+    if (found == node.attributes.end()) continue;
+    auto kind = std::get_if<std::string>(&found->second);
+    if (kind && off.count(*kind)) node.attributes.erase(found);
+  }
+}
+
+std::vector<Violation> collect_violations(const std::map<std::string, LevelGraph>& graphs, const RulesConfig& rules) {
+  std::vector<Violation> out;
+  auto found = graphs.find(std::string(kLevel));
+  if (found == graphs.end()) return out;
+  const LevelGraph& level = found->second;
+  collect_cycle_violations(level, rules.cycles, out);
+  for (const Node& node : level.nodes) {
+    if (is_external(node)) continue;
+    for (const LimitedMetric& metric : kLimitedMetrics) check_metric_threshold(node, metric, rules.thresholds.file, out);
+  }
+  return out;
+}
+
+// ---- JSON forms ----
+
+namespace {
+
+json::Value line_value(std::optional<std::uint32_t> line) {
+  return line ? json::Value::unsigned_integer(*line) : json::Value();
+}
+
+}  // namespace
+
+std::string write_violations_json(const std::vector<Violation>& violations) {
+  if (violations.empty()) return "[]";
+  // The shared writer sorts object keys; this form keeps the field order, so only the object
+  // frame is laid out here and every value goes through the shared writer.
+  std::string out = "[";
+  for (std::size_t i = 0; i < violations.size(); ++i) {
+    const Violation& v = violations[i];
+    const std::pair<std::string_view, json::Value> members[] = {
+        {"rule", json::Value(v.rule)},         {"group", json::Value(v.group)},
+        {"graph", json::Value(v.graph)},       {"location", json::Value(v.location)},
+        {"line", line_value(v.line)},          {"message", json::Value(v.message)},
+        {"weight", json::Value::floating(v.weight)},
+    };
+    out += i == 0 ? "\n  {" : ",\n  {";
+    for (std::size_t m = 0; m < std::size(members); ++m) {
+      out += m == 0 ? "\n    " : ",\n    ";
+      out += json::write_compact(json::Value(members[m].first));
+      out += ": ";
+      out += json::write_compact(members[m].second);
+    }
+    out += "\n  }";
+  }
+  return out + "\n]";
+}
+
+json::Value violation_to_value(const Violation& violation) {
+  json::Object object;
+  json::put_string_field(object, "rule", violation.rule);
+  json::put_str_field(object, "group", violation.group);
+  json::put_str_field(object, "graph", violation.graph);
+  json::put_string_field(object, "location", violation.location);
+  json::put_value_entry(object, "line", line_value(violation.line));
+  json::put_string_field(object, "message", violation.message);
+  json::put_f64_field(object, "weight", violation.weight);
+  return json::Value(std::move(object));
+}
+
+json::Value violations_to_value(const std::vector<Violation>& violations) {
+  return json::list_to_value(violations, violation_to_value);
+}
+
+}  // namespace quorvix::cli
