@@ -60,23 +60,26 @@ AttributeSpec coupling_spec(ValueType type, const char* label) {
 }  // namespace
 
 void annotate_hk(plugin_api::Graph& graph, const FlowKinds& flow_kinds) {
-  const auto external = external_node_ids(graph.nodes);
   IdTable ids(graph.nodes.size());
+  for (const auto& node : graph.nodes) ids.number(node.id);
+  std::vector<bool> external(ids.size(), false);
+  for (const auto& id : external_node_ids(graph.nodes)) external[ids.number(id)] = true;
+  const auto is_external_id = [&](std::uint32_t id) { return id < external.size() && external[id]; };
+
   std::vector<Pair> out, in, external_out;
   if (!flow_kinds.empty()) {
     for (const auto& edge : graph.edges) {
       if (!flow_kinds.contains(edge.kind)) continue;
       const std::uint32_t source = ids.number(edge.source);
       const std::uint32_t target = ids.number(edge.target);
-      if (external.contains(edge.target)) {
+      if (is_external_id(target)) {
         external_out.emplace_back(source, target);
-      } else if (!external.contains(edge.source)) {
+      } else if (!is_external_id(source)) {
         out.emplace_back(source, target);
         in.emplace_back(target, source);
       }
     }
   }
-  for (const auto& node : graph.nodes) ids.number(node.id);
   const auto fan_in = distinct_counts(in, ids.size());
   const auto fan_out = distinct_counts(out, ids.size());
   const auto fan_out_external = distinct_counts(external_out, ids.size());

@@ -1,0 +1,100 @@
+// Measuring speed of the metrics library against tree-sitter parsing alone, over real source
+// trees given on the command line: quorvix_metrics_bench DIR...
+// Files are read into memory first; each language reports MB/s for parsing alone and for
+// parsing plus the metric walk, the best of three rounds.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "quorvix/metrics/langs.hpp"
+#include "quorvix/metrics/spaces.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quorvix::metrics::LANG;
+
+std::optional<LANG> language_of(const fs::path& path) {
+  const std::string ext = path.extension().string();
+  if (ext == ".rs") return LANG::Rust;
+  if (ext == ".py") return LANG::Python;
+  if (ext == ".ts" || ext == ".mts" || ext == ".cts") return LANG::Typescript;
+  if (ext == ".tsx") return LANG::Tsx;
+  if (ext == ".js" || ext == ".jsx" || ext == ".mjs" || ext == ".cjs") return LANG::Javascript;
+  return std::nullopt;
+}
+
+const char* name_of(LANG lang) {
+  switch (lang) {
+    case LANG::Rust: return "rust";
+    case LANG::Python: return "python";
+    case LANG::Typescript: return "typescript";
+    case LANG::Tsx: return "tsx";
+    case LANG::Javascript: return "javascript";
+  }
+  return "?";
+}
+
+struct Corpus {
+  std::vector<std::string> sources;
+  std::size_t bytes = 0;
+};
+
+template <typename Work>
+double best_seconds(Work&& work) {
+  double best = 1e300;
+  for (int round = 0; round < 3; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::map<LANG, Corpus> corpora;
+  for (int i = 1; i < argc; ++i) {
+    for (const auto& entry : fs::recursive_directory_iterator(argv[i], fs::directory_options::skip_permission_denied)) {
+      if (!entry.is_regular_file()) continue;
+      const auto lang = language_of(entry.path());
+      if (!lang) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      Corpus& corpus = corpora[*lang];
+      corpus.bytes += text.str().size();
+      corpus.sources.push_back(text.str());
+    }
+  }
+  std::printf("%-11s %7s %9s %12s %14s %9s\n", "language", "files", "MB", "parse MB/s", "measure MB/s", "walk %");
+  for (const auto& [lang, corpus] : corpora) {
+    std::size_t spaces = 0;
+    const double parse = best_seconds([&] {
+      for (const std::string& source : corpus.sources) {
+        const auto tree = quorvix::metrics::parse_source(lang, source);
+        spaces += ts_node_child_count(tree.get_root()) > 0;
+      }
+    });
+    const auto& rules = quorvix::metrics::rules_for(lang);
+    const double measure = best_seconds([&] {
+      for (const std::string& source : corpus.sources) {
+        const auto tree = quorvix::metrics::parse_source(lang, source);
+        spaces += quorvix::metrics::measure_spaces(rules, tree.get_root(), source, "f").has_value();
+      }
+    });
+    const double mb = static_cast<double>(corpus.bytes) / 1e6;
+    std::printf("%-11s %7zu %9.1f %12.2f %14.2f %8.0f%%\n", name_of(lang), corpus.sources.size(), mb, mb / parse,
+                mb / measure, (measure - parse) / parse * 100);
+    if (spaces == 0) std::printf("(no file measured)\n");
+  }
+}
