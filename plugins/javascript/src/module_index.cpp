@@ -39,7 +39,7 @@ std::optional<std::string> relative_key(const fs::path& root, const fs::path& pa
   std::string& last = parts->back();
   for (std::string_view suffix : kModuleSuffixes) {
     if (last.ends_with(suffix)) {
-      last.resize(last.size() - suffix.size());
+      last.erase(last.size() - suffix.size());
       break;
     }
   }
