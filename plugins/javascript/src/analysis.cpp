@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -53,11 +52,17 @@ class Parsers {
   std::vector<std::pair<const TSLanguage*, ParserHandle>> parsers_;
 };
 
-std::optional<std::string> read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
+// The whole file, or none when it cannot be read or is too long for the parser,
+// which takes a 32-bit length; either way the file is left out.
+std::optional<std::string> read_source(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<std::uint64_t>(size) > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), size);
+  if (in.gcount() != size) return std::nullopt;
   return bytes;
 }
 
@@ -103,9 +108,8 @@ Graph analyze_ecmascript(const fs::path& root, const EcmascriptDialect& dialect,
   GraphBuilder graph;
   for (const fs::path& file : files) {
     const TSLanguage* grammar = dialect.grammar(file);
-    const std::optional<std::string> bytes = read_bytes(file);
-    // The parser takes a 32-bit length; a larger file cannot be parsed and is left out like an unreadable one.
-    if (!bytes || bytes->size() > std::numeric_limits<std::uint32_t>::max()) continue;
+    const std::optional<std::string> bytes = read_source(file);
+    if (!bytes) continue;
     TSParser& parser = parsers.for_grammar(grammar);
     const TreeHandle tree(
         ts_parser_parse_string(&parser, nullptr, bytes->data(), static_cast<std::uint32_t>(bytes->size())),
