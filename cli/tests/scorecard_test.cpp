@@ -1,0 +1,79 @@
+#include "quorvix/cli/scorecard.hpp"
+
+#include <gtest/gtest.h>
+
+#include "quorvix/plugin_api/error.hpp"
+#include "report_fixture.hpp"
+
+namespace quorvix::cli {
+namespace {
+
+using testing::expect_golden;
+using testing::fixture_snapshot;
+
+struct ScorecardCase {
+  const char* golden;
+  std::vector<Severity> severities;
+  std::optional<std::size_t> top;
+  std::optional<std::string> preset;
+};
+
+TEST(BuildScorecard, MatchesGoldenScorecards) {
+  auto snapshot = fixture_snapshot();
+  const auto& level = snapshot.graphs.at("files");
+  const std::vector<Severity> both{Severity::warning, Severity::info};
+  const ScorecardCase cases[] = {
+      {"scorecard-default.txt", both, std::nullopt, std::nullopt},
+      {"scorecard-info.txt", {Severity::info}, std::nullopt, std::nullopt},
+      {"scorecard-warning-top-2.txt", {Severity::warning}, 2, std::nullopt},
+      {"scorecard-top-0.txt", {Severity::automatic}, 0, std::nullopt},
+      {"scorecard-MISU.txt", both, std::nullopt, "MISU"},
+      {"scorecard-ADP.txt", both, std::nullopt, "ADP"},
+      {"scorecard-ADP-top-2.txt", both, 2, "ADP"},
+      {"scorecard-ADP-top-0.txt", both, 0, "ADP"},
+      {"scorecard-FANOUT-info.txt", {Severity::info}, std::nullopt, "FANOUT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    expect_golden(c.golden, build_scorecard(snapshot.plugin, level, snapshot.presets, c.severities, c.top, c.preset));
+  }
+}
+
+TEST(BuildScorecard, WithoutBreachesOnlyTheHeaderAndTheNotice) {
+  auto snapshot = fixture_snapshot();
+  const auto& level = snapshot.graphs.at("files");
+  EXPECT_EQ(build_scorecard("typescript", level, snapshot.presets, {}, std::nullopt, std::nullopt),
+            "scorecard  (typescript, 7 files)\n\nNo threshold breaches for the selected severity.\n");
+  EXPECT_EQ(build_scorecard("python", graph::LevelGraph{}, {}, {Severity::automatic}, std::nullopt, std::nullopt),
+            "scorecard  (python, 0 files)\n\nNo threshold breaches for the selected severity.\n");
+}
+
+TEST(BuildScorecard, RowNumbersAlignInTwoColumnsAndGrowPastThem) {
+  graph::LevelGraph level;
+  level.node_attributes["loc"] = plugin_api::AttributeSpec::make(plugin_api::ValueType::Int, "Lines");
+  level.node_attributes["loc"].thresholds = plugin_api::Thresholds{0, 0};
+  for (int i = 0; i < 100; ++i) {
+    plugin_api::Node node{"{target}/f" + std::to_string(1000 + i), "file", "f", {}, {}};
+    node.attributes["loc"] = std::int64_t{1000 - i};
+    level.nodes.push_back(node);
+  }
+  std::vector<plugin_api::Preset> presets{{"LOC", "LOC", "LOC — Lines", "p", std::nullopt, "loc", {}}};
+  std::string text = build_scorecard("rust", level, presets, {Severity::warning}, 100, std::nullopt);
+  EXPECT_NE(text.find("\n 9 ⚠ f1008  Lines 992\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n10 ⚠ f1009  Lines 991\n"), std::string::npos);
+  EXPECT_NE(text.find("\n100 ⚠ f1099  Lines 901\n"), std::string::npos);
+}
+
+TEST(BuildScorecard, UnknownPresetIsAnError) {
+  auto snapshot = fixture_snapshot();
+  try {
+    build_scorecard("typescript", snapshot.graphs.at("files"), snapshot.presets, {Severity::info}, std::nullopt,
+                    "SRP2");
+    FAIL() << "no error";
+  } catch (const plugin_api::Error& error) {
+    EXPECT_STREQ(error.what(), "unknown --preset 'SRP2'. Known presets: CPX, ADP, SRP, LoD, MISU, FANOUT");
+  }
+}
+
+}  // namespace
+}  // namespace quorvix::cli
