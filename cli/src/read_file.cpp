@@ -13,15 +13,11 @@
 
 namespace quorvix::cli {
 
-namespace {
-
 plugin_api::Error os_error(int code) {
   return plugin_api::Error(fmt::format("{} (os error {})", std::strerror(code), code));
 }
 
-}  // namespace
-
-std::string read_utf8_file(const std::filesystem::path& path) {
+std::string read_file_bytes(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw os_error(errno);
   std::string content;
@@ -38,6 +34,11 @@ std::string read_utf8_file(const std::filesystem::path& path) {
     content.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
+  return content;
+}
+
+std::string read_utf8_file(const std::filesystem::path& path) {
+  std::string content = read_file_bytes(path);
   if (!is_valid_utf8(content)) throw plugin_api::Error("stream did not contain valid UTF-8");
   return content;
 }

@@ -3,7 +3,16 @@
 #include <filesystem>
 #include <string>
 
+#include "quorvix/plugin_api/error.hpp"
+
 namespace quorvix::cli {
+
+// The operating system's message for an error number, as "{text} (os error {n})".
+plugin_api::Error os_error(int code);
+
+// The whole file as bytes. Throws plugin_api::Error with the operating
+// system's message.
+std::string read_file_bytes(const std::filesystem::path& path);
 
 // The whole file as UTF-8 text. Throws plugin_api::Error with the operating
 // system's message (a directory, a missing file) or the encoding problem.

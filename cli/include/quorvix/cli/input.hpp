@@ -6,12 +6,10 @@
 
 #include "quorvix/cli/args.hpp"
 #include "quorvix/cli/config.hpp"
+#include "quorvix/cli/violations.hpp"
 #include "quorvix/graph/snapshot.hpp"
 
 namespace quorvix::cli {
-
-// Defined with the rule evaluation; include its header to build or read the list.
-struct Violation;
 
 // What the input front hands to a command: the parts of the effective
 // configuration the commands read, the snapshot and the "files" violations.

@@ -1,0 +1,122 @@
+#include "config/ignore_dev_crates.hpp"
+
+#include <deque>
+#include <map>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "quorvix/plugin_api/error.hpp"
+
+namespace quorvix::cli {
+
+namespace {
+
+using plugin_api::Error;
+using plugin_api::json::Value;
+
+const Value* member(const Value& value, std::string_view key) {
+  return value.is_object() ? value.as_object().find(key) : nullptr;
+}
+
+const std::string* text_member(const Value& value, std::string_view key) {
+  const Value* found = member(value, key);
+  return found && found->is_string() ? &found->as_string() : nullptr;
+}
+
+const plugin_api::json::Array* list_member(const Value* value, std::string_view key) {
+  const Value* found = value ? member(*value, key) : nullptr;
+  return found && found->is_array() ? &found->as_array() : nullptr;
+}
+
+const plugin_api::json::Array& required_list(const Value* value, std::string_view key, const char* error) {
+  const auto* list = list_member(value, key);
+  if (!list) throw Error(error);
+  return *list;
+}
+
+std::vector<DepEntry> collect_resolve_deps(const plugin_api::json::Array& deps) {
+  std::vector<DepEntry> entries;
+  for (const auto& element : deps) {
+    if (auto entry = read_dep_entry(element)) entries.push_back(std::move(*entry));
+  }
+  return entries;
+}
+
+}  // namespace
+
+std::optional<DepEntry> read_dep_entry(const Value& element) {
+  const std::string* package_id = text_member(element, "pkg");
+  const auto* kinds = list_member(&element, "dep_kinds");
+  if (!package_id || !kinds) return std::nullopt;
+  bool dev_only = true;
+  for (const auto& kind : *kinds) {
+    const std::string* name = text_member(kind, "kind");
+    if (!name || *name != "dev") dev_only = false;
+  }
+  return DepEntry{*package_id, dev_only};
+}
+
+CommandOutcome cargo_metadata_dev_only(const std::string& label, const std::filesystem::path& root) {
+  CommandRequest request;
+  request.label = label;
+  request.argv = {"cargo", "metadata", "--format-version", "1"};
+  request.working_dir = root;
+  request.keep_stderr = false;
+  // A cargo that cannot start ends the run with its own error instead.
+  request.log_failed_start = false;
+  return run_command(request);
+}
+
+std::set<std::string> dev_only_crates_from_metadata(std::string_view metadata) {
+  Value root = plugin_api::with_context("cargo metadata produced invalid JSON",
+                                        [&] { return plugin_api::json::parse(metadata); });
+
+  std::map<std::string, std::string> names;
+  for (const auto& package : required_list(&root, "packages", "packages array")) {
+    const std::string* id = text_member(package, "id");
+    const std::string* name = text_member(package, "name");
+    if (id && name) names[*id] = *name;
+  }
+
+  std::vector<std::string> members;
+  for (const auto& element : required_list(&root, "workspace_members", "workspace_members array")) {
+    if (element.is_string()) members.push_back(element.as_string());
+  }
+
+  std::map<std::string, std::vector<DepEntry>> resolve;
+  for (const auto& node : required_list(member(root, "resolve"), "nodes", "resolve.nodes array")) {
+    const std::string* id = text_member(node, "id");
+    const auto* deps = list_member(&node, "deps");
+    if (id && deps) resolve[*id] = collect_resolve_deps(*deps);
+  }
+
+  // Development-only edges are never followed; build and normal ones are.
+  std::set<std::string> reached(members.begin(), members.end());
+  std::deque<std::string> queue(members.begin(), members.end());
+  while (!queue.empty()) {
+    std::string id = std::move(queue.front());
+    queue.pop_front();
+    auto found = resolve.find(id);
+    if (found == resolve.end()) continue;
+    for (const auto& entry : found->second) {
+      if (!entry.dev_only && reached.insert(entry.package_id).second) queue.push_back(entry.package_id);
+    }
+  }
+
+  std::set<std::string> dev_only;
+  for (const auto& [id, deps] : resolve) {
+    if (reached.contains(id)) continue;
+    if (auto name = names.find(id); name != names.end()) dev_only.insert(name->second);
+  }
+  return dev_only;
+}
+
+std::set<std::string> dev_only_crate_names(const std::filesystem::path& root) {
+  CommandOutcome outcome = cargo_metadata_dev_only("cargo metadata (dev-only crates)", root);
+  if (!outcome.started()) throw Error(*outcome.start_error).context("cargo metadata failed — is cargo installed?");
+  if (!outcome.succeeded()) throw Error(fmt::format("cargo metadata exited with {}", wait_status_text(outcome.wait_status)));
+  return dev_only_crates_from_metadata(outcome.out);
+}
+
+}  // namespace quorvix::cli

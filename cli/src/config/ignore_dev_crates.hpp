@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "process/run_command.hpp"
+#include "quorvix/plugin_api/json.hpp"
+
+namespace quorvix::cli {
+
+// One element of a resolve node's "deps" list: the package id and whether
+// every way the dependency is declared is a development one.
+struct DepEntry {
+  std::string package_id;
+  bool dev_only = false;
+};
+
+// Nothing when the element has no text "pkg" or no "dep_kinds" list.
+std::optional<DepEntry> read_dep_entry(const plugin_api::json::Value& element);
+
+// `cargo metadata --format-version 1` in `root`, its standard error dropped;
+// reported by a progress line once it has run.
+CommandOutcome cargo_metadata_dev_only(const std::string& label, const std::filesystem::path& root);
+
+// The names of the crates that the workspace members reach only through
+// development dependencies. Throws plugin_api::Error.
+std::set<std::string> dev_only_crate_names(const std::filesystem::path& root);
+
+// The same computation over the text `cargo metadata` printed.
+std::set<std::string> dev_only_crates_from_metadata(std::string_view metadata);
+
+}  // namespace quorvix::cli

@@ -1,0 +1,90 @@
+#include "git/git_info.hpp"
+
+#include <string_view>
+
+#include "git/url_credentials.hpp"
+#include "quorvix/cli/text.hpp"
+#include "unicode_space.hpp"
+
+namespace quorvix::cli {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string text;
+  for (const auto& arg : args) {
+    if (!text.empty()) text += ' ';
+    text += arg;
+  }
+  return text;
+}
+
+// Lines of `git status --porcelain` that say anything; untracked files count too.
+std::uint32_t count_dirty_lines(std::string_view output) {
+  std::uint32_t count = 0;
+  while (!output.empty()) {
+    std::size_t end = output.find('\n');
+    std::string_view line = output.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!trim_unicode_space(line).empty()) ++count;
+    if (end == std::string_view::npos) break;
+    output.remove_prefix(end + 1);
+  }
+  return count;
+}
+
+std::uint32_t dirty_file_count(const std::filesystem::path& root) {
+  CommandOutcome outcome = run_git_status("git status --porcelain", root);
+  if (!outcome.succeeded()) return 0;
+  return count_dirty_lines(to_valid_utf8(outcome.out));
+}
+
+std::optional<std::string> read_origin(const std::filesystem::path& root) {
+  auto origin = git_output(root, {"config", "--get", "remote.origin.url"});
+  if (!origin || origin->empty()) return std::nullopt;
+  return origin;
+}
+
+}  // namespace
+
+CommandOutcome run_git(const std::string& label, const std::vector<std::string>& args,
+                       const std::filesystem::path& root) {
+  std::vector<std::string> argv{"git"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  CommandRequest request;
+  request.label = label;
+  request.argv = std::move(argv);
+  request.working_dir = root;
+  return run_command(request);
+}
+
+CommandOutcome run_git_status(const std::string& label, const std::filesystem::path& root) {
+  return run_git(label, {"status", "--porcelain"}, root);
+}
+
+std::optional<std::string> git_output(const std::filesystem::path& root, const std::vector<std::string>& args) {
+  CommandOutcome outcome = run_git("git " + joined(args), args, root);
+  if (!outcome.succeeded()) return std::nullopt;
+  std::string text = to_valid_utf8(outcome.out);
+  return std::string(trim_unicode_space(text));
+}
+
+std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& root, const GitOverrides& overrides) {
+  // Credentials never reach the snapshot, whichever way the origin came in.
+  auto safe_origin = [](const std::optional<std::string>& origin) -> std::optional<std::string> {
+    if (!origin) return std::nullopt;
+    return strip_url_credentials(*origin);
+  };
+  if (overrides.branch && overrides.commit && overrides.dirty_files) {
+    return graph::GitInfo{*overrides.branch, *overrides.commit, *overrides.dirty_files, safe_origin(overrides.origin)};
+  }
+  auto branch = overrides.branch ? overrides.branch : git_output(root, {"rev-parse", "--abbrev-ref", "HEAD"});
+  if (!branch) return std::nullopt;
+  auto commit = overrides.commit ? overrides.commit : git_output(root, {"rev-parse", "--short=12", "HEAD"});
+  if (!commit) return std::nullopt;
+  std::uint32_t dirty = overrides.dirty_files ? *overrides.dirty_files : dirty_file_count(root);
+  auto origin = overrides.origin ? overrides.origin : read_origin(root);
+  return graph::GitInfo{std::move(*branch), std::move(*commit), dirty, safe_origin(origin)};
+}
+
+}  // namespace quorvix::cli

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "process/run_command.hpp"
+#include "quorvix/graph/snapshot.hpp"
+
+namespace quorvix::cli {
+
+struct GitOverrides {
+  std::optional<std::string> branch;
+  std::optional<std::string> commit;
+  std::optional<std::uint32_t> dirty_files;
+  std::optional<std::string> origin;
+};
+
+// Branch, commit, uncommitted-file count and origin of the repository holding
+// `root`, each taken from its override when given. Absent when the branch or
+// the commit cannot be read. Never fails.
+std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& root, const GitOverrides& overrides);
+
+// `git ARGS...` in `root`.
+CommandOutcome run_git(const std::string& label, const std::vector<std::string>& args,
+                       const std::filesystem::path& root);
+CommandOutcome run_git_status(const std::string& label, const std::filesystem::path& root);
+
+// The trimmed standard output of a successful `git ARGS...`, else nothing.
+std::optional<std::string> git_output(const std::filesystem::path& root, const std::vector<std::string>& args);
+
+}  // namespace quorvix::cli

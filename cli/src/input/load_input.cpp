@@ -1,0 +1,57 @@
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "input/snapshot_input.hpp"
+#include "pipeline/pipeline.hpp"
+#include "quorvix/cli/config_load.hpp"
+#include "quorvix/cli/input.hpp"
+#include "quorvix/cli/text.hpp"
+#include "read_file.hpp"
+
+namespace quorvix::cli {
+
+namespace {
+
+using plugin_api::Error;
+
+void refuse_analysis_options(const AnalyzeArgs& args) {
+  std::string input = to_valid_utf8(args.input.native());
+  if (args.plugin) {
+    throw Error(fmt::format("--plugin does not apply to a snapshot input ({}): there is nothing to analyze", input));
+  }
+  if (!args.ignore_paths.empty()) {
+    throw Error(fmt::format("--ignore does not apply to a snapshot input ({}): there is nothing to analyze", input));
+  }
+}
+
+// The rules run on a copy: the snapshot goes back to the command as stored.
+std::vector<Violation> evaluate_stored_levels(const graph::Snapshot& snapshot, const RulesConfig& rules) {
+  std::map<std::string, graph::LevelGraph> levels;
+  for (const auto& [name, level] : snapshot.graphs) levels.emplace(name, graph::clone_level_graph(level));
+  if (auto files = levels.find("files"); files != levels.end()) apply_cycle_rules(files->second, rules.cycles);
+  return collect_violations(levels, rules);
+}
+
+Analysis load_snapshot_input(const AnalyzeArgs& args, const std::vector<std::string>& cycle_rules,
+                             const std::vector<std::string>& thresholds) {
+  refuse_analysis_options(args);
+  graph::Snapshot snapshot = read_snapshot(args.input);
+  std::error_code error;
+  std::filesystem::path workspace = std::filesystem::current_path(error);
+  if (error) throw os_error(error.value());
+  LoadedConfig loaded = plugin_api::with_context(
+      "configuration error", [&] { return load_config(workspace, args.config, {}, cycle_rules, thresholds); });
+  std::vector<Violation> violations = evaluate_stored_levels(snapshot, loaded.config.rules);
+  return Analysis{loaded.config.rules, loaded.config.output, std::move(snapshot), std::move(violations)};
+}
+
+}  // namespace
+
+Analysis load_input(const AnalyzeArgs& args, const std::vector<std::string>& cycle_rules,
+                    const std::vector<std::string>& thresholds) {
+  if (is_snapshot_input(args.input)) return load_snapshot_input(args, cycle_rules, thresholds);
+  return run_pipeline(args, cycle_rules, thresholds);
+}
+
+}  // namespace quorvix::cli

@@ -1,0 +1,96 @@
+#include "roots/roots.hpp"
+
+#include <cstdlib>
+#include <set>
+#include <string_view>
+
+#include "quorvix/cli/text.hpp"
+#include "unicode_space.hpp"
+
+namespace quorvix::cli {
+
+namespace {
+
+// How cargo's source directory of the public crate registry begins: the host
+// name of that registry's index.
+constexpr std::string_view kRegistryPrefix = "index.crates.io";
+
+// A variable that is unset or not valid UTF-8 counts as absent.
+std::optional<std::string> env_text(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
+  return std::string(value);
+}
+
+std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
+
+// The first entry of cargo's registry source directory named after the public registry.
+std::optional<std::string> registry_source_dir(const std::string& cargo_home) {
+  std::string listed = cargo_home + "/registry/src";
+  std::error_code error;
+  std::filesystem::directory_iterator entries(listed, error);
+  if (error) return std::nullopt;
+  for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (error) return std::nullopt;
+    std::string name = path_text(it->path().filename());
+    if (name.starts_with(kRegistryPrefix)) return listed + "/" + name;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> rust_library_sources() {
+  CommandOutcome outcome = run_rustc_sysroot("rustc --print sysroot");
+  if (!outcome.succeeded()) return std::nullopt;
+  std::string output = to_valid_utf8(outcome.out);
+  std::string sysroot(trim_unicode_space(output));
+  std::string library = sysroot + "/lib/rustlib/src/rust/library";
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::status(library, error))) return std::nullopt;
+  return library;
+}
+
+}  // namespace
+
+CommandOutcome run_rustc_sysroot(const std::string& label) {
+  CommandRequest request;
+  request.label = label;
+  request.argv = {"rustc", "--print", "sysroot"};
+  return run_command(request);
+}
+
+graph::Roots collect_roots(const std::filesystem::path& root) {
+  std::string home = env_text("HOME").value_or("");
+  std::string cargo_home = env_text("CARGO_HOME").value_or(home + "/.cargo");
+  std::string rustup_home = env_text("RUSTUP_HOME").value_or(home + "/.rustup");
+
+  graph::Roots roots;
+  if (!cargo_home.empty()) {
+    if (auto registry = registry_source_dir(cargo_home)) roots["registry"] = *registry;
+    roots["cargo"] = cargo_home;
+  }
+  if (!rustup_home.empty()) {
+    if (auto library = rust_library_sources()) roots["rust-src"] = *library;
+    roots["rustup"] = rustup_home;
+  }
+  roots["target"] = path_text(root);
+  return roots;
+}
+
+void prune_roots(const std::vector<plugin_api::Node>& nodes, graph::Roots& roots) {
+  std::set<std::string> used{"target"};
+  for (const auto& node : nodes) {
+    std::string_view path;
+    if (auto found = node.attributes.find("path"); found != node.attributes.end()) {
+      if (const auto* text = std::get_if<std::string>(&found->second)) path = *text;
+    }
+    for (const auto& [name, directory] : roots) {
+      std::string placeholder = "{" + name + "}";
+      if (node.id.find(placeholder) != std::string::npos || path.find(placeholder) != std::string_view::npos) {
+        used.insert(name);
+      }
+    }
+  }
+  std::erase_if(roots, [&](const auto& entry) { return !used.contains(entry.first); });
+}
+
+}  // namespace quorvix::cli

@@ -1,0 +1,141 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "git/git_info.hpp"
+#include "git/url_credentials.hpp"
+#include "pipeline_support.hpp"
+
+namespace quorvix::cli {
+namespace {
+
+using test_support::ScratchDir;
+using test_support::write_file;
+using ::testing::HasSubstr;
+
+// A repository with one commit on "main", made with the real git.
+class GitRepo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    git({"init", "-q", "-b", "main"});
+    write_file(repo / "a.txt", "a\n");
+    write_file(repo / "b.txt", "b\n");
+    git({"add", "."});
+    git({"-c", "user.name=T", "-c", "user.email=t@example.com", "commit", "-q", "-m", "first"});
+  }
+
+  std::string git(std::vector<std::string> args) {
+    ::testing::internal::CaptureStderr();
+    auto outcome = run_git("setup", args, repo.path());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(outcome.succeeded()) << outcome.err;
+    return outcome.out;
+  }
+
+  std::optional<graph::GitInfo> collect(const GitOverrides& overrides = {}) {
+    ::testing::internal::CaptureStderr();
+    auto info = collect_git_info(repo.path(), overrides);
+    log = ::testing::internal::GetCapturedStderr();
+    return info;
+  }
+
+  ScratchDir repo;
+  std::string log;
+};
+
+TEST_F(GitRepo, ReadsBranchCommitDirtyCountAndOrigin) {
+  write_file(repo / "a.txt", "changed\n");
+  write_file(repo / "b.txt", "changed\n");
+  write_file(repo / "new.txt", "untracked\n");
+  git({"remote", "add", "origin", "git@example.com:team/project.git"});
+  auto info = collect();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->branch, "main");
+  EXPECT_EQ(info->commit, git({"rev-parse", "HEAD"}).substr(0, 12));
+  EXPECT_EQ(info->dirty_files, 3u);
+  EXPECT_EQ(info->origin, "git@example.com:team/project.git");  // scp-like form kept
+  for (const char* label : {"git rev-parse --abbrev-ref HEAD", "git rev-parse --short=12 HEAD",
+                            "git status --porcelain", "git config --get remote.origin.url"}) {
+    EXPECT_THAT(log, HasSubstr(std::string("↳ ") + label + " — "));
+  }
+}
+
+TEST_F(GitRepo, CleanTreeWithoutRemoteHasNoOrigin) {
+  auto info = collect();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->dirty_files, 0u);
+  EXPECT_FALSE(info->origin);
+}
+
+TEST_F(GitRepo, CredentialsNeverReachTheOrigin) {
+  git({"remote", "add", "origin", "https://ci-user:s3cr3t@example.com/team/project.git"});
+  EXPECT_EQ(collect()->origin, "https://example.com/team/project.git");
+  GitOverrides overrides;
+  overrides.origin = "https://token@example.com/x.git";
+  EXPECT_EQ(collect(overrides)->origin, "https://example.com/x.git");
+}
+
+TEST_F(GitRepo, DetachedCheckoutReportsHead) {
+  git({"checkout", "-q", "--detach"});
+  EXPECT_EQ(collect()->branch, "HEAD");
+}
+
+TEST_F(GitRepo, OverridesReplaceSingleFacts) {
+  write_file(repo / "a.txt", "changed\n");
+  GitOverrides overrides;
+  overrides.commit = " abc ";
+  overrides.dirty_files = 0;
+  auto info = collect(overrides);
+  EXPECT_EQ(info->branch, "main");
+  EXPECT_EQ(info->commit, " abc ");
+  EXPECT_EQ(info->dirty_files, 0u);
+  EXPECT_THAT(log, ::testing::Not(HasSubstr("git status")));
+}
+
+TEST(GitInfo, ThreeOverridesRunNoCommandAndLeaveOriginOut) {
+  ScratchDir dir;
+  ::testing::internal::CaptureStderr();
+  auto info = collect_git_info(dir.path(), {"b", "c", 7, std::nullopt});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->branch, "b");
+  EXPECT_EQ(info->commit, "c");
+  EXPECT_EQ(info->dirty_files, 7u);
+  EXPECT_FALSE(info->origin);
+}
+
+TEST(GitInfo, OutsideARepositoryTheFactsAreAbsent) {
+  ScratchDir dir;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(collect_git_info(dir.path(), {"given-branch", std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("↳ git rev-parse --short=12 HEAD — "));
+}
+
+TEST(GitInfo, MissingGitIsAnAbsenceWithItsProgressLine) {
+  ScratchDir dir;
+  test_support::ScopedEnv path("PATH", "/nonexistent");
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(collect_git_info(dir.path(), {}));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("↳ git rev-parse --abbrev-ref HEAD — "));
+}
+
+TEST(UrlCredentials, StripsOrMasksOnlyTheUserInfoOfSchemeUrls) {
+  struct Case {
+    const char* url;
+    const char* stripped;
+    const char* masked;
+  } cases[] = {
+      {"https://user:pw@host/x.git", "https://host/x.git", "https://***@host/x.git"},
+      {"https://tok@en@host:8443/x", "https://host:8443/x", "https://***@host:8443/x"},
+      {"ssh://git@host", "ssh://host", "ssh://***@host"},
+      {"https://host/a@b", "https://host/a@b", "https://host/a@b"},
+      {"git@host:team/x.git", "git@host:team/x.git", "git@host:team/x.git"},
+      {"not a url://u@h", "not a url://u@h", "not a url://u@h"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(strip_url_credentials(c.url), c.stripped);
+    EXPECT_EQ(mask_url_credentials(c.url), c.masked);
+  }
+}
+
+}  // namespace
+}  // namespace quorvix::cli

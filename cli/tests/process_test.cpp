@@ -1,0 +1,101 @@
+#include <csignal>
+#include <regex>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "pipeline_support.hpp"
+#include "process/run_command.hpp"
+
+namespace quorvix::cli {
+namespace {
+
+using ::testing::HasSubstr;
+
+CommandOutcome run(std::vector<std::string> argv, bool keep_stderr = true) {
+  CommandRequest request;
+  request.label = "test command";
+  request.argv = std::move(argv);
+  request.keep_stderr = keep_stderr;
+  return run_command(request);
+}
+
+TEST(RunCommand, PassesEachArgumentVerbatimWithoutAShell) {
+  auto outcome = run({"printf", "%s|", "a b", "$HOME", ";echo hi", "*", "`id`"});
+  ASSERT_TRUE(outcome.succeeded());
+  EXPECT_EQ(outcome.out, "a b|$HOME|;echo hi|*|`id`|");
+}
+
+TEST(RunCommand, ChildReadsEndOfFileOnStandardInput) {
+  auto outcome = run({"cat"});
+  EXPECT_TRUE(outcome.succeeded());
+  EXPECT_EQ(outcome.out, "");
+}
+
+TEST(RunCommand, DrainsBothStreamsOfANoisyChild) {
+  // Far more than a pipe buffer on each stream, interleaved.
+  auto outcome = run({"sh", "-c", "for i in 1 2 3 4; do head -c 300000 /dev/zero; head -c 300000 /dev/zero >&2; done"});
+  ASSERT_TRUE(outcome.succeeded());
+  EXPECT_EQ(outcome.out.size(), 1'200'000u);
+  EXPECT_EQ(outcome.err.size(), 1'200'000u);
+}
+
+TEST(RunCommand, DroppedStandardErrorIsNotKept) {
+  auto outcome = run({"sh", "-c", "echo out; echo err >&2"}, false);
+  EXPECT_EQ(outcome.out, "out\n");
+  EXPECT_EQ(outcome.err, "");
+}
+
+TEST(RunCommand, RunsInTheRequestedDirectory) {
+  test_support::ScratchDir dir;
+  CommandRequest request;
+  request.label = "pwd";
+  request.argv = {"pwd"};
+  request.working_dir = dir.path();
+  EXPECT_EQ(run_command(request).out, dir.path().string() + "\n");
+}
+
+TEST(RunCommand, ChildGetsTheDefaultSigpipeAction) {
+  // The program itself ignores SIGPIPE; a pipeline in the child must not
+  // inherit that and complain about a broken pipe.
+  auto previous = std::signal(SIGPIPE, SIG_IGN);
+  auto outcome = run({"sh", "-c", "yes | head -n 1"});
+  std::signal(SIGPIPE, previous);
+  EXPECT_EQ(outcome.out, "y\n");
+  EXPECT_EQ(outcome.err, "");
+}
+
+TEST(RunCommand, DescribesHowTheChildEnded) {
+  auto failed = run({"sh", "-c", "exit 3"});
+  EXPECT_FALSE(failed.succeeded());
+  EXPECT_EQ(wait_status_text(failed.wait_status), "exit status: 3");
+  auto killed = run({"sh", "-c", "kill -9 $$"});
+  EXPECT_FALSE(killed.succeeded());
+  EXPECT_EQ(wait_status_text(killed.wait_status), "signal: 9 (SIGKILL)");
+}
+
+TEST(RunCommand, WritesOneProgressLinePerCommand) {
+  ::testing::internal::CaptureStderr();
+  run({"true"});
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(std::regex_match(log, std::regex(R"(\[[0-9:.]+\] ↳ test command — [0-9]+\.[0-9]{3}s\n)"))) << log;
+}
+
+TEST(RunCommand, MissingProgramIsAStartFailureLoggedOnlyWhenAsked) {
+  CommandRequest request;
+  request.label = "missing";
+  request.argv = {"quorvix-no-such-program"};
+  ::testing::internal::CaptureStderr();
+  auto outcome = run_command(request);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("↳ missing — "));
+  ASSERT_FALSE(outcome.started());
+  EXPECT_EQ(*outcome.start_error, "No such file or directory (os error 2)");
+
+  request.log_failed_start = false;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(run_command(request).started());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace quorvix::cli
