@@ -6,11 +6,9 @@
 #include <utility>
 
 #include "assets.hpp"
-#include "quorvix/plugin_api/json.hpp"
+#include "quorvix/graph/serialize.hpp"
 
 namespace quorvix::viewer {
-
-namespace json = plugin_api::json;
 
 namespace {
 
@@ -63,9 +61,7 @@ void replace_all(std::string& text, std::string_view needle, std::string_view re
 }  // namespace
 
 std::string snapshot_to_canonical_json(const graph::Snapshot& snapshot) {
-  json::Value value = graph::snapshot_to_value(snapshot);
-  json::canonicalize_value(value);
-  std::string text = json::write_compact(value);
+  std::string text = graph::snapshot_to_json_text(snapshot, graph::JsonLayout::compact);
   // Outside strings JSON text has no "<", so escaping every one only touches string contents.
   replace_all(text, "<", "\\u003c");
   return text;
