@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "git/url_credentials.hpp"
 #include "quorvix/cli/text.hpp"
 #include "quorvix/plugin_api/log.hpp"
 
@@ -14,6 +15,17 @@ std::vector<std::string>& stored_args() {
   return args;
 }
 
+// A git origin address given on the command line is echoed and stored
+// without its credentials.
+std::string shown_arg(const std::string& previous, const std::string& arg) {
+  constexpr std::string_view option = "--git.origin";
+  if (previous == option) return mask_url_credentials(arg);
+  if (arg.starts_with(option) && arg.size() > option.size() && arg[option.size()] == '=') {
+    return arg.substr(0, option.size() + 1) + mask_url_credentials(std::string_view(arg).substr(option.size() + 1));
+  }
+  return arg;
+}
+
 }  // namespace
 
 void remember_process_args(int argc, const char* const* argv) {
@@ -22,9 +34,11 @@ void remember_process_args(int argc, const char* const* argv) {
 
 std::string command_text() {
   std::string text = "quorvix";
+  std::string previous;
   for (const auto& arg : stored_args()) {
     text += ' ';
-    text += to_valid_utf8(arg);
+    text += to_valid_utf8(shown_arg(previous, arg));
+    previous = arg;
   }
   return text;
 }

@@ -4,6 +4,7 @@
 #include "git/git_info.hpp"
 #include "git/url_credentials.hpp"
 #include "pipeline_support.hpp"
+#include "quorvix/cli/timer.hpp"
 
 namespace quorvix::cli {
 namespace {
@@ -135,6 +136,15 @@ TEST(UrlCredentials, StripsOrMasksOnlyTheUserInfoOfSchemeUrls) {
     EXPECT_EQ(strip_url_credentials(c.url), c.stripped);
     EXPECT_EQ(mask_url_credentials(c.url), c.masked);
   }
+}
+
+TEST(UrlCredentials, CommandTextMasksOriginAddresses) {
+  const char* argv[] = {"/bin/quorvix", "check", "--git.origin", "https://u:pw@host/a.git",
+                        "--git.origin=https://tok@host/b.git", "https://x:y@host/input"};
+  remember_process_args(6, argv);
+  EXPECT_EQ(command_text(),
+            "quorvix check --git.origin https://***@host/a.git --git.origin=https://***@host/b.git "
+            "https://x:y@host/input");
 }
 
 }  // namespace
