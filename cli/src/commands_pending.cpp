@@ -1,5 +1,5 @@
-// Stand-ins for the two commands until the analysis pipeline exists. They
-// already resolve the input and load the configuration, so the start line,
+// Stand-in for the report command until its artifacts exist. It already
+// resolves the input and loads the configuration, so the start line,
 // the "config: " line and configuration errors behave as in a real run.
 #include <filesystem>
 
@@ -29,8 +29,6 @@ void load_then_stop(const AnalyzeArgs& args, const std::vector<std::string>& cyc
 }
 
 }  // namespace
-
-void run_check(const Check& check) { load_then_stop(check.analyze, check.cycle_rules, check.thresholds, "check"); }
 
 void run_report(const Report& report) { load_then_stop(report.analyze, {}, {}, "report"); }
 

@@ -234,6 +234,16 @@ std::vector<Violation> collect_violations(const std::map<std::string, LevelGraph
   return out;
 }
 
+std::vector<Violation> evaluate_stored_levels(const std::map<std::string, LevelGraph>& graphs,
+                                              const RulesConfig& rules) {
+  std::map<std::string, LevelGraph> copies;
+  for (const auto& [name, level] : graphs) copies.emplace(name, graph::clone_level_graph(level));
+  if (auto files = copies.find(std::string(kLevel)); files != copies.end()) {
+    apply_cycle_rules(files->second, rules.cycles);
+  }
+  return collect_violations(copies, rules);
+}
+
 // ---- JSON forms ----
 
 namespace {

@@ -55,6 +55,11 @@ void apply_cycle_rules(graph::LevelGraph& level, const CycleRules& rules);
 std::vector<Violation> collect_violations(const std::map<std::string, graph::LevelGraph>& graphs,
                                           const RulesConfig& rules);
 
+// Re-evaluates stored levels under the given rules: `apply_cycle_rules` on a copy of the level
+// "files", then `collect_violations` on the copies. The stored levels stay as they are.
+std::vector<Violation> evaluate_stored_levels(const std::map<std::string, graph::LevelGraph>& graphs,
+                                              const RulesConfig& rules);
+
 // An indented JSON array with each object's keys in field order; "[]" when empty.
 std::string write_violations_json(const std::vector<Violation>& violations);
 plugin_api::json::Value violation_to_value(const Violation& violation);

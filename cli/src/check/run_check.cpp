@@ -1,0 +1,45 @@
+#include <algorithm>
+
+#include "check/formats.hpp"
+#include "check/violation_list.hpp"
+#include "quorvix/cli/commands.hpp"
+#include "quorvix/cli/input.hpp"
+#include "quorvix/cli/violations.hpp"
+#include "quorvix/cli/write_stdout.hpp"
+
+namespace quorvix::cli {
+
+void run_check(const Check& check) {
+  Analysis analysis = load_input(check.analyze, check.cycle_rules, check.thresholds);
+  const graph::Snapshot& snapshot = analysis.snapshot;
+  const std::string project = project_name(snapshot.target);
+
+  std::vector<Violation> list = std::move(analysis.violations);
+  std::optional<std::string> verdict;
+  if (check.baseline) {
+    graph::Snapshot baseline = read_snapshot(*check.baseline);
+    BaselineOutcome outcome = keep_new_violations(list, evaluate_stored_levels(baseline.graphs, analysis.rules));
+    list = std::move(outcome.new_violations);
+    verdict = std::move(outcome.verdict);
+  }
+  order_by_weight(list);
+
+  const std::size_t n = list.size();
+  std::vector<Violation> shown(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(check.top.value_or(n), n)));
+  std::string out;
+  switch (check.output_format) {
+    case OutputFormat::human:
+      print_human(out, n, shown, project, snapshot.plugin, verdict);
+      if (check.suggest_config) print_suggested_config(out, analysis.rules.cycles, snapshot.graphs);
+      break;
+    case OutputFormat::github: print_github(out, shown); break;
+    case OutputFormat::sarif: print_sarif(out, shown); break;
+    case OutputFormat::json: print_json(out, shown, verdict); break;
+  }
+  write_stdout(out);
+
+  if (check.exit_zero || n == 0) return;
+  throw violations_error(n, check.baseline ? "new violation(s) vs baseline" : "violation(s) found");
+}
+
+}  // namespace quorvix::cli
