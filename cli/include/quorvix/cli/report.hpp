@@ -1,0 +1,51 @@
+#pragma once
+
+// The `report` command's parts: option checks, artifact selection, path templates and writing.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "quorvix/cli/args.hpp"
+#include "quorvix/cli/config.hpp"
+#include "quorvix/graph/snapshot.hpp"
+
+namespace quorvix::cli {
+
+// Refuses option combinations that can never work, before any input is read. Throws plugin_api::Error.
+void check_report_options(const Report& report);
+
+struct ArtifactSelection {
+  bool json = false;
+  bool html = false;
+  bool prompt = false;
+  bool scorecard = false;
+};
+
+// What the options and the configuration's `output` tables ask for; JSON and HTML when nothing is.
+ArtifactSelection select_artifacts(const Report& report, const OutputConfig& output);
+
+// Fills {project-dir}, {ts}, {git-hash} and {git-hash-N}; `{preset}` is left for the prompt path.
+std::string expand_output_template(std::string_view path_template, std::string_view target,
+                                   const std::optional<std::string>& commit, const graph::UtcTime& generated_at);
+
+// ASCII letters lower-cased, digits kept, every other character one "-".
+std::string slugify(std::string_view text);
+
+// A snapshot value made fit for a file name: every character outside [A-Za-z0-9._-] becomes "-",
+// and a value of dots only becomes "-", so it can add no directory level.
+std::string path_safe(std::string_view value);
+
+// Every "{preset}" of an expanded prompt path becomes the path-safe preset id.
+std::string fill_preset_placeholder(std::string path, std::string_view preset_id);
+
+// The page path of a report with a baseline: "x.html" -> "x-diff.html", "x" -> "x-diff";
+// "-" and "stdout" stay.
+std::string diff_page_path(std::string_view path);
+
+// "-" or "stdout": the text goes to standard output as it is. Otherwise missing parent directories
+// are created and the file is replaced whole (never left half-written), then "{kind}-report={path}"
+// is logged. Throws plugin_api::Error.
+void write_artifact(const std::string& destination, std::string_view text, std::string_view kind);
+
+}  // namespace quorvix::cli

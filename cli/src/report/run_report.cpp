@@ -1,0 +1,127 @@
+#include <fmt/format.h>
+
+#include "quorvix/cli/commands.hpp"
+#include "quorvix/cli/input.hpp"
+#include "quorvix/cli/prompt.hpp"
+#include "quorvix/cli/report.hpp"
+#include "quorvix/cli/scorecard.hpp"
+#include "quorvix/cli/violations.hpp"
+#include "quorvix/graph/serialize.hpp"
+#include "quorvix/plugin_api/error.hpp"
+#include "quorvix/viewer/page.hpp"
+
+namespace quorvix::cli {
+
+namespace {
+
+constexpr std::string_view kDefaultJsonPath = ".quorvix/{ts}-{git-hash-3}.json";
+constexpr std::string_view kDefaultHtmlPath = ".quorvix/{ts}-{git-hash-3}.html";
+constexpr std::string_view kDefaultPromptPath = ".quorvix/{ts}-{git-hash-3}-{preset}.md";
+constexpr std::string_view kDefaultScorecardPath = "stdout";
+
+bool prompt_asked(const Report& report) { return report.output_prompt || report.output_prompt_path.has_value(); }
+bool scorecard_asked(const Report& report) {
+  return report.output_scorecard || report.output_scorecard_path.has_value();
+}
+
+// The command line asks, else the configuration: its `enabled`, else whether it names a path.
+bool artifact_asked(bool flag, const std::optional<std::string>& path, const OutputArtifact& configured) {
+  if (flag || path) return true;
+  return configured.enabled.value_or(configured.path.has_value());
+}
+
+std::string template_for(const std::optional<std::string>& option, const OutputArtifact& configured,
+                         std::string_view fallback) {
+  if (option) return *option;
+  if (configured.path) return *configured.path;
+  return std::string(fallback);
+}
+
+std::string expand_for(const graph::Snapshot& snapshot, std::string_view path_template) {
+  std::optional<std::string> commit;
+  if (snapshot.git) commit = snapshot.git->commit;
+  return expand_output_template(path_template, snapshot.target, commit, snapshot.generated_at);
+}
+
+void write_prompt(const Report& report, const graph::Snapshot& snapshot, const graph::LevelGraph& level) {
+  std::string preset_id;
+  if (report.preset) {
+    preset_id = *report.preset;
+  } else if (auto picked = pick_preset(level, snapshot.presets)) {
+    preset_id = *picked;
+  } else {
+    throw plugin_api::Error("no presets in the snapshot to recommend from");
+  }
+  if (report.severity.size() >= 2) {
+    throw plugin_api::Error(
+        "--output.prompt takes a single --severity (info | warning | auto); the scorecard accepts several");
+  }
+  Severity severity = report.severity.empty() ? Severity::automatic : parse_severity(report.severity.front());
+  std::string text = build_prompt(level, snapshot.presets, preset_id, severity, report.top);
+
+  std::string destination = expand_for(snapshot, report.output_prompt_path.value_or(std::string(kDefaultPromptPath)));
+  write_artifact(fill_preset_placeholder(destination, preset_id), text, "prompt");
+}
+
+void write_scorecard(const Report& report, const graph::Snapshot& snapshot, const graph::LevelGraph& level) {
+  std::vector<Severity> severities = report.severity.empty() ? std::vector{Severity::warning, Severity::info}
+                                                             : parse_severities(report.severity);
+  std::string text = build_scorecard(snapshot.plugin, level, snapshot.presets, severities, report.top, report.preset);
+  std::string destination = expand_for(snapshot, report.output_scorecard_path.value_or(std::string(kDefaultScorecardPath)));
+  write_artifact(destination, text, "scorecard");
+}
+
+}  // namespace
+
+void check_report_options(const Report& report) {
+  if (report.index) {
+    throw plugin_api::Error("--index is not supported; use --top N instead (--top 1 = the single worst module)");
+  }
+  bool ranking_options = report.preset || !report.severity.empty() || report.top;
+  if (ranking_options && !prompt_asked(report) && !scorecard_asked(report)) {
+    throw plugin_api::Error("--preset/--severity/--top apply only with --output.prompt or --output.scorecard.");
+  }
+}
+
+ArtifactSelection select_artifacts(const Report& report, const OutputConfig& output) {
+  ArtifactSelection selected{
+      .json = artifact_asked(report.output_json, report.output_json_path, output.json),
+      .html = artifact_asked(report.output_html, report.output_html_path, output.html),
+      .prompt = prompt_asked(report),
+      .scorecard = scorecard_asked(report),
+  };
+  if (!selected.json && !selected.html && !selected.prompt && !selected.scorecard) {
+    selected.json = selected.html = true;
+  }
+  return selected;
+}
+
+void run_report(const Report& report) {
+  check_report_options(report);
+  Analysis analysis = load_input(report.analyze, {}, {});
+  std::optional<graph::Snapshot> baseline;
+  if (report.baseline) baseline = read_snapshot(*report.baseline);
+
+  const graph::Snapshot& current = analysis.snapshot;
+  ArtifactSelection selected = select_artifacts(report, analysis.output);
+
+  if (selected.json) {
+    std::string destination = expand_for(current, template_for(report.output_json_path, analysis.output.json, kDefaultJsonPath));
+    write_artifact(destination, graph::snapshot_to_json_text(current, graph::JsonLayout::indented) + "\n", "json");
+  }
+  if (selected.html) {
+    std::string destination = expand_for(current, template_for(report.output_html_path, analysis.output.html, kDefaultHtmlPath));
+    if (baseline) destination = diff_page_path(destination);
+    write_artifact(destination, viewer::render_html_viewer(baseline ? &*baseline : nullptr, &current), "html");
+  }
+  if (!selected.prompt && !selected.scorecard) return;
+
+  auto files = current.graphs.find("files");
+  if (files == current.graphs.end()) {
+    throw plugin_api::Error("snapshot has no `files` level to build recommendations from");
+  }
+  if (selected.prompt) write_prompt(report, current, files->second);
+  if (selected.scorecard) write_scorecard(report, current, files->second);
+}
+
+}  // namespace quorvix::cli

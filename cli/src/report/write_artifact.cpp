@@ -1,0 +1,84 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "quorvix/cli/report.hpp"
+#include "quorvix/cli/text.hpp"
+#include "quorvix/cli/write_stdout.hpp"
+#include "quorvix/plugin_api/log.hpp"
+#include "read_file.hpp"
+
+namespace quorvix::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// A new file beside the destination, so the final rename stays on one file system.
+int create_temporary(const fs::path& directory, fs::path& created) {
+  for (unsigned attempt = 0;; ++attempt) {
+    created = directory / fmt::format(".quorvix-{}-{}.tmp", ::getpid(), attempt);
+    int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST || attempt == 1000) return fd;
+  }
+}
+
+// The text goes to a temporary file that replaces the destination only once complete, so a
+// failure leaves the old file (or no file) in place. Throws the operating system's error.
+void replace_file(const fs::path& destination, std::string_view text) {
+  fs::path directory = destination.parent_path();
+  fs::path temporary;
+  int fd = create_temporary(directory.empty() ? fs::path(".") : directory, temporary);
+  if (fd < 0) throw os_error(errno);
+  bool written = write_all(fd, text);
+  int code = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    code = errno;
+  }
+  if (written && std::rename(temporary.c_str(), destination.c_str()) == 0) return;
+  if (written) code = errno;
+  ::unlink(temporary.c_str());
+  throw os_error(code);
+}
+
+}  // namespace
+
+void write_artifact(const std::string& destination, std::string_view text, std::string_view kind) {
+  std::string shown = to_valid_utf8(destination);
+  if (destination == "-" || destination == "stdout") {
+    plugin_api::with_context(fmt::format("writing {} to {}", kind, shown), [&] { write_stdout(text); });
+    return;
+  }
+  fs::path path(destination);
+  fs::path parent = path.parent_path();
+  if (!parent.empty()) {
+    std::error_code error;
+    fs::create_directories(parent, error);
+    if (error) {
+      throw os_error(error.value()).context(fmt::format("creating directory {}", to_valid_utf8(parent.native())));
+    }
+  }
+  plugin_api::with_context(fmt::format("writing {} to {}", kind, shown), [&] { replace_file(path, text); });
+  plugin_api::log::line(fmt::format("{}-report={}", kind, shown));
+}
+
+}  // namespace quorvix::cli

@@ -1,0 +1,211 @@
+#include "quorvix/cli/report.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "quorvix/cli/commands.hpp"
+#include "quorvix/plugin_api/error.hpp"
+#include "report_fixture.hpp"
+
+namespace quorvix::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_text;
+
+std::string error_text(auto&& body) {
+  try {
+    body();
+  } catch (const plugin_api::Error& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+constexpr const char* kIndexError = "--index is not supported; use --top N instead (--top 1 = the single worst module)";
+constexpr const char* kRankingError = "--preset/--severity/--top apply only with --output.prompt or --output.scorecard.";
+
+TEST(ReportOptions, RefusedCombinationsComeBeforeAnyInputIsRead) {
+  Report report;
+  report.analyze.input = "/no/such/input/anywhere";
+  report.index = 0;
+  report.output_scorecard = true;
+  EXPECT_EQ(error_text([&] { run_report(report); }), kIndexError);
+
+  report = Report{};
+  report.analyze.input = "/no/such/input/anywhere";
+  report.top = 3;
+  report.output_json = true;
+  EXPECT_EQ(error_text([&] { run_report(report); }), kRankingError);
+}
+
+TEST(ReportOptions, RankingOptionsNeedAPromptOrAScorecard) {
+  struct Case {
+    void (*set)(Report&);
+    const char* error;
+  };
+  const Case cases[] = {
+      {[](Report& r) { r.preset = "ADP"; }, kRankingError},
+      {[](Report& r) { r.severity = {"info"}; }, kRankingError},
+      {[](Report& r) { r.top = 3; }, kRankingError},
+      {[](Report& r) { r.index = 7; r.top = 1; r.output_prompt = true; }, kIndexError},
+      {[](Report& r) { r.top = 3; r.output_scorecard = true; }, "no error"},
+      {[](Report& r) { r.preset = "ADP"; r.output_prompt_path = "-"; }, "no error"},
+      {[](Report& r) { r.severity = {"x"}; r.output_scorecard_path = "-"; }, "no error"},
+      {[](Report& r) { r.output_html = true; }, "no error"},
+  };
+  for (const auto& c : cases) {
+    Report report;
+    c.set(report);
+    EXPECT_EQ(error_text([&] { check_report_options(report); }), c.error);
+  }
+}
+
+TEST(ArtifactSelection, OptionsThenConfigurationThenBothPages) {
+  auto pick = [](void (*set)(Report&), OutputConfig output) {
+    Report report;
+    if (set) set(report);
+    ArtifactSelection s = select_artifacts(report, output);
+    return std::string(s.json ? "J" : "") + (s.html ? "H" : "") + (s.prompt ? "P" : "") + (s.scorecard ? "S" : "");
+  };
+  EXPECT_EQ(pick(nullptr, {}), "JH");
+  EXPECT_EQ(pick([](Report& r) { r.output_scorecard = true; }, {}), "S");
+  EXPECT_EQ(pick([](Report& r) { r.output_prompt_path = "p.md"; }, {}), "P");
+  EXPECT_EQ(pick([](Report& r) { r.output_json_path = "-"; }, {}), "J");
+  EXPECT_EQ(pick([](Report& r) { r.output_html = true; r.output_scorecard = true; }, {}), "HS");
+  EXPECT_EQ(pick(nullptr, {.json = {"a.json", false}, .html = {std::nullopt, true}}), "H");
+  EXPECT_EQ(pick([](Report& r) { r.output_json = true; }, {.json = {"a.json", false}, .html = {std::nullopt, true}}),
+            "JH");
+  EXPECT_EQ(pick(nullptr, {.json = {"a.json", std::nullopt}, .html = {}}), "J");
+  EXPECT_EQ(pick(nullptr, {.json = {std::nullopt, false}, .html = {std::nullopt, false}}), "JH");
+  EXPECT_EQ(pick([](Report& r) { r.output_scorecard = true; }, {.json = {"a.json", std::nullopt}, .html = {}}), "JS");
+}
+
+class OutputTemplate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* zone = std::getenv("TZ");
+    saved_ = zone ? std::optional<std::string>(zone) : std::nullopt;
+    setenv("TZ", "UTC", 1);
+  }
+  void TearDown() override {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+  }
+  // 2026-06-01T19:10:19Z
+  graph::UtcTime time_{1780341019, 0};
+  std::optional<std::string> saved_;
+};
+
+TEST_F(OutputTemplate, PlaceholdersExpandInOrder) {
+  std::optional<std::string> commit = "a1b2c3d4e5f6";
+  struct Case {
+    const char* path;
+    const char* expanded;
+  };
+  const Case cases[] = {
+      {".quorvix/{ts}-{git-hash-3}.json", ".quorvix/20260601-191019-a1b.json"},
+      {"{project-dir}/{git-hash}-{git-hash-0}-{git-hash-+4}-{git-hash-99}", "my-project/a1b2c3d4e5f6--a1b2-a1b2c3d4e5f6"},
+      {"{git-hash-2}-{git-hash-x}-{git-hash-3}", "a1-{git-hash-x}-{git-hash-3}"},
+      {"{git-hash-}{git-hash-1}", "{git-hash-}{git-hash-1}"},
+      {"{git-hash-+}{git-hash-1}", "{git-hash-+}{git-hash-1}"},
+      {"{git-hash-18446744073709551616}{git-hash-1}", "{git-hash-18446744073709551616}{git-hash-1}"},
+      {"{git-hash-18446744073709551615}", "a1b2c3d4e5f6"},
+      {"{git-hash-2", "{git-hash-2"},
+      {"{preset}-{ts}", "{preset}-20260601-191019"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(expand_output_template(c.path, "/home/u/My Project", commit, time_), c.expanded) << c.path;
+  }
+}
+
+TEST_F(OutputTemplate, LocalTimeZoneAndMissingGitFacts) {
+  setenv("TZ", "Asia/Tokyo", 1);
+  EXPECT_EQ(expand_output_template("{ts}/{git-hash-3}/{git-hash}", "/w", std::nullopt, time_),
+            "20260602-041019/000/000000000000");
+}
+
+TEST_F(OutputTemplate, ProjectDirIsTheSlugOfTheTargetsLastComponent) {
+  struct Case {
+    const char* target;
+    const char* slug;
+  };
+  const Case cases[] = {
+      {"/home/u/My Project", "my-project"}, {"/", "snapshot"},          {"", "snapshot"},
+      {"/srv/app/", "app"},                 {"/srv/Ünï_1.x", "-n--1-x"}, {"/srv/a/..", "snapshot"},
+      {"/srv/bad\xff", "snapshot"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(expand_output_template("{project-dir}", c.target, std::nullopt, time_), c.slug) << c.target;
+  }
+  EXPECT_EQ(slugify("A-b  C!"), "a-b--c-");
+}
+
+TEST_F(OutputTemplate, SnapshotValuesNeverAddDirectoriesToThePath) {
+  std::optional<std::string> commit = "../../etc/x/é";
+  EXPECT_EQ(expand_output_template("out/{git-hash}.json", "/w", commit, time_), "out/..-..-etc-x--.json");
+  EXPECT_EQ(expand_output_template("out/{git-hash-2}.json", "/w", commit, time_), "out/-.json");
+  EXPECT_EQ(expand_output_template("out/{git-hash-3}.json", "/w", commit, time_), "out/..-.json");
+  // A hash that spells a placeholder is inserted inert.
+  EXPECT_EQ(expand_output_template("{git-hash-12}{git-hash-2}", "/w", std::string("{git-hash-5}"), time_),
+            "-git-hash-5--g");
+  EXPECT_EQ(fill_preset_placeholder("a/{preset}-{preset}.md", "../x"), "a/..-x-..-x.md");
+  EXPECT_EQ(fill_preset_placeholder("{preset}.md", ".."), "-.md");
+  EXPECT_EQ(path_safe("CPX"), "CPX");
+  EXPECT_EQ(path_safe("a b/c"), "a-b-c");
+}
+
+TEST(DiffPagePath, HtmlEndingBecomesDiffHtml) {
+  EXPECT_EQ(diff_page_path("out/page.html"), "out/page-diff.html");
+  EXPECT_EQ(diff_page_path("out/page"), "out/page-diff");
+  EXPECT_EQ(diff_page_path("out/page.HTML"), "out/page.HTML-diff");
+  EXPECT_EQ(diff_page_path("-"), "-");
+  EXPECT_EQ(diff_page_path("stdout"), "stdout");
+}
+
+class WriteArtifact : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quorvix-report-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& relative) const { return (dir_ / relative).string(); }
+  std::vector<std::string> entries(const std::string& relative = "") const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / relative)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path dir_;
+};
+
+TEST_F(WriteArtifact, CreatesMissingDirectoriesAndReplacesTheFileWhole) {
+  write_artifact(path("a/b/report.json"), "first version, longer\n", "json");
+  EXPECT_EQ(read_text(path("a/b/report.json")), "first version, longer\n");
+  write_artifact(path("a/b/report.json"), "second\n", "json");
+  EXPECT_EQ(read_text(path("a/b/report.json")), "second\n");
+  EXPECT_EQ(entries("a/b"), std::vector<std::string>{"report.json"});
+}
+
+TEST_F(WriteArtifact, ADirectoryInTheWayIsAnErrorAndLeavesNothingBehind) {
+  fs::create_directories(path("taken/inner"));
+  EXPECT_EQ(error_text([&] { write_artifact(path("taken"), "text", "json"); }),
+            "writing json to " + path("taken") + ": Is a directory (os error 21)");
+  EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+
+  std::ofstream(path("file")) << "keep";
+  EXPECT_EQ(error_text([&] { write_artifact(path("file/x.html"), "text", "html"); }),
+            "creating directory " + path("file") + ": Not a directory (os error 20)");
+  EXPECT_EQ(read_text(path("file")), "keep");
+}
+
+}  // namespace
+}  // namespace quorvix::cli
