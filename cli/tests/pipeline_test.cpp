@@ -1,0 +1,181 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "pipeline/pipeline.hpp"
+#include "pipeline_support.hpp"
+#include "quorvix/cli/timer.hpp"
+#include "quorvix/plugin_api/error.hpp"
+
+namespace quorvix::cli {
+namespace {
+
+using plugin_api::Error;
+using test_support::ScratchDir;
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using ::testing::UnorderedElementsAre;
+
+// The JavaScript fixture: a.js <-> b.js, c.js -> d.js -> e.js -> c.js, one
+// outside package, and a test file that the plugin leaves out by default.
+class PipelineOnFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(std::string(QUORVIX_SOURCE_DIR) + "/tests/fixtures/pipeline-js", tree.path(),
+                          std::filesystem::copy_options::recursive);
+    args.input = tree.path();
+    args.git_branch = "main";
+    args.git_commit = "0123456789ab";
+    args.git_dirty_files = 0;
+  }
+
+  Analysis run(const std::vector<std::string>& cycle_rules = {}) {
+    ::testing::internal::CaptureStderr();
+    try {
+      Analysis analysis = run_pipeline(args, cycle_rules, {});
+      log = ::testing::internal::GetCapturedStderr();
+      return analysis;
+    } catch (...) {
+      log = ::testing::internal::GetCapturedStderr();
+      throw;
+    }
+  }
+
+  std::vector<std::string> error_chain() {
+    try {
+      run();
+    } catch (const Error& error) {
+      return error.chain();
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+  }
+
+  ScratchDir tree;
+  AnalyzeArgs args;
+  std::string log;
+};
+
+std::vector<std::string> stages(const graph::Snapshot& snapshot) {
+  std::vector<std::string> out;
+  for (const auto& timing : snapshot.timings) out.push_back(timing.stage + ": " + timing.detail);
+  return out;
+}
+
+TEST_F(PipelineOnFixture, AnalysesTheTreeIntoAFilesLevel) {
+  const char* argv[] = {"quorvix", "check", "."};
+  remember_process_args(3, argv);
+  Analysis analysis = run();
+  const graph::Snapshot& snapshot = analysis.snapshot;
+  EXPECT_EQ(snapshot.schema_version, "2");
+  EXPECT_EQ(snapshot.command, "quorvix check .");
+  EXPECT_EQ(snapshot.plugin, "javascript");
+  EXPECT_EQ(snapshot.target, tree.path().string());
+  EXPECT_EQ(snapshot.workspace, std::filesystem::current_path().string());
+  EXPECT_FALSE(snapshot.config_file);
+  EXPECT_EQ(snapshot.versions, (graph::TextMap{{"quorvix", "1.0.0-alpha.4"}}));
+  EXPECT_EQ(snapshot.roots, (graph::TextMap{{"target", tree.path().string()}}));
+  ASSERT_TRUE(snapshot.git);
+  EXPECT_EQ(snapshot.git->commit, "0123456789ab");
+  EXPECT_THAT(stages(snapshot), ElementsAre("parse: structure: 6 nodes from 5 files", "complexity: 5 nodes annotated",
+                                            "projection: nodes=6 edges=6"));
+  ASSERT_EQ(snapshot.presets.size(), 13u);
+  EXPECT_THAT(*snapshot.presets.front().doc_url, AllOf(HasSubstr("/typescript/"), EndsWith(".md")));
+
+  const graph::LevelGraph& files = snapshot.graphs.at("files");
+  EXPECT_THAT(files.nodes.front().id, StartsWith("{target}/"));
+  std::vector<std::string> kinds;
+  for (const auto& cycle : files.cycles) kinds.push_back(cycle.kind);
+  EXPECT_THAT(kinds, UnorderedElementsAre("mutual", "chain"));
+  EXPECT_EQ(files.ui.default_sort, "hk");
+  std::vector<std::string> rules;
+  for (const auto& violation : analysis.violations) rules.push_back(violation.rule);
+  EXPECT_THAT(rules, UnorderedElementsAre("cycle.mutual", "cycle.chain"));
+  EXPECT_THAT(log, HasSubstr("config: "));
+  EXPECT_THAT(log, HasSubstr("↳ rustc --print sysroot — "));
+}
+
+TEST_F(PipelineOnFixture, IgnoredFilesLeaveTheProjectionButNotTheParseCount) {
+  args.ignore_paths = {"src/e.*"};
+  auto snapshot = run().snapshot;
+  EXPECT_THAT(stages(snapshot), Contains("parse: structure: 6 nodes from 5 files"));
+  EXPECT_THAT(stages(snapshot), Contains("projection: nodes=5 edges=4"));
+  EXPECT_EQ(snapshot.graphs.at("files").cycles.size(), 1u);
+}
+
+TEST_F(PipelineOnFixture, SwitchedOffCycleKindsLeaveNoTrace) {
+  Analysis analysis = run({"chain=off"});
+  const auto& files = analysis.snapshot.graphs.at("files");
+  ASSERT_EQ(files.cycles.size(), 1u);
+  EXPECT_EQ(files.cycles[0].kind, "mutual");
+  EXPECT_THAT(files.cycle_kinds, ::testing::Not(::testing::Contains(::testing::Key("chain"))));
+  for (const auto& node : files.nodes) {
+    auto cycle = node.attributes.find("cycle");
+    if (cycle != node.attributes.end()) {
+      EXPECT_EQ(std::get<std::string>(cycle->second), "mutual") << node.id;
+    }
+  }
+  EXPECT_EQ(analysis.violations.size(), 1u);
+}
+
+TEST_F(PipelineOnFixture, GitFactsComeFromGitWithoutOverrides) {
+  args.git_branch.reset();
+  run();
+  EXPECT_THAT(log, HasSubstr("↳ git rev-parse --abbrev-ref HEAD — "));
+}
+
+TEST_F(PipelineOnFixture, PluginChoiceFailures) {
+  args.plugin = "Rust";
+  EXPECT_THAT(error_chain(), ElementsAre("plugin 'Rust' failed",
+                                         "unknown plugin Rust; built-in plugins are: rust, python, javascript, typescript"));
+  args.plugin = "auto";
+  std::filesystem::remove(tree / "package.json");
+  EXPECT_THAT(error_chain(), ElementsAre(StartsWith("could not auto-detect a plugin in " + tree.path().string())));
+}
+
+TEST_F(PipelineOnFixture, InvalidIgnoreGlobEndsTheRun) {
+  args.ignore_paths = {"src/[a"};
+  EXPECT_THAT(error_chain(), ElementsAre("invalid glob: src/[a", "unclosed character class; missing ']'"));
+}
+
+TEST_F(PipelineOnFixture, ConfigurationErrorsAreMarked) {
+  test_support::write_file(tree / "quorvix.toml", "nonsense = [\n");
+  auto chain = error_chain();
+  ASSERT_FALSE(chain.empty());
+  EXPECT_EQ(chain.front(), "configuration error");
+}
+
+TEST(Pipeline, MissingInputIsNamed) {
+  AnalyzeArgs args;
+  args.input = "no/such/dir";
+  try {
+    run_pipeline(args, {}, {});
+    ADD_FAILURE();
+  } catch (const Error& error) {
+    EXPECT_THAT(error.chain(), ElementsAre("input not found: no/such/dir", "No such file or directory (os error 2)"));
+  }
+}
+
+TEST(Pipeline, LevelHelpers) {
+  EXPECT_EQ(plugin_alias("javascript"), "typescript");
+  EXPECT_EQ(plugin_alias("JavaScript"), "JavaScript");
+  EXPECT_EQ(plugin_alias("rust"), "rust");
+
+  std::vector<plugin_api::Level> levels(3);
+  levels[0].name = "modules";
+  levels[1].name = "files";
+  levels[1].edge_kinds["uses"].flow = true;
+  levels[1].edge_kinds["contains"].flow = false;
+  levels[2].name = "files";
+  auto files = take_files_level(levels);
+  ASSERT_TRUE(files);
+  EXPECT_THAT(flow_edge_kinds(files), ElementsAre("uses"));
+  EXPECT_FALSE(take_files_level({levels[0]}));
+  EXPECT_TRUE(flow_edge_kinds(std::nullopt).empty());
+}
+
+}  // namespace
+}  // namespace quorvix::cli
