@@ -10,9 +10,9 @@
 #include <variant>
 
 #include "quorvix/graph/attrs.hpp"
-#include "quorvix/metrics/getter.hpp"
 #include "quorvix/metrics/langs.hpp"
 #include "quorvix/metrics/spaces.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::complexity {
 
@@ -115,7 +115,7 @@ std::size_t annotate(std::vector<plugin_api::Node>& nodes) {
   for (plugin_api::Node& node : nodes) {
     if (node.kind != "file") continue;
     const std::optional<std::string_view> extension = extension_of(node.id);
-    if (!extension || !metrics::is_valid_utf8(*extension)) continue;
+    if (!extension || !plugin_api::text::is_valid_utf8(*extension)) continue;
     const std::optional<LANG> language = language_of(*extension);
     if (!language) continue;
     const std::optional<std::string> source = read_whole_file(node.id);

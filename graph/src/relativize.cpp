@@ -1,5 +1,7 @@
 #include "quorvix/graph/relativize.hpp"
 
+#include "quorvix/plugin_api/text.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <optional>
@@ -34,50 +36,6 @@ std::vector<Component> components(std::string_view path) {
   return parts;
 }
 
-// Appends `text` as UTF-8, each maximal invalid subsequence replaced by U+FFFD.
-void append_utf8_lossy(std::string& out, std::string_view text) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    unsigned char second_low = 0x80, second_high = 0xBF;
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) second_low = 0xA0;
-      if (lead == 0xED) second_high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) second_low = 0x90;
-      if (lead == 0xF4) second_high = 0x8F;
-    }
-    if (length == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t valid = 1;
-    while (valid < length && i + valid < text.size()) {
-      const unsigned char next = byte(i + valid);
-      const unsigned char low = valid == 1 ? second_low : 0x80;
-      const unsigned char high = valid == 1 ? second_high : 0xBF;
-      if (next < low || next > high) break;
-      ++valid;
-    }
-    if (valid == length) {
-      out.append(text.substr(i, length));
-    } else {
-      out += kReplacement;
-    }
-    i += valid;
-  }
-}
-
 // The text after the components of `root` when they begin `path`, trimmed of separators.
 std::optional<std::string_view> remainder_under(std::string_view path, const std::vector<Component>& path_parts,
                                                 std::string_view root) {
@@ -99,7 +57,7 @@ std::string with_placeholder(std::string_view name, std::string_view remainder) 
   out += '{';
   out += name;
   out += "}/";
-  append_utf8_lossy(out, remainder);
+  out += plugin_api::text::to_valid_utf8(remainder);
   return out;
 }
 

@@ -1,4 +1,5 @@
 #include "quorvix/metrics/spaces.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 #include <cmath>
 #include <utility>
@@ -177,7 +178,7 @@ std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode roo
   if (open.empty()) return std::nullopt;
   finish(open.back());
   MetricSpace root_space = std::move(open.back().space);
-  root_space.name = is_valid_utf8(path) ? std::optional<std::string>(path) : std::nullopt;
+  root_space.name = plugin_api::text::is_valid_utf8(path) ? std::optional<std::string>(path) : std::nullopt;
   return root_space;
 }
 

@@ -3,37 +3,54 @@
 #include <fmt/format.h>
 
 #include <cstdint>
-#include <optional>
 
 namespace quorvix::plugin_api::text {
 
 namespace {
 
-struct Decoded {
-  char32_t code;
-  std::size_t length;
-};
+constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
-// Decodes one UTF-8 sequence at `pos`; nothing when it is invalid
-// (overlong forms, surrogates and values above U+10FFFF included).
-std::optional<Decoded> decode(std::string_view text, std::size_t pos) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(pos);
-  if (lead < 0x80) return Decoded{lead, 1};
-  std::size_t length;
-  char32_t code;
-  char32_t minimum;
-  if ((lead & 0xE0) == 0xC0) length = 2, code = lead & 0x1F, minimum = 0x80;
-  else if ((lead & 0xF0) == 0xE0) length = 3, code = lead & 0x0F, minimum = 0x800;
-  else if ((lead & 0xF8) == 0xF0) length = 4, code = lead & 0x07, minimum = 0x10000;
-  else return std::nullopt;
-  if (pos + length > text.size()) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) return std::nullopt;
-    code = (code << 6) | (byte(pos + i) & 0x3F);
+// Length of the well-formed sequence starting at `at`, or 0 when there is none (overlong forms,
+// surrogates and values above U+10FFFF included); `subpart` then receives the length of the
+// maximal ill-formed subpart (at least 1), so one replacement stands for it.
+std::size_t sequence_length(std::string_view s, std::size_t at, std::size_t& subpart) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(at);
+  subpart = 1;
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
   }
-  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
-  return Decoded{code, length};
+  for (std::size_t i = 1; i < length; ++i) {
+    if (at + i >= s.size()) return 0;
+    const unsigned char next = byte(at + i);
+    const unsigned char lo = i == 1 ? low : 0x80;
+    const unsigned char hi = i == 1 ? high : 0xBF;
+    if (next < lo || next > hi) return 0;
+    subpart = i + 1;
+  }
+  return length;
+}
+
+// The code point of a well-formed sequence.
+char32_t code_point(std::string_view s, std::size_t at, std::size_t length) {
+  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
+  if (length == 1) return byte(at);
+  char32_t code = byte(at) & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (byte(at + i) & 0x3F);
+  return code;
 }
 
 bool is_unicode_space(char32_t c) {
@@ -42,46 +59,57 @@ bool is_unicode_space(char32_t c) {
          c == 0x205F || c == 0x3000;
 }
 
+// The space character starting at `at`, if any: its length, else 0.
+std::size_t space_length(std::string_view s, std::size_t at) {
+  std::size_t subpart = 0;
+  std::size_t length = sequence_length(s, at, subpart);
+  return length != 0 && is_unicode_space(code_point(s, at, length)) ? length : 0;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    auto decoded = decode(text, pos);
-    if (!decoded) return false;
-    pos += decoded->length;
+  std::size_t subpart = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = sequence_length(text, at, subpart);
+    if (length == 0) return false;
+    at += length;
   }
   return true;
 }
 
 std::string to_valid_utf8(std::string_view text) {
   std::string out;
-  for (std::size_t pos = 0; pos < text.size();) {
-    auto decoded = decode(text, pos);
-    if (decoded) {
-      out.append(text.substr(pos, decoded->length));
-      pos += decoded->length;
+  out.reserve(text.size());
+  std::size_t subpart = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = sequence_length(text, at, subpart);
+    if (length == 0) {
+      out += replacement_character;
+      at += subpart;
     } else {
-      out += "\xEF\xBF\xBD";
-      ++pos;
+      out.append(text.substr(at, length));
+      at += length;
     }
   }
   return out;
 }
 
+std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
+
 std::string_view trim_unicode_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    auto decoded = decode(text, begin);
-    if (!decoded || !is_unicode_space(decoded->code)) break;
-    begin += decoded->length;
+    std::size_t length = space_length(text, begin);
+    if (length == 0) break;
+    begin += length;
   }
   std::size_t end = text.size();
   while (end > begin) {
     // Step back to the start of the last sequence.
     std::size_t start = end - 1;
     while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    auto decoded = decode(text, start);
-    if (!decoded || start + decoded->length != end || !is_unicode_space(decoded->code)) break;
+    if (space_length(text, start) != end - start) break;
     end = start;
   }
   return text.substr(begin, end - begin);
@@ -89,14 +117,15 @@ std::string_view trim_unicode_space(std::string_view text) {
 
 std::string debug_quoted(std::string_view text) {
   std::string out = "\"";
+  std::size_t subpart = 0;
   for (std::size_t pos = 0; pos < text.size();) {
-    auto decoded = decode(text, pos);
-    if (!decoded) {
+    std::size_t length = sequence_length(text, pos, subpart);
+    if (length == 0) {
       out += fmt::format("\\x{:02X}", static_cast<unsigned char>(text[pos]));
       ++pos;
       continue;
     }
-    char32_t c = decoded->code;
+    char32_t c = code_point(text, pos, length);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -108,10 +137,10 @@ std::string debug_quoted(std::string_view text) {
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
           out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
         } else {
-          out.append(text.substr(pos, decoded->length));
+          out.append(text.substr(pos, length));
         }
     }
-    pos += decoded->length;
+    pos += length;
   }
   return out + "\"";
 }

@@ -17,7 +17,7 @@
 #include "quorvix/plugin_javascript/imports.hpp"
 #include "quorvix/plugin_javascript/module_index.hpp"
 #include "quorvix/plugin_javascript/resolve.hpp"
-#include "quorvix/plugin_javascript/utf8.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_javascript {
 
@@ -70,7 +70,7 @@ class GraphBuilder {
  public:
   void add_file(const std::string& id, const fs::path& file, std::int64_t loc) {
     if (!files_.insert(id).second) return;
-    Node node{id, "file", path_text(file.filename()), std::nullopt, {}};
+    Node node{id, "file", plugin_api::text::path_text(file.filename()), std::nullopt, {}};
     node.attributes["visibility"] = std::string("public");
     node.attributes["loc"] = loc;
     graph_.nodes.push_back(std::move(node));
@@ -117,12 +117,12 @@ Graph analyze_ecmascript(const fs::path& root, const EcmascriptDialect& dialect,
     if (!tree) continue;
 
     const auto loc = static_cast<std::int64_t>(std::count(bytes->begin(), bytes->end(), '\n')) + 1;
-    const std::string id = path_text(file);
+    const std::string id = plugin_api::text::path_text(file);
     graph.add_file(id, file, loc);
 
     for (const ImportSpecifier& found : extract_import_specifiers(ts_tree_root_node(tree.get()), *bytes)) {
       if (auto target = resolve_import(found.specifier, file, root, source_root, index, dialect.resolution)) {
-        std::string target_id = path_text(*target);
+        std::string target_id = plugin_api::text::path_text(*target);
         if (target_id != id) graph.add_use(id, std::move(target_id), found.line);
       } else if (auto package = external_package(found.specifier)) {
         graph.add_package(*package);

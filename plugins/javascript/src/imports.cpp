@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "quorvix/plugin_javascript/utf8.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_javascript {
 
@@ -20,7 +20,7 @@ bool kind_is(TSNode node, std::string_view kind) { return ts_node_type(node) == 
 std::optional<std::string_view> utf8_string_text(TSNode node, std::string_view source) {
   if (!kind_is(node, "string")) return std::nullopt;
   const std::string_view text = node_text(node, source);
-  if (!is_valid_utf8(text)) return std::nullopt;
+  if (!plugin_api::text::is_valid_utf8(text)) return std::nullopt;
   return text;
 }
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "quorvix/plugin_javascript/utf8.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_javascript {
 
@@ -26,7 +26,7 @@ std::optional<std::vector<std::string>> components_below(const fs::path& root, c
   }
   std::vector<std::string> parts;
   for (; it != path.end(); ++it) {
-    if (!it->empty()) parts.push_back(path_text(*it));
+    if (!it->empty()) parts.push_back(plugin_api::text::path_text(*it));
   }
   return parts;
 }

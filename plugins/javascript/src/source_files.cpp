@@ -4,7 +4,7 @@
 #include <array>
 #include <system_error>
 
-#include "quorvix/plugin_javascript/utf8.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_javascript {
 
@@ -30,7 +30,7 @@ bool has_listed_extension(const fs::path& file, const ExtensionList& extensions)
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return false;
   const std::string_view extension = std::string_view(name).substr(dot + 1);
-  if (!is_valid_utf8(extension)) return false;
+  if (!plugin_api::text::is_valid_utf8(extension)) return false;
   return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
@@ -73,10 +73,10 @@ bool ecmascript_file_filter(const fs::directory_entry& entry, const fs::path& wa
   if (!has_listed_extension(entry.path(), extensions)) return false;
   const fs::path relative = entry.path().lexically_relative(walked);
   for (const fs::path& component : relative) {
-    if (excluded_component(path_text(component))) return false;
+    if (excluded_component(plugin_api::text::path_text(component))) return false;
   }
   if (skip_tests) {
-    std::string text = path_text(relative);
+    std::string text = plugin_api::text::path_text(relative);
     std::replace(text.begin(), text.end(), '\\', '/');
     if (ecmascript_is_test_path(text)) return false;
   }

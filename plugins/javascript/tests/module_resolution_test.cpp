@@ -6,7 +6,6 @@
 
 #include "quorvix/plugin_javascript/module_index.hpp"
 #include "quorvix/plugin_javascript/resolve.hpp"
-#include "quorvix/plugin_javascript/utf8.hpp"
 
 namespace quorvix::plugin_javascript {
 namespace {
@@ -98,15 +97,6 @@ TEST(NormalizeLexically, FoldsDotsWithoutTheFileSystem) {
   EXPECT_EQ(normalize_lexically("/a/./b/../c"), "/a/c");
   EXPECT_EQ(normalize_lexically("/../../a"), "/a");
   EXPECT_EQ(normalize_lexically("/a/b/"), "/a/b");
-}
-
-TEST(Utf8, ReplacesEachMaximalIllFormedSubpart) {
-  EXPECT_TRUE(is_valid_utf8("plain \xc3\xa9 \xf0\x9f\x98\x80"));
-  EXPECT_FALSE(is_valid_utf8("\xed\xa0\x80"));  // a surrogate
-  EXPECT_FALSE(is_valid_utf8("\xc0\xaf"));      // an overlong form
-  EXPECT_EQ(lossy_utf8("a\xff" "b"), "a\xef\xbf\xbd" "b");
-  EXPECT_EQ(lossy_utf8("\xe2\x82"), "\xef\xbf\xbd");  // one truncated sequence, one replacement
-  EXPECT_EQ(lossy_utf8("\xf0\x80"), "\xef\xbf\xbd\xef\xbf\xbd");
 }
 
 }  // namespace

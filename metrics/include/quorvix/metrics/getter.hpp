@@ -17,6 +17,4 @@ inline MetricSpaceKind get_space_kind(const LanguageRules& rules, TSSymbol kind)
 // The name of a space-opening node as written in the source; nothing when that text is not UTF-8.
 std::optional<std::string> get_func_space_name(const NodeContext& node);
 
-bool is_valid_utf8(std::string_view text);
-
 }  // namespace quorvix::metrics

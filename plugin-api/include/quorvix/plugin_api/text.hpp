@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -7,8 +8,10 @@
 namespace quorvix::plugin_api::text {
 
 bool is_valid_utf8(std::string_view text);
-// Invalid UTF-8 sequences become U+FFFD.
+// Each maximal ill-formed subsequence becomes one U+FFFD, so the same bytes always give the same text.
 std::string to_valid_utf8(std::string_view text);
+// The path's bytes as text, as to_valid_utf8 shows them.
+std::string path_text(const std::filesystem::path& path);
 // Removes Unicode white space (the White_Space property) from both ends of UTF-8 text.
 std::string_view trim_unicode_space(std::string_view text);
 // The text between double quotes with quotes, backslashes and control

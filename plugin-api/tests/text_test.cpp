@@ -1,0 +1,38 @@
+#include "quorvix/plugin_api/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace text = quorvix::plugin_api::text;
+
+TEST(Text, Utf8ValidityAndReplacement) {
+  struct Case {
+    std::string_view bytes;
+    bool valid;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"plain \xc3\xa9 \xf0\x9f\x98\x80", true, "plain \xc3\xa9 \xf0\x9f\x98\x80"},
+      {"\xed\xa0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate: no valid prefix
+      {"\xc0\xaf", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // an overlong form
+      {"a\xf0\x9f\x98", false, "a\xEF\xBF\xBD"},                         // a cut sequence is one subpart
+      {"\xf0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},                      // 0x80 cannot follow 0xF0
+      {"a\xff" "b", false, "a\xEF\xBF\xBD" "b"},
+      {"\xf4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text::is_valid_utf8(c.bytes), c.valid) << c.bytes;
+    EXPECT_EQ(text::to_valid_utf8(c.bytes), c.shown) << c.bytes;
+  }
+}
+
+TEST(Text, TrimsUnicodeSpaceOnly) {
+  EXPECT_EQ(text::trim_unicode_space("\xe3\x80\x80 \t\nnull\xc2\xa0\r\n"), "null");
+  EXPECT_EQ(text::trim_unicode_space("\xc2\xa0"), "");
+  EXPECT_EQ(text::trim_unicode_space("x\xe2\x80\x8b"), "x\xe2\x80\x8b");  // zero-width space is no White_Space
+  EXPECT_EQ(text::trim_unicode_space(" \xff "), "\xff");
+}
+
+TEST(Text, DebugQuotedEscapes) {
+  EXPECT_EQ(text::debug_quoted("Rust"), "\"Rust\"");
+  EXPECT_EQ(text::debug_quoted("a\"b\\c\n\t\x01\x7f\xff\xc3\xa9"), "\"a\\\"b\\\\c\\n\\t\\u{1}\\u{7f}\\xFF\xc3\xa9\"");
+}
