@@ -1,0 +1,1 @@
+export const roundCents = (amount) => Math.round(amount * 100) / 100;
