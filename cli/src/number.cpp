@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "quorvix/plugin_api/error.hpp"
-#include "unicode_space.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
 
@@ -56,7 +56,7 @@ bool is_float_literal(std::string_view text) {
 
 double parse_number(std::string_view text) {
   std::string cleaned;
-  for (char c : trim_unicode_space(text)) {
+  for (char c : plugin_api::text::trim_unicode_space(text)) {
     if (c != '_') cleaned += c;
   }
   double multiplier = 1;

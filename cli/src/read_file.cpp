@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_api/error.hpp"
 
 namespace quorvix::cli {
@@ -39,7 +39,7 @@ std::string read_file_bytes(const std::filesystem::path& path) {
 
 std::string read_utf8_file(const std::filesystem::path& path) {
   std::string content = read_file_bytes(path);
-  if (!is_valid_utf8(content)) throw plugin_api::Error("stream did not contain valid UTF-8");
+  if (!plugin_api::text::is_valid_utf8(content)) throw plugin_api::Error("stream did not contain valid UTF-8");
   return content;
 }
 

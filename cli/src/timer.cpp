@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "git/url_credentials.hpp"
-#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_api/log.hpp"
 
 namespace quorvix::cli {
@@ -37,7 +37,7 @@ std::string command_text() {
   std::string previous;
   for (const auto& arg : stored_args()) {
     text += ' ';
-    text += to_valid_utf8(shown_arg(previous, arg));
+    text += plugin_api::text::to_valid_utf8(shown_arg(previous, arg));
     previous = arg;
   }
   return text;

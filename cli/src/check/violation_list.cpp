@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
 
@@ -52,7 +52,7 @@ void order_by_weight(std::vector<Violation>& list) {
 std::string project_name(std::string_view target) {
   while (target.size() > 1 && target.back() == '/') target.remove_suffix(1);
   std::string_view last = target.substr(target.rfind('/') + 1);
-  if (last.empty() || last == "." || last == ".." || !is_valid_utf8(last)) return "workspace";
+  if (last.empty() || last == "." || last == ".." || !plugin_api::text::is_valid_utf8(last)) return "workspace";
   return std::string(last);
 }
 

@@ -7,7 +7,7 @@
 
 #include "command_line/command_spec.hpp"
 #include "command_line/help.hpp"
-#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
 
@@ -73,17 +73,17 @@ std::optional<std::string> parse_unsigned(std::string_view text, std::uint64_t m
 
 void check_value(const OptionSpec& option, const std::string& value, const CommandSpec& command) {
   auto invalid = [&](const std::string& reason) {
-    return UsageError{fmt::format("invalid value '{}' for '{}': {}", to_valid_utf8(value), option_display(option), reason),
+    return UsageError{fmt::format("invalid value '{}' for '{}': {}", plugin_api::text::to_valid_utf8(value), option_display(option), reason),
                       command_usage(command), ""};
   };
-  if (option.type != ValueType::path && !is_valid_utf8(value)) throw invalid("invalid UTF-8 was detected");
+  if (option.type != ValueType::path && !plugin_api::text::is_valid_utf8(value)) throw invalid("invalid UTF-8 was detected");
   std::optional<std::string> problem;
   if (option.type == ValueType::u32) problem = parse_unsigned(value, 0xFFFFFFFFu);
   if (option.type == ValueType::count) problem = parse_unsigned(value, ~std::uint64_t{0});
   if (problem) throw invalid(*problem);
   if (option.type == ValueType::output_format &&
       std::find(option.possible_values.begin(), option.possible_values.end(), value) == option.possible_values.end()) {
-    throw UsageError{fmt::format("invalid value '{}' for '{}'\n  [possible values: {}]", to_valid_utf8(value),
+    throw UsageError{fmt::format("invalid value '{}' for '{}'\n  [possible values: {}]", plugin_api::text::to_valid_utf8(value),
                                  option_display(option), fmt::join(option.possible_values, ", ")),
                      command_usage(command), ""};
   }
@@ -100,7 +100,7 @@ ParsedCommand parse_command(const CommandSpec& command, const std::vector<std::s
     bool looks_like_option = !options_ended && arg.size() > 1 && arg.front() == '-';
     if (!looks_like_option) {
       if (parsed.positional) {
-        throw usage_error(fmt::format("unexpected argument '{}' found", to_valid_utf8(arg)));
+        throw usage_error(fmt::format("unexpected argument '{}' found", plugin_api::text::to_valid_utf8(arg)));
       }
       parsed.positional = arg;
       continue;
@@ -121,14 +121,14 @@ ParsedCommand parse_command(const CommandSpec& command, const std::vector<std::s
       std::vector<std::string_view> names;
       for (const auto& known : command.options) names.push_back(known.name);
       auto suggestion = closest(name, names);
-      throw usage_error(fmt::format("unexpected argument '{}' found", to_valid_utf8(arg)),
+      throw usage_error(fmt::format("unexpected argument '{}' found", plugin_api::text::to_valid_utf8(arg)),
                         suggestion ? fmt::format("a similar argument exists: '--{}'", *suggestion) : "");
     }
     std::string value;
     if (option->type == ValueType::flag) {
       if (eq != std::string_view::npos) {
         throw usage_error(fmt::format("unexpected value '{}' for '{}' found; no more were expected",
-                                      to_valid_utf8(body.substr(eq + 1)), option_display(*option)));
+                                      plugin_api::text::to_valid_utf8(body.substr(eq + 1)), option_display(*option)));
       }
     } else if (eq != std::string_view::npos) {
       value = std::string(body.substr(eq + 1));
@@ -253,7 +253,7 @@ ParseOutcome print(std::string text, int status) {
 UsageError unknown_command(const std::string& name) {
   std::vector<std::string_view> names = {"check", "report", "help"};
   auto suggestion = closest(name, names);
-  return UsageError{fmt::format("unrecognized subcommand '{}'", to_valid_utf8(name)), top_level_usage(),
+  return UsageError{fmt::format("unrecognized subcommand '{}'", plugin_api::text::to_valid_utf8(name)), top_level_usage(),
                     suggestion ? fmt::format("a similar subcommand exists: '{}'", *suggestion) : ""};
 }
 
@@ -269,7 +269,7 @@ ParseOutcome dispatch(const std::vector<std::string>& args) {
     return print(command_help(*command), 0);
   }
   if (first.size() > 1 && first.front() == '-') {
-    throw UsageError{fmt::format("unexpected argument '{}' found", to_valid_utf8(first)), top_level_usage(), ""};
+    throw UsageError{fmt::format("unexpected argument '{}' found", plugin_api::text::to_valid_utf8(first)), top_level_usage(), ""};
   }
   const CommandSpec* command = find_command(first);
   if (!command) throw unknown_command(first);

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_api/error.hpp"
 
 namespace quorvix::cli {
@@ -174,8 +174,8 @@ GlobSet& GlobSet::operator=(GlobSet&&) noexcept = default;
 bool GlobSet::matches(std::string_view text) const {
   // Matching works on UTF-8; a stray byte in an id stands for U+FFFD.
   std::string valid;
-  if (!is_valid_utf8(text)) {
-    valid = to_valid_utf8(text);
+  if (!plugin_api::text::is_valid_utf8(text)) {
+    valid = plugin_api::text::to_valid_utf8(text);
     text = valid;
   }
   re2::StringPiece piece(text.data(), text.size());

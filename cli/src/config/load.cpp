@@ -5,7 +5,7 @@
 #include "config/overrides.hpp"
 #include "config/schema.hpp"
 #include "quorvix/cli/config_load.hpp"
-#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/log.hpp"
 #include "read_file.hpp"
@@ -18,7 +18,6 @@ using plugin_api::with_context;
 
 namespace {
 
-std::string shown(const fs::path& path) { return to_valid_utf8(path.native()); }
 
 // Any entry the file system has metadata for counts, links followed: a
 // directory of that name is taken and then fails to read.
@@ -30,12 +29,12 @@ bool has_metadata(const fs::path& path) {
 std::string canonical_or_joined(const fs::path& path) {
   std::error_code error;
   fs::path canonical = fs::canonical(path, error);
-  return shown(error ? path : canonical);
+  return plugin_api::text::path_text(error ? path : canonical);
 }
 
 Config read_config_file(const fs::path& path) {
-  std::string text = with_context(fmt::format("reading {}", shown(path)), [&] { return read_utf8_file(path); });
-  return with_context(fmt::format("parsing {}", shown(path)), [&] { return parse_config(text); });
+  std::string text = with_context(fmt::format("reading {}", plugin_api::text::path_text(path)), [&] { return read_utf8_file(path); });
+  return with_context(fmt::format("parsing {}", plugin_api::text::path_text(path)), [&] { return parse_config(text); });
 }
 
 const toml::Value* child_table(const toml::Value* table, std::string_view key) {
@@ -55,13 +54,13 @@ const toml::Value* metadata_entry(const toml::Value& manifest) {
 }
 
 std::optional<LoadedConfig> read_cargo_metadata(const fs::path& manifest_path) {
-  std::string text = with_context(fmt::format("reading {}", shown(manifest_path)),
+  std::string text = with_context(fmt::format("reading {}", plugin_api::text::path_text(manifest_path)),
                                   [&] { return read_utf8_file(manifest_path); });
   toml::Value manifest =
-      with_context(fmt::format("parsing {}", shown(manifest_path)), [&] { return parse_cargo_manifest(text); });
+      with_context(fmt::format("parsing {}", plugin_api::text::path_text(manifest_path)), [&] { return parse_cargo_manifest(text); });
   const toml::Value* entry = metadata_entry(manifest);
   if (!entry) return std::nullopt;
-  Config config = with_context(fmt::format("parsing [*.metadata.quorvix] in {}", shown(manifest_path)),
+  Config config = with_context(fmt::format("parsing [*.metadata.quorvix] in {}", plugin_api::text::path_text(manifest_path)),
                                [&] { return config_from_toml_value(*entry); });
   return LoadedConfig{std::move(config), fmt::format("{}#metadata.quorvix", canonical_or_joined(manifest_path))};
 }
@@ -70,7 +69,7 @@ LoadedConfig find_base_config(const fs::path& root, const std::vector<std::strin
   if (!config_paths.empty()) {
     // Later paths are passed over on purpose: one file is the base.
     fs::path path = config_paths.front();
-    return {read_config_file(path), to_valid_utf8(config_paths.front())};
+    return {read_config_file(path), plugin_api::text::to_valid_utf8(config_paths.front())};
   }
   std::error_code error;
   fs::path working_dir = fs::current_path(error);

@@ -5,7 +5,7 @@
 #include "quorvix/cli/config_load.hpp"
 #include "quorvix/cli/number.hpp"
 #include "quorvix/plugin_api/error.hpp"
-#include "unicode_space.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
 
@@ -77,7 +77,7 @@ void apply_inline(Config& config, const std::string& item) {
     std::size_t start = 0;
     while (true) {
       auto comma = value.find(',', start);
-      config.ignore.paths.emplace_back(trim_unicode_space(value.substr(start, comma - start)));
+      config.ignore.paths.emplace_back(plugin_api::text::trim_unicode_space(value.substr(start, comma - start)));
       if (comma == std::string_view::npos) break;
       start = comma + 1;
     }

@@ -1,13 +1,15 @@
 #include "config/schema.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <initializer_list>
 
 #include <fmt/format.h>
 
 #include "quorvix/cli/number.hpp"
-#include "quorvix/cli/text.hpp"
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
 
@@ -41,6 +43,38 @@ std::string integer_text(__int128 value) {
   return digits;
 }
 
+// A float the way users read it: shortest round-trip digits, no exponent.
+std::string display_float(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  std::string sign;
+  if (scientific.front() == '-') {
+    sign = "-";
+    scientific.remove_prefix(1);
+  }
+  auto e = scientific.find('e');
+  std::string digits;
+  for (char c : scientific.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  int exponent = std::stoi(std::string(scientific.substr(e + 1)));
+  // The decimal point sits after digit number exponent + 1.
+  int point = exponent + 1;
+  std::string out;
+  if (point <= 0) {
+    out = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  } else if (static_cast<std::size_t>(point) >= digits.size()) {
+    out = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0";
+  } else {
+    out = digits.substr(0, static_cast<std::size_t>(point)) + "." +
+          digits.substr(static_cast<std::size_t>(point));
+  }
+  return sign + out;
+}
+
 // Walks a parsed document into the configuration records. The same walk
 // serves the configuration file (a date-time is a wrong type there) and a
 // `Cargo.toml` metadata table (a date-time reads as its text).
@@ -70,9 +104,9 @@ class Reader {
       case Kind::boolean: return fmt::format("boolean `{}`", value.boolean);
       case Kind::integer: return fmt::format("integer `{}`", integer_text(value.integer));
       case Kind::floating: return fmt::format("floating point `{}`", display_float(value.floating));
-      case Kind::string: return "string " + debug_quoted(value.text);
+      case Kind::string: return "string " + plugin_api::text::debug_quoted(value.text);
       case Kind::datetime:
-        return datetime_is_text_ ? "string " + debug_quoted(value.text)
+        return datetime_is_text_ ? "string " + plugin_api::text::debug_quoted(value.text)
                                  : fmt::format("date-time `{}`", value.text);
       case Kind::array: return "sequence";
       case Kind::table: return "map";

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli::toml {
 
@@ -198,7 +198,7 @@ class Parser {
              (static_cast<unsigned char>(text_[next]) & 0xC0) == 0x80) {
         ++next;
       }
-      if (!is_valid_utf8(text_.substr(valid, next - valid))) {
+      if (!plugin_api::text::is_valid_utf8(text_.substr(valid, next - valid))) {
         fail("invalid UTF-8 in the document", valid, valid + 1);
       }
       valid = next;
@@ -684,7 +684,7 @@ std::string render_error(std::string_view text, Span span, std::string_view mess
   std::string number = std::to_string(line_number);
   std::string gutter(number.size() + 1, ' ');
   return fmt::format("TOML parse error at line {}, column {}\n{}|\n{} | {}\n{}|{}{}\n{}", line_number, column,
-                     gutter, number, to_valid_utf8(source_line), gutter, std::string(column, ' '),
+                     gutter, number, plugin_api::text::to_valid_utf8(source_line), gutter, std::string(column, ' '),
                      std::string(carets, '^'), message);
 }
 

@@ -3,8 +3,7 @@
 #include <string_view>
 
 #include "git/url_credentials.hpp"
-#include "quorvix/cli/text.hpp"
-#include "unicode_space.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
 
@@ -26,7 +25,7 @@ std::uint32_t count_dirty_lines(std::string_view output) {
     std::size_t end = output.find('\n');
     std::string_view line = output.substr(0, end);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!trim_unicode_space(line).empty()) ++count;
+    if (!plugin_api::text::trim_unicode_space(line).empty()) ++count;
     if (end == std::string_view::npos) break;
     output.remove_prefix(end + 1);
   }
@@ -36,7 +35,7 @@ std::uint32_t count_dirty_lines(std::string_view output) {
 std::uint32_t dirty_file_count(const std::filesystem::path& root) {
   CommandOutcome outcome = run_git_status("git status --porcelain", root);
   if (!outcome.succeeded()) return 0;
-  return count_dirty_lines(to_valid_utf8(outcome.out));
+  return count_dirty_lines(plugin_api::text::to_valid_utf8(outcome.out));
 }
 
 std::optional<std::string> read_origin(const std::filesystem::path& root) {
@@ -65,8 +64,8 @@ CommandOutcome run_git_status(const std::string& label, const std::filesystem::p
 std::optional<std::string> git_output(const std::filesystem::path& root, const std::vector<std::string>& args) {
   CommandOutcome outcome = run_git("git " + joined(args), args, root);
   if (!outcome.succeeded()) return std::nullopt;
-  std::string text = to_valid_utf8(outcome.out);
-  return std::string(trim_unicode_space(text));
+  std::string text = plugin_api::text::to_valid_utf8(outcome.out);
+  return std::string(plugin_api::text::trim_unicode_space(text));
 }
 
 std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& root, const GitOverrides& overrides) {

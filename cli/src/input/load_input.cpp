@@ -6,7 +6,7 @@
 #include "pipeline/pipeline.hpp"
 #include "quorvix/cli/config_load.hpp"
 #include "quorvix/cli/input.hpp"
-#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "read_file.hpp"
 
 namespace quorvix::cli {
@@ -16,7 +16,7 @@ namespace {
 using plugin_api::Error;
 
 void refuse_analysis_options(const AnalyzeArgs& args) {
-  std::string input = to_valid_utf8(args.input.native());
+  std::string input = plugin_api::text::to_valid_utf8(args.input.native());
   if (args.plugin) {
     throw Error(fmt::format("--plugin does not apply to a snapshot input ({}): there is nothing to analyze", input));
   }

@@ -2,7 +2,7 @@
 
 #include "input/snapshot_input.hpp"
 #include "quorvix/cli/input.hpp"
-#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_api/json.hpp"
 #include "quorvix/viewer/extract.hpp"
 #include "read_file.hpp"
@@ -14,12 +14,10 @@ namespace {
 using plugin_api::Error;
 namespace json = plugin_api::json;
 
-std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
-
 Error schema_mismatch(const std::filesystem::path& path, std::string_view found) {
   return Error(fmt::format(
       "snapshot {} has schema_version {}, but this build reads version {}; regenerate it with `quorvix report`",
-      path_text(path), found, graph::kSchemaVersion));
+      plugin_api::text::path_text(path), found, graph::kSchemaVersion));
 }
 
 // The "schema_version" text of a snapshot value; empty when there is none.
@@ -30,19 +28,19 @@ std::string_view schema_version_of(const json::Value& value) {
 }
 
 graph::Snapshot read_page_snapshot(const std::filesystem::path& path) {
-  std::string page = plugin_api::with_context(fmt::format("reading {}", path_text(path)),
+  std::string page = plugin_api::with_context(fmt::format("reading {}", plugin_api::text::path_text(path)),
                                               [&] { return read_utf8_file(path); });
   auto snapshot = viewer::extract_embedded_snapshot(page, "qx-current");
   if (!snapshot) snapshot = viewer::extract_embedded_snapshot(page, "qx-baseline");
-  if (!snapshot) throw Error(fmt::format("no embedded snapshot found in {}", path_text(path)));
+  if (!snapshot) throw Error(fmt::format("no embedded snapshot found in {}", plugin_api::text::path_text(path)));
   if (snapshot->schema_version != graph::kSchemaVersion) throw schema_mismatch(path, snapshot->schema_version);
   return std::move(*snapshot);
 }
 
 graph::Snapshot read_json_snapshot(const std::filesystem::path& path) {
-  std::string bytes = plugin_api::with_context(fmt::format("reading snapshot {}", path_text(path)),
+  std::string bytes = plugin_api::with_context(fmt::format("reading snapshot {}", plugin_api::text::path_text(path)),
                                                [&] { return read_file_bytes(path); });
-  std::string parsing = fmt::format("parsing snapshot {}", path_text(path));
+  std::string parsing = fmt::format("parsing snapshot {}", plugin_api::text::path_text(path));
   json::Value value = plugin_api::with_context(parsing, [&] { return json::parse(bytes); });
   // The version is checked first, so an old snapshot is named as such and
   // not by whichever field its shape lacks.

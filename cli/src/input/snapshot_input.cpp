@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
 
@@ -31,7 +31,7 @@ std::optional<std::string> input_extension(const std::filesystem::path& path) {
   std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;
   std::string extension(name.substr(dot + 1));
-  if (!is_valid_utf8(extension)) return std::nullopt;
+  if (!plugin_api::text::is_valid_utf8(extension)) return std::nullopt;
   for (char& c : extension) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

@@ -12,7 +12,7 @@
 #include "plugins/registry.hpp"
 #include "quorvix/cli/config_load.hpp"
 #include "quorvix/cli/presets.hpp"
-#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "quorvix/cli/timer.hpp"
 #include "quorvix/complexity/annotate.hpp"
 #include "quorvix/graph/cycles.hpp"
@@ -29,12 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string path_text(const fs::path& path) { return to_valid_utf8(path.native()); }
-
 fs::path canonical_input(const fs::path& input) {
   std::error_code error;
   fs::path root = fs::canonical(input, error);
-  if (error) throw os_error(error.value()).context(fmt::format("input not found: {}", path_text(input)));
+  if (error) throw os_error(error.value()).context(fmt::format("input not found: {}", plugin_api::text::path_text(input)));
   return root;
 }
 
@@ -128,7 +126,7 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   Timer projection_timer("projection");
   graph::finalize_graph(graph);
   graph::Roots roots = collect_roots(root);
-  graph::relativize_graph(graph, path_text(root), roots);
+  graph::relativize_graph(graph, plugin_api::text::path_text(root), roots);
   apply_ignore_rules(graph, config.ignore, root);
   std::optional<plugin_api::Level> level = take_files_level(std::move(run.levels));
   graph::FlowKinds flow = flow_edge_kinds(level);
@@ -150,7 +148,7 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   auto presets = plugin_presets(plugin, collect_presets(PRESET_DEFS, plugin_alias(plugin)), options);
 
   graph::Snapshot snapshot = graph::Snapshot::make(
-      std::move(command), path_text(workspace), path_text(root), plugin, std::move(loaded.config_file),
+      std::move(command), plugin_api::text::path_text(workspace), plugin_api::text::path_text(root), plugin, std::move(loaded.config_file),
       std::move(versions), std::move(roots), std::move(git), std::move(timings), std::move(graphs), std::move(presets));
   return Analysis{config.rules, config.output, std::move(snapshot), std::move(violations)};
 }

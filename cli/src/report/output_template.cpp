@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "quorvix/cli/report.hpp"
-#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
 
@@ -106,7 +106,7 @@ std::string path_safe(std::string_view value) {
 std::string expand_output_template(std::string_view path_template, std::string_view target,
                                    const std::optional<std::string>& commit, const graph::UtcTime& generated_at) {
   auto component = last_component(target);
-  std::string slug = slugify(component && is_valid_utf8(*component) ? *component : "snapshot");
+  std::string slug = slugify(component && plugin_api::text::is_valid_utf8(*component) ? *component : "snapshot");
   std::string hash = commit ? *commit : std::string(kNoCommit);
 
   std::string text(path_template);

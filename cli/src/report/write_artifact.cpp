@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "quorvix/cli/report.hpp"
-#include "quorvix/cli/text.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "quorvix/cli/write_stdout.hpp"
 #include "quorvix/plugin_api/log.hpp"
 #include "read_file.hpp"
@@ -63,7 +63,7 @@ void replace_file(const fs::path& destination, std::string_view text) {
 }  // namespace
 
 void write_artifact(const std::string& destination, std::string_view text, std::string_view kind) {
-  std::string shown = to_valid_utf8(destination);
+  std::string shown = plugin_api::text::to_valid_utf8(destination);
   if (destination == "-" || destination == "stdout") {
     plugin_api::with_context(fmt::format("writing {} to {}", kind, shown), [&] { write_stdout(text); });
     return;
@@ -74,7 +74,7 @@ void write_artifact(const std::string& destination, std::string_view text, std::
     std::error_code error;
     fs::create_directories(parent, error);
     if (error) {
-      throw os_error(error.value()).context(fmt::format("creating directory {}", to_valid_utf8(parent.native())));
+      throw os_error(error.value()).context(fmt::format("creating directory {}", plugin_api::text::to_valid_utf8(parent.native())));
     }
   }
   plugin_api::with_context(fmt::format("writing {} to {}", kind, shown), [&] { replace_file(path, text); });

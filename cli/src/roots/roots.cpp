@@ -4,8 +4,7 @@
 #include <set>
 #include <string_view>
 
-#include "quorvix/cli/text.hpp"
-#include "unicode_space.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
 
@@ -18,11 +17,9 @@ constexpr std::string_view kRegistryPrefix = "index.crates.io";
 // A variable that is unset or not valid UTF-8 counts as absent.
 std::optional<std::string> env_text(const char* name) {
   const char* value = std::getenv(name);
-  if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
+  if (value == nullptr || !plugin_api::text::is_valid_utf8(value)) return std::nullopt;
   return std::string(value);
 }
-
-std::string path_text(const std::filesystem::path& path) { return to_valid_utf8(path.native()); }
 
 // The first entry of cargo's registry source directory named after the public registry.
 std::optional<std::string> registry_source_dir(const std::string& cargo_home) {
@@ -32,7 +29,7 @@ std::optional<std::string> registry_source_dir(const std::string& cargo_home) {
   if (error) return std::nullopt;
   for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(error)) {
     if (error) return std::nullopt;
-    std::string name = path_text(it->path().filename());
+    std::string name = plugin_api::text::path_text(it->path().filename());
     if (name.starts_with(kRegistryPrefix)) return listed + "/" + name;
   }
   return std::nullopt;
@@ -41,8 +38,8 @@ std::optional<std::string> registry_source_dir(const std::string& cargo_home) {
 std::optional<std::string> rust_library_sources() {
   CommandOutcome outcome = run_rustc_sysroot("rustc --print sysroot");
   if (!outcome.succeeded()) return std::nullopt;
-  std::string output = to_valid_utf8(outcome.out);
-  std::string sysroot(trim_unicode_space(output));
+  std::string output = plugin_api::text::to_valid_utf8(outcome.out);
+  std::string sysroot(plugin_api::text::trim_unicode_space(output));
   std::string library = sysroot + "/lib/rustlib/src/rust/library";
   std::error_code error;
   if (!std::filesystem::exists(std::filesystem::status(library, error))) return std::nullopt;
@@ -72,7 +69,7 @@ graph::Roots collect_roots(const std::filesystem::path& root) {
     if (auto library = rust_library_sources()) roots["rust-src"] = *library;
     roots["rustup"] = rustup_home;
   }
-  roots["target"] = path_text(root);
+  roots["target"] = plugin_api::text::path_text(root);
   return roots;
 }
 
