@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quorvix/metrics/langs.hpp"
@@ -23,13 +24,9 @@ namespace fs = std::filesystem;
 using quorvix::metrics::LANG;
 
 std::optional<LANG> language_of(const fs::path& path) {
-  const std::string ext = path.extension().string();
-  if (ext == ".rs") return LANG::Rust;
-  if (ext == ".py") return LANG::Python;
-  if (ext == ".ts" || ext == ".mts" || ext == ".cts") return LANG::Typescript;
-  if (ext == ".tsx") return LANG::Tsx;
-  if (ext == ".js" || ext == ".jsx" || ext == ".mjs" || ext == ".cjs") return LANG::Javascript;
-  return std::nullopt;
+  const std::string extension = path.extension().string();  // with its dot, or empty
+  if (extension.empty()) return std::nullopt;
+  return quorvix::metrics::language_for_extension(std::string_view(extension).substr(1));
 }
 
 const char* name_of(LANG lang) {

@@ -40,15 +40,6 @@ std::optional<std::string_view> extension_of(std::string_view path) {
   return name.substr(dot + 1);
 }
 
-std::optional<LANG> language_of(std::string_view extension) {
-  if (extension == "rs") return LANG::Rust;
-  if (extension == "py") return LANG::Python;
-  if (extension == "ts" || extension == "mts" || extension == "cts") return LANG::Typescript;
-  if (extension == "tsx") return LANG::Tsx;
-  if (extension == "js" || extension == "jsx" || extension == "mjs" || extension == "cjs") return LANG::Javascript;
-  return std::nullopt;
-}
-
 void write_metrics(plugin_api::AttrMap& attributes, const metrics::MetricSpace& unit, double tloc) {
   const metrics::CodeMetrics& m = unit.metrics;
   set_metric(attributes, "cyclomatic", m.cyclomatic.sum);
@@ -116,7 +107,7 @@ std::size_t annotate(std::vector<plugin_api::Node>& nodes) {
     if (node.kind != "file") continue;
     const std::optional<std::string_view> extension = extension_of(node.id);
     if (!extension || !plugin_api::text::is_valid_utf8(*extension)) continue;
-    const std::optional<LANG> language = language_of(*extension);
+    const std::optional<LANG> language = metrics::language_for_extension(*extension);
     if (!language) continue;
     const std::optional<std::string> source = read_whole_file(node.id);
     // tree-sitter addresses text with 32-bit offsets.

@@ -22,6 +22,11 @@ struct MetricRow {
   const char* direction;
 };
 
+// The closing sentence that the three smaller line counts share.
+#define RUST_PRODUCTION_ONLY                                                                            \
+  " In Rust, measured on production code only (inline `#[cfg(test)]` / `#[test]` tests are excluded, " \
+  "like `sloc`; their lines are `tloc`)."
+
 constexpr const char* kLower = "lower_better";
 constexpr const char* kHigher = "higher_better";
 
@@ -52,16 +57,13 @@ const MetricRow kRows[] = {
      "too, so this counts production code only (unlike `loc`, the raw file line count).",
      "", "", ValueType::Int, kHigher},
     {"lloc", "loc", "Logical", "Logical LOC", "Logical",
-     "Logical lines — counts statements, not physical lines. In Rust, measured on production code only (inline `#[cfg(test)]` / `#[test]` tests are excluded, like "
-     "`sloc`; their lines are `tloc`).",
+     "Logical lines — counts statements, not physical lines." RUST_PRODUCTION_ONLY,
      "", "", ValueType::Int, kHigher},
     {"cloc", "loc", "Comments", "Comment lines", "Comments",
-     "Comment-only lines (inline comments on code lines are not counted). In Rust, measured on production code only (inline `#[cfg(test)]` / `#[test]` tests are excluded, like "
-     "`sloc`; their lines are `tloc`).",
+     "Comment-only lines (inline comments on code lines are not counted)." RUST_PRODUCTION_ONLY,
      "", "", ValueType::Int, kHigher},
     {"blank", "loc", "Blank", "Blank lines", "Blank",
-     "Empty or whitespace-only lines. In Rust, measured on production code only (inline `#[cfg(test)]` / `#[test]` tests are excluded, like "
-     "`sloc`; their lines are `tloc`).",
+     "Empty or whitespace-only lines." RUST_PRODUCTION_ONLY,
      "", "", ValueType::Int, kHigher},
     {"tloc", "loc", "Test", "Test lines (tloc)", "TLOC",
      "Test lines of code — the lines inside `#[cfg(test)]` / `#[test]` / `#[bench]` items (Rust), removed before "
@@ -83,6 +85,8 @@ const MetricRow kRows[] = {
      "Estimated delivered bugs — a rough predictor of defect density.", "effort^⅔ ÷ 3000",
      "effort ** (2/3) / 3000", ValueType::Float, kLower},
 };
+
+#undef RUST_PRODUCTION_ONLY
 
 std::optional<std::string> unless_empty(const char* text) {
   if (*text == '\0') return std::nullopt;

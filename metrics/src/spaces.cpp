@@ -61,15 +61,22 @@ OpenSpace open_space(const NodeContext& node, MetricSpaceKind kind) {
   return open;
 }
 
+// Calls `visit(summed of into, own of from, summed of from)` for every counter that nested
+// spaces add up, so finishing a space and folding it into its parent name the same counters.
+template <typename Visit>
+void for_each_counter(CodeMetrics& into, const CodeMetrics& from, Visit&& visit) {
+  visit(into.cognitive.structural_sum, from.cognitive.structural, from.cognitive.structural_sum);
+  visit(into.cyclomatic.sum, from.cyclomatic.own, from.cyclomatic.sum);
+  visit(into.exits.sum, from.exits.own, from.exits.sum);
+  visit(into.args.function_args_sum, from.args.function_args, from.args.function_args_sum);
+  visit(into.args.closure_args_sum, from.args.closure_args, from.args.closure_args_sum);
+  visit(into.functions.functions_sum, from.functions.functions, from.functions.functions_sum);
+  visit(into.functions.closures_sum, from.functions.closures, from.functions.closures_sum);
+}
+
 void finish(OpenSpace& open) {
   CodeMetrics& metrics = open.space.metrics;
-  metrics.cognitive.structural_sum += metrics.cognitive.structural;
-  metrics.cyclomatic.sum += metrics.cyclomatic.own;
-  metrics.exits.sum += metrics.exits.own;
-  metrics.args.function_args_sum += metrics.args.function_args;
-  metrics.args.closure_args_sum += metrics.args.closure_args;
-  metrics.functions.functions_sum += metrics.functions.functions;
-  metrics.functions.closures_sum += metrics.functions.closures;
+  for_each_counter(metrics, metrics, [](auto& sum, const auto& own, const auto&) { sum += own; });
   metrics.loc.seal();
 
   metrics.halstead = finalize_halstead(open.maps);
@@ -86,14 +93,7 @@ void finish(OpenSpace& open) {
 void fold_into_parent(OpenSpace& child, OpenSpace& parent) {
   merge_halstead(parent.maps, child.maps);
   CodeMetrics& into = parent.space.metrics;
-  const CodeMetrics& from = child.space.metrics;
-  into.cognitive.structural_sum += from.cognitive.structural_sum;
-  into.cyclomatic.sum += from.cyclomatic.sum;
-  into.exits.sum += from.exits.sum;
-  into.args.function_args_sum += from.args.function_args_sum;
-  into.args.closure_args_sum += from.args.closure_args_sum;
-  into.functions.functions_sum += from.functions.functions_sum;
-  into.functions.closures_sum += from.functions.closures_sum;
+  for_each_counter(into, child.space.metrics, [](auto& sum, const auto&, const auto& child_sum) { sum += child_sum; });
   merge_stats(into.loc, child.space.metrics.loc);
   parent.space.spaces.push_back(std::move(child.space));
 }

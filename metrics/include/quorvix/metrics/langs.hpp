@@ -3,6 +3,7 @@
 #include <tree_sitter/api.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "quorvix/metrics/node.hpp"
@@ -15,6 +16,9 @@ namespace quorvix::metrics {
 enum class LANG : std::uint8_t { Javascript = 1, Rust = 4, Python = 6, Tsx = 7, Typescript = 8 };
 
 const TSLanguage* get_ts_language(LANG lang);
+
+// The language of a file extension given without its dot, compared case-sensitively.
+std::optional<LANG> language_for_extension(std::string_view extension);
 
 class RustCode final : public LanguageRules {
  public:
