@@ -10,19 +10,9 @@
 namespace quorvix::cli {
 namespace {
 
-using plugin_api::Error;
+using test_support::error_chain;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-std::vector<std::string> error_chain(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const Error& error) {
-    return error.chain();
-  }
-  ADD_FAILURE() << "no error";
-  return {};
-}
 
 TEST(IgnoreGlob, MatchesTheWholeTextWithWildcardsCrossingSlashes) {
   struct Case {

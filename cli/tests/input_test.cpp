@@ -11,7 +11,6 @@
 namespace quorvix::cli {
 namespace {
 
-using plugin_api::Error;
 using test_support::ScratchDir;
 using test_support::write_file;
 using ::testing::ElementsAre;
@@ -42,13 +41,7 @@ std::string snapshot_text(const graph::Snapshot& snapshot) {
 }
 
 std::vector<std::string> read_error(const std::filesystem::path& path) {
-  try {
-    read_snapshot(path);
-  } catch (const Error& error) {
-    return error.chain();
-  }
-  ADD_FAILURE() << "no error for " << path;
-  return {};
+  return test_support::error_chain([&] { read_snapshot(path); });
 }
 
 TEST(SnapshotInput, RecognisedByTheExtensionAlone) {
@@ -124,25 +117,11 @@ class LoadInput : public ::testing::Test {
  protected:
   Analysis load(const std::vector<std::string>& cycle_rules = {}) {
     test_support::ScopedCwd cwd(dir.path());
-    ::testing::internal::CaptureStderr();
-    try {
-      Analysis analysis = load_input(args, cycle_rules, {});
-      log = ::testing::internal::GetCapturedStderr();
-      return analysis;
-    } catch (...) {
-      log = ::testing::internal::GetCapturedStderr();
-      throw;
-    }
+    return test_support::capture_stderr(log, [&] { return load_input(args, cycle_rules, {}); });
   }
 
   std::vector<std::string> error_chain() {
-    try {
-      load();
-    } catch (const Error& error) {
-      return error.chain();
-    }
-    ADD_FAILURE() << "no error";
-    return {};
+    return test_support::error_chain([&] { load(); });
   }
 
   ScratchDir dir;

@@ -1,16 +1,22 @@
 #pragma once
 
 // Scratch directories, environment and working-directory changes that undo
-// themselves, for the tests of the analysis front.
+// themselves, captured progress output and error chains, for the tests of the
+// analysis front.
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "quorvix/plugin_api/error.hpp"
 
 namespace quorvix::cli::test_support {
 
@@ -83,5 +89,36 @@ class ScopedCwd {
  private:
   fs::path old_;
 };
+
+// Runs `body` with standard error captured into `log`, also when it throws.
+template <typename Body>
+auto capture_stderr(std::string& log, Body body) -> decltype(body()) {
+  ::testing::internal::CaptureStderr();
+  try {
+    if constexpr (std::is_void_v<decltype(body())>) {
+      body();
+      log = ::testing::internal::GetCapturedStderr();
+    } else {
+      auto result = body();
+      log = ::testing::internal::GetCapturedStderr();
+      return result;
+    }
+  } catch (...) {
+    log = ::testing::internal::GetCapturedStderr();
+    throw;
+  }
+}
+
+// The messages of the error that `body` throws, outermost first; a test
+// failure when it throws none.
+inline std::vector<std::string> error_chain(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const plugin_api::Error& error) {
+    return error.chain();
+  }
+  ADD_FAILURE() << "no error";
+  return {};
+}
 
 }  // namespace quorvix::cli::test_support

@@ -1,15 +1,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "pipeline/pipeline.hpp"
 #include "pipeline_support.hpp"
 #include "quorvix/cli/timer.hpp"
+#include "quorvix/complexity/metric_specs.hpp"
 #include "quorvix/plugin_api/error.hpp"
 
 namespace quorvix::cli {
 namespace {
 
-using plugin_api::Error;
 using test_support::ScratchDir;
 using ::testing::AllOf;
 using ::testing::Contains;
@@ -33,25 +35,11 @@ class PipelineOnFixture : public ::testing::Test {
   }
 
   Analysis run(const std::vector<std::string>& cycle_rules = {}) {
-    ::testing::internal::CaptureStderr();
-    try {
-      Analysis analysis = run_pipeline(args, cycle_rules, {});
-      log = ::testing::internal::GetCapturedStderr();
-      return analysis;
-    } catch (...) {
-      log = ::testing::internal::GetCapturedStderr();
-      throw;
-    }
+    return test_support::capture_stderr(log, [&] { return run_pipeline(args, cycle_rules, {}); });
   }
 
   std::vector<std::string> error_chain() {
-    try {
-      run();
-    } catch (const Error& error) {
-      return error.chain();
-    }
-    ADD_FAILURE() << "no error";
-    return {};
+    return test_support::error_chain([&] { run(); });
   }
 
   ScratchDir tree;
@@ -96,6 +84,62 @@ TEST_F(PipelineOnFixture, AnalysesTheTreeIntoAFilesLevel) {
   EXPECT_THAT(rules, UnorderedElementsAre("cycle.mutual", "cycle.chain"));
   EXPECT_THAT(log, HasSubstr("config: "));
   EXPECT_THAT(log, HasSubstr("↳ rustc --print sysroot — "));
+}
+
+// The stage "complexity" measures every file node of the real tree; the level
+// explains each metric it carries with the catalogue's own entry.
+TEST_F(PipelineOnFixture, FileNodesCarryTheirMetricsAndTheLevelTheCatalogue) {
+  test_support::write_file(tree / "src" / "f.js",
+                           "// Adds what passes.\n"
+                           "\n"
+                           "export function total(items, pass) {\n"
+                           "  return items.filter((x) => pass(x)).reduce((a, b) => a + b, 0);\n"
+                           "}\n");
+  Analysis analysis = run();
+  const graph::LevelGraph& files = analysis.snapshot.graphs.at("files");
+  auto [catalogue, groups] = complexity::metric_specs();
+  ASSERT_EQ(catalogue.size(), 18u);
+
+  std::set<std::string> carried;
+  for (const auto& node : files.nodes) {
+    if (node.kind != "file") continue;
+    EXPECT_TRUE(node.attributes.count("sloc") && node.attributes.count("mi")) << node.id;
+    for (const auto& [key, value] : node.attributes) {
+      if (catalogue.count(key)) carried.insert(key);
+    }
+  }
+  const plugin_api::Node& measured = *std::find_if(files.nodes.begin(), files.nodes.end(),
+                                                   [](const auto& node) { return node.id == "{target}/src/f.js"; });
+  // Every metric but the Rust-only test lines and the cognitive score, which comes out 0 and is
+  // therefore not stored; counts as Int, reals truncated to three decimals (three significant
+  // digits below 1): the volume 33 × log2(20) = 142.6236… is stored as 142.623.
+  std::map<std::string, plugin_api::AttrValue> expected{
+      {"args", std::int64_t{2}},     {"blank", std::int64_t{1}},      {"cloc", std::int64_t{1}},
+      {"closures", std::int64_t{2}}, {"cyclomatic", std::int64_t{4}}, {"exits", std::int64_t{1}},
+      {"length", std::int64_t{33}},  {"lloc", std::int64_t{3}},       {"sloc", std::int64_t{3}},
+      {"vocabulary", std::int64_t{20}}, {"volume", 142.623},          {"effort", 933.536},
+      {"time", 51.863},              {"bugs", 0.0318},                {"mi", 118.214},
+      {"mi_sei", 127.188}};
+  std::map<std::string, plugin_api::AttrValue> metrics;
+  for (const auto& [key, value] : measured.attributes) {
+    if (catalogue.count(key)) metrics.emplace(key, value);
+  }
+  EXPECT_EQ(metrics, expected);
+
+  for (const auto& [key, spec] : catalogue) {
+    auto entry = files.node_attributes.find(key);
+    if (!carried.count(key)) {
+      EXPECT_EQ(entry, files.node_attributes.end()) << key;
+      continue;
+    }
+    ASSERT_NE(entry, files.node_attributes.end()) << key;
+    EXPECT_EQ(entry->second.label, spec.label) << key;
+    EXPECT_EQ(entry->second.group, spec.group) << key;
+  }
+  EXPECT_FALSE(carried.count("tloc"));
+  for (const char* group : {"complexity", "halstead", "loc", "maintainability"}) {
+    EXPECT_EQ(files.attribute_groups.at(group).label, groups.at(group).label) << group;
+  }
 }
 
 TEST_F(PipelineOnFixture, IgnoredFilesLeaveTheProjectionButNotTheParseCount) {
@@ -151,12 +195,8 @@ TEST_F(PipelineOnFixture, ConfigurationErrorsAreMarked) {
 TEST(Pipeline, MissingInputIsNamed) {
   AnalyzeArgs args;
   args.input = "no/such/dir";
-  try {
-    run_pipeline(args, {}, {});
-    ADD_FAILURE();
-  } catch (const Error& error) {
-    EXPECT_THAT(error.chain(), ElementsAre("input not found: no/such/dir", "No such file or directory (os error 2)"));
-  }
+  EXPECT_THAT(test_support::error_chain([&] { run_pipeline(args, {}, {}); }),
+              ElementsAre("input not found: no/such/dir", "No such file or directory (os error 2)"));
 }
 
 TEST(Pipeline, LevelHelpers) {

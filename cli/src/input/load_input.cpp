@@ -25,14 +25,6 @@ void refuse_analysis_options(const AnalyzeArgs& args) {
   }
 }
 
-// The rules run on a copy: the snapshot goes back to the command as stored.
-std::vector<Violation> evaluate_stored_levels(const graph::Snapshot& snapshot, const RulesConfig& rules) {
-  std::map<std::string, graph::LevelGraph> levels;
-  for (const auto& [name, level] : snapshot.graphs) levels.emplace(name, graph::clone_level_graph(level));
-  if (auto files = levels.find("files"); files != levels.end()) apply_cycle_rules(files->second, rules.cycles);
-  return collect_violations(levels, rules);
-}
-
 Analysis load_snapshot_input(const AnalyzeArgs& args, const std::vector<std::string>& cycle_rules,
                              const std::vector<std::string>& thresholds) {
   refuse_analysis_options(args);
@@ -42,7 +34,8 @@ Analysis load_snapshot_input(const AnalyzeArgs& args, const std::vector<std::str
   if (error) throw os_error(error.value());
   LoadedConfig loaded = plugin_api::with_context(
       "configuration error", [&] { return load_config(workspace, args.config, {}, cycle_rules, thresholds); });
-  std::vector<Violation> violations = evaluate_stored_levels(snapshot, loaded.config.rules);
+  // The rules run on copies: the snapshot goes back to the command as stored.
+  std::vector<Violation> violations = evaluate_stored_levels(snapshot.graphs, loaded.config.rules);
   return Analysis{loaded.config.rules, loaded.config.output, std::move(snapshot), std::move(violations)};
 }
 
