@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "check/violation_list.hpp"
+#include "target_name.hpp"
 #include "quorvix/cli/write_stdout.hpp"
 
 namespace quorvix::cli {
@@ -57,13 +58,13 @@ TEST(OrderByWeight, HighestFirstStableInfinityLeads) {
   EXPECT_EQ(labels(list), (std::vector<std::string>{"t2@", "c2@", "t4@", "c1@", "t1@", "t3@"}));
 }
 
-TEST(ProjectName, LastComponentOrWorkspace) {
-  EXPECT_EQ(project_name("/home/u/shop"), "shop");
-  EXPECT_EQ(project_name("/home/u/My Shop/"), "My Shop");
-  EXPECT_EQ(project_name("/"), "workspace");
-  EXPECT_EQ(project_name(""), "workspace");
-  EXPECT_EQ(project_name("/home/.."), "workspace");
-  EXPECT_EQ(project_name("/home/\xff"), "workspace");
+TEST(TargetName, LastComponentOrTheFallback) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"/home/u/shop", "shop"},   {"/home/u/My Shop/", "My Shop"}, {"/home/u/shop/.", "shop"},
+      {"/home/./u//", "u"},       {"/", "workspace"},              {"", "workspace"},
+      {"/home/..", "workspace"},  {"/home/\xff", "workspace"},
+  };
+  for (const auto& [target, name] : cases) EXPECT_EQ(target_name(target, "workspace"), name) << target;
 }
 
 TEST(ViolationsError, CountAndTextWithoutCauses) {

@@ -6,13 +6,14 @@
 #include "quorvix/cli/input.hpp"
 #include "quorvix/cli/violations.hpp"
 #include "quorvix/cli/write_stdout.hpp"
+#include "target_name.hpp"
 
 namespace quorvix::cli {
 
 void run_check(const Check& check) {
   Analysis analysis = load_input(check.analyze, check.cycle_rules, check.thresholds);
   const graph::Snapshot& snapshot = analysis.snapshot;
-  const std::string project = project_name(snapshot.target);
+  const std::string_view project = target_name(snapshot.target, "workspace");
 
   std::vector<Violation> list = std::move(analysis.violations);
   std::optional<std::string> verdict;

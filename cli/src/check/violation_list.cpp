@@ -8,8 +8,6 @@
 
 #include <fmt/format.h>
 
-#include "quorvix/plugin_api/text.hpp"
-
 namespace quorvix::cli {
 
 namespace {
@@ -47,13 +45,6 @@ void order_by_weight(std::vector<Violation>& list) {
   std::stable_sort(list.begin(), list.end(), [](const Violation& a, const Violation& b) {
     return total_order_key(a.weight) > total_order_key(b.weight);
   });
-}
-
-std::string project_name(std::string_view target) {
-  while (target.size() > 1 && target.back() == '/') target.remove_suffix(1);
-  std::string_view last = target.substr(target.rfind('/') + 1);
-  if (last.empty() || last == "." || last == ".." || !plugin_api::text::is_valid_utf8(last)) return "workspace";
-  return std::string(last);
 }
 
 plugin_api::Error violations_error(std::size_t n, std::string_view text) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The steps of the check command between the analysis and the output: the baseline filter and
-// verdict, the ordering, and the names shown in the header.
+// verdict, and the ordering.
 
 #include <cstddef>
 #include <string>
@@ -23,9 +23,6 @@ BaselineOutcome keep_new_violations(const std::vector<Violation>& current, const
 
 // Highest weight first (IEEE total order, so +inf leads); equal weights keep their order.
 void order_by_weight(std::vector<Violation>& list);
-
-// The last component of the analysed root, or "workspace" when it has none.
-std::string project_name(std::string_view target);
 
 // "{n} {text}", without causes.
 plugin_api::Error violations_error(std::size_t n, std::string_view text);

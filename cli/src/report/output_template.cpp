@@ -6,6 +6,7 @@
 
 #include "quorvix/cli/report.hpp"
 #include "quorvix/plugin_api/text.hpp"
+#include "target_name.hpp"
 
 namespace quorvix::cli {
 
@@ -17,20 +18,6 @@ constexpr std::string_view kHashCountOpen = "{git-hash-";
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// The last component of `target`, as a path's file name reads (trailing "/" and "." ignored).
-std::optional<std::string_view> last_component(std::string_view target) {
-  std::optional<std::string_view> last;
-  std::size_t from = 0;
-  while (from <= target.size()) {
-    std::size_t end = std::min(target.find('/', from), target.size());
-    std::string_view part = target.substr(from, end - from);
-    if (!part.empty() && part != ".") last = part;
-    from = end + 1;
-  }
-  if (last == "..") return std::nullopt;
-  return last;
-}
 
 std::string local_stamp(const graph::UtcTime& time) {
   std::time_t seconds = static_cast<std::time_t>(time.seconds);
@@ -105,8 +92,7 @@ std::string path_safe(std::string_view value) {
 
 std::string expand_output_template(std::string_view path_template, std::string_view target,
                                    const std::optional<std::string>& commit, const graph::UtcTime& generated_at) {
-  auto component = last_component(target);
-  std::string slug = slugify(component && plugin_api::text::is_valid_utf8(*component) ? *component : "snapshot");
+  std::string slug = slugify(target_name(target, "snapshot"));
   std::string hash = commit ? *commit : std::string(kNoCommit);
 
   std::string text(path_template);
