@@ -26,15 +26,14 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower) {
 }
 
 // Decimal float syntax: sign, digits with optional fraction, optional exponent,
-// or inf / infinity / nan in any letter case. No hexadecimal, no blanks.
+// or inf / infinity in any letter case. No hexadecimal, no blanks. "nan" is
+// left out on purpose: a limit that compares false with every value would
+// silently switch its rule off.
 bool is_float_literal(std::string_view text) {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   std::string_view rest = text.substr(i);
-  if (equals_ignoring_case(rest, "inf") || equals_ignoring_case(rest, "infinity") ||
-      equals_ignoring_case(rest, "nan")) {
-    return true;
-  }
+  if (equals_ignoring_case(rest, "inf") || equals_ignoring_case(rest, "infinity")) return true;
   std::size_t digits = 0;
   while (i < text.size() && is_digit(text[i])) ++i, ++digits;
   if (i < text.size() && text[i] == '.') {
@@ -54,6 +53,10 @@ bool is_float_literal(std::string_view text) {
 
 }  // namespace
 
+std::string invalid_number_message(std::string_view text) {
+  return fmt::format("invalid number {} (expected e.g. 500000, 5_000_000, 5K, 1.5M)", text);
+}
+
 double parse_number(std::string_view text) {
   std::string cleaned;
   for (char c : plugin_api::text::trim_unicode_space(text)) {
@@ -69,14 +72,25 @@ double parse_number(std::string_view text) {
     }
     if (multiplier != 1) cleaned.pop_back();
   }
-  auto fail = [&](const char* cause) {
-    return plugin_api::Error(cause).context(fmt::format(
-        "invalid number {} (expected e.g. 500000, 5_000_000, 5K, 1.5M)", text));
-  };
+  auto fail = [&](const char* cause) { return plugin_api::Error(cause).context(invalid_number_message(text)); };
   if (cleaned.empty()) throw fail("cannot parse float from empty string");
   if (!is_float_literal(cleaned)) throw fail("invalid float literal");
   // strtod reads the checked literal; out-of-range magnitudes become inf or 0 as intended.
   return std::strtod(cleaned.c_str(), nullptr) * multiplier;
+}
+
+UnsignedParse parse_unsigned(std::string_view text, std::uint64_t max) {
+  if (text.empty()) return {0, "cannot parse integer from empty string"};
+  std::string_view digits = text.front() == '+' ? text.substr(1) : text;
+  if (digits.empty()) return {0, "invalid digit found in string"};
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    if (!is_digit(c)) return {0, "invalid digit found in string"};
+    auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (max - digit) / 10) return {0, "number too large to fit in target type"};
+    value = value * 10 + digit;
+  }
+  return {value, nullptr};
 }
 
 }  // namespace quorvix::cli

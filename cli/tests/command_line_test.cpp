@@ -64,6 +64,8 @@ TEST(CommandLine, HelpVersionAndUsageErrorsEndWithTheirStatus) {
       {{"check", "--top"}, 2},
       {{"check", "--top", "-1"}, 2},
       {{"check", "--top", "0x10"}, 2},
+      {{"check", "--top", "18446744073709551616"}, 2},
+      {{"check", "--top="}, 2},
       {{"check", "--git.dirty-files=4294967296"}, 2},
       {{"check", "--git.dirty-files=-1"}, 2},
       {{"check", "--output-format", "HUMAN"}, 2},
@@ -81,6 +83,8 @@ TEST(CommandLine, HelpVersionAndUsageErrorsEndWithTheirStatus) {
 
 TEST(CommandLine, SpecialValuesStayValues) {
   EXPECT_EQ(check_of({"check", "--top", "010"}).top, 10u);
+  EXPECT_EQ(check_of({"check", "--top=+5"}).top, 5u);
+  EXPECT_EQ(check_of({"check", "--top", "18446744073709551615"}).top, 18446744073709551615u);
   EXPECT_EQ(check_of({"check", "--", "--odd-dir"}).analyze.input, "--odd-dir");
   EXPECT_EQ(check_of({"check", "\xff-dir"}).analyze.input, "\xff-dir");  // paths are taken as given
 }

@@ -15,7 +15,9 @@ std::string error_message(const std::string& text) {
   try {
     parse_config(text);
   } catch (const quorvix::plugin_api::Error& error) {
+    // The message is the last of the lines, each ended by a line break.
     std::string rendered = error.message();
+    rendered.pop_back();
     return rendered.substr(rendered.rfind('\n') + 1);
   }
   return "";
@@ -100,6 +102,8 @@ TEST(ConfigSchema, ErrorMessages) {
       {"rules.thresholds.file.hk = true",
        "invalid type: boolean `true`, expected a number, or a string like \"5K\" / \"1.5M\""},
       {"rules.thresholds.file.hk = 'lots'", "invalid number lots (expected e.g. 500000, 5_000_000, 5K, 1.5M)"},
+      {"rules.thresholds.file.hk = 'NaN'", "invalid number NaN (expected e.g. 500000, 5_000_000, 5K, 1.5M)"},
+      {"rules.thresholds.file.hk = -nan", "invalid number nan (expected e.g. 500000, 5_000_000, 5K, 1.5M)"},
       {"[ignore]\npaths = 'a'", "invalid type: string \"a\", expected a sequence"},
       {"[ignore]\npaths = ['a', 5]", "invalid type: integer `5`, expected a string"},
       {"plugin = 1979-05-27", "invalid type: date-time `1979-05-27`, expected a string"},
@@ -119,23 +123,23 @@ TEST(ConfigSchema, PositionsPointAtKeyValueOrTable) {
     return std::string();
   };
   EXPECT_EQ(rendered("[ignore]\ntests = true\ntest-modules = false"),
-            "TOML parse error at line 1, column 1\n  |\n1 | [ignore]\n  | ^^^^^^^^\nduplicate field `tests`");
+            "TOML parse error at line 1, column 1\n  |\n1 | [ignore]\n  | ^^^^^^^^\nduplicate field `tests`\n");
   EXPECT_EQ(rendered("[rules.cycles]\n  mutual = \"é\""),
             "TOML parse error at line 2, column 12\n  |\n2 |   mutual = \"é\"\n  |            ^^^^\n"
-            "invalid type: string \"é\", expected a bool (on/off) or a non-negative integer (max allowed cycles)");
+            "invalid type: string \"é\", expected a bool (on/off) or a non-negative integer (max allowed cycles)\n");
 }
 
 TEST(ConfigSchema, MetadataTableErrorsNameTheKeyPath) {
   EXPECT_EQ(metadata_error("[package.metadata.quorvix]\nignore.tests = 1"),
-            "invalid type: integer `1`, expected a boolean\nin `ignore.tests`");
+            "invalid type: integer `1`, expected a boolean\nin `ignore.tests`\n");
   EXPECT_EQ(metadata_error("[package.metadata.quorvix.rules.cycles]\nmutual = -1"),
-            "cycle budget must be a non-negative integer\nin `rules.cycles.mutual`");
+            "cycle budget must be a non-negative integer\nin `rules.cycles.mutual`\n");
   EXPECT_EQ(metadata_error("[package.metadata.quorvix.rules.cycles]\nloop = 1"),
-            "unknown field `loop`, expected `mutual` or `chain`\nin `rules.cycles`");
+            "unknown field `loop`, expected `mutual` or `chain`\nin `rules.cycles`\n");
   EXPECT_EQ(metadata_error("[package.metadata.quorvix]\nextra = 1"),
-            "unknown field `extra`, expected one of `plugin`, `ignore`, `rules`, `output`");
+            "unknown field `extra`, expected one of `plugin`, `ignore`, `rules`, `output`\n");
   EXPECT_EQ(metadata_error("[package]\nmetadata.quorvix = 'rust'"),
-            "invalid type: string \"rust\", expected struct Config");
+            "invalid type: string \"rust\", expected struct Config\n");
   // A date-time reads as its text in a manifest.
   EXPECT_EQ(metadata_error("[package.metadata.quorvix]\nplugin = 1979-05-27"), "");
 }

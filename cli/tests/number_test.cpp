@@ -16,7 +16,7 @@ TEST(ParseNumber, ReadsSeparatorsSuffixesAndFloatForms) {
   };
   for (auto [text, expected] : cases) EXPECT_EQ(parse_number(text), expected) << text;
   EXPECT_TRUE(std::isinf(parse_number("-Infinity")));
-  EXPECT_TRUE(std::isnan(parse_number("NaN")));
+  EXPECT_TRUE(std::isinf(parse_number("inf")));
 }
 
 TEST(ParseNumber, FailureNamesTheTextAsGivenWithTheCause) {
@@ -25,6 +25,9 @@ TEST(ParseNumber, FailureNamesTheTextAsGivenWithTheCause) {
       {"k", "cannot parse float from empty string"}, {"5 K", "invalid float literal"},
       {"5KK", "invalid float literal"},              {"0x10", "invalid float literal"},
       {"1,000", "invalid float literal"},            {"e5", "invalid float literal"},
+      // A limit of nan would compare false with every value and switch its rule off.
+      {"nan", "invalid float literal"},              {"-NaN", "invalid float literal"},
+      {"nan_K", "invalid float literal"},
   };
   for (auto [text, cause] : cases) {
     try {

@@ -90,13 +90,13 @@ TEST(Toml, ErrorBlockCountsColumnsInCharactersAndCaretsInBytes) {
             "  |\n"
             "2 | näme = \"é\" # ü\n"
             "  |        ^^^^\n"
-            "boom");
+            "boom\n");
 }
 
 TEST(Toml, ErrorBlockCutsCaretsAtTheLineEndAndShowsAtLeastOne) {
   std::string text = "[table]\nkey = 1\n";
   EXPECT_EQ(toml::render_error(text, {0, text.size()}, "m"),
-            "TOML parse error at line 1, column 1\n  |\n1 | [table]\n  | ^^^^^^^\nm");
+            "TOML parse error at line 1, column 1\n  |\n1 | [table]\n  | ^^^^^^^\nm\n");
   EXPECT_EQ(toml::render_error(text, {7, 7}, "m"),
-            "TOML parse error at line 1, column 8\n  |\n1 | [table]\n  |        ^\nm");
+            "TOML parse error at line 1, column 8\n  |\n1 | [table]\n  |        ^\nm\n");
 }

@@ -7,6 +7,7 @@
 
 #include "command_line/command_spec.hpp"
 #include "command_line/help.hpp"
+#include "quorvix/cli/number.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
@@ -57,18 +58,14 @@ struct ParsedCommand {
   bool help = false;
 };
 
-std::optional<std::string> parse_unsigned(std::string_view text, std::uint64_t max) {
-  std::string_view digits = !text.empty() && text.front() == '+' ? text.substr(1) : text;
-  if (text.empty()) return "cannot parse integer from empty string";
-  if (digits.empty()) return "invalid digit found in string";
-  std::uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return "invalid digit found in string";
-    std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (max - digit) / 10) return fmt::format("{} is not in 0..={}", text, max);
-    value = value * 10 + digit;
+// The reason a count is refused, or nothing when it is valid.
+std::optional<std::string> count_problem(std::string_view text, std::uint64_t max) {
+  UnsignedParse count = parse_unsigned(text, max);
+  if (!count.problem) return std::nullopt;
+  if (std::string_view(count.problem) == "number too large to fit in target type") {
+    return fmt::format("{} is not in 0..={}", text, max);
   }
-  return std::nullopt;
+  return count.problem;
 }
 
 void check_value(const OptionSpec& option, const std::string& value, const CommandSpec& command) {
@@ -78,8 +75,8 @@ void check_value(const OptionSpec& option, const std::string& value, const Comma
   };
   if (option.type != ValueType::path && !plugin_api::text::is_valid_utf8(value)) throw invalid("invalid UTF-8 was detected");
   std::optional<std::string> problem;
-  if (option.type == ValueType::u32) problem = parse_unsigned(value, 0xFFFFFFFFu);
-  if (option.type == ValueType::count) problem = parse_unsigned(value, ~std::uint64_t{0});
+  if (option.type == ValueType::u32) problem = count_problem(value, 0xFFFFFFFFu);
+  if (option.type == ValueType::count) problem = count_problem(value, ~std::uint64_t{0});
   if (problem) throw invalid(*problem);
   if (option.type == ValueType::output_format &&
       std::find(option.possible_values.begin(), option.possible_values.end(), value) == option.possible_values.end()) {
@@ -163,12 +160,10 @@ class Fields {
   bool flag(std::string_view name) const { return !take(name).empty(); }
   template <typename Number>
   std::optional<Number> number(std::string_view name) const {
+    // The value was checked against its type while parsing.
     auto value = text(name);
     if (!value) return std::nullopt;
-    std::string_view digits = value->front() == '+' ? std::string_view(*value).substr(1) : *value;
-    std::uint64_t result = 0;
-    for (char c : digits) result = result * 10 + static_cast<std::uint64_t>(c - '0');
-    return static_cast<Number>(result);
+    return static_cast<Number>(parse_unsigned(*value, ~std::uint64_t{0}).value);
   }
 
  private:

@@ -20,20 +20,12 @@ bool parse_on_off(std::string_view text) {
 CycleBudget parse_cycle_rule(std::string_view text) {
   if (text == "on" || text == "true") return CycleBudget::allow(0);
   if (text == "off" || text == "false") return CycleBudget::off();
-  auto fail = [&](const char* cause) {
-    return Error(cause).context(
+  UnsignedParse count = parse_unsigned(text, 0xFFFFFFFF);
+  if (count.problem) {
+    throw Error(count.problem).context(
         fmt::format("cycle rule must be on|off or a non-negative integer, got {}", text));
-  };
-  if (text.empty()) throw fail("cannot parse integer from empty string");
-  std::string_view digits = text.front() == '+' ? text.substr(1) : text;
-  if (digits.empty()) throw fail("invalid digit found in string");
-  std::uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') throw fail("invalid digit found in string");
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xFFFFFFFF) throw fail("number too large to fit in target type");
   }
-  return CycleBudget::allow(static_cast<std::uint32_t>(value));
+  return CycleBudget::allow(static_cast<std::uint32_t>(count.value));
 }
 
 std::pair<std::string, std::string> parse_threshold_key(std::string_view key) {

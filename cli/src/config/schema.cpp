@@ -9,6 +9,7 @@
 
 #include "quorvix/cli/number.hpp"
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/json_record.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
@@ -24,14 +25,6 @@ struct ReadError {
   toml::Span span;
   std::vector<std::string> keys;  // the keys that lead to the failing value
 };
-
-std::string expected_keys(std::initializer_list<std::string_view> keys) {
-  std::vector<std::string> quoted;
-  for (auto key : keys) quoted.push_back(fmt::format("`{}`", key));
-  if (quoted.size() == 1) return quoted.front();
-  if (quoted.size() == 2) return quoted[0] + " or " + quoted[1];
-  return "one of " + fmt::format("{}", fmt::join(quoted, ", "));
-}
 
 std::string integer_text(__int128 value) {
   if (value < 0) return "-" + integer_text(-value);
@@ -132,7 +125,7 @@ class Reader {
                      [](const Entry* a, const Entry* b) { return a->key < b->key; });
     for (const Entry* entry : entries) {
       if (std::find(accepted.begin(), accepted.end(), entry->key) == accepted.end()) {
-        fail(fmt::format("unknown field `{}`, expected {}", entry->key, expected_keys(accepted)), entry->key_span);
+        fail(fmt::format("unknown field `{}`, expected {}", entry->key, plugin_api::json::expected_names(accepted)), entry->key_span);
       }
       keys_.push_back(entry->key);
       handle(entry->key, entry->value);
@@ -223,7 +216,10 @@ class Reader {
 
   double threshold(const Value& value) const {
     if (value.kind == Kind::integer) return static_cast<double>(value.integer);
-    if (value.kind == Kind::floating) return value.floating;
+    if (value.kind == Kind::floating) {
+      if (std::isnan(value.floating)) fail(invalid_number_message("nan"), value.span);
+      return value.floating;
+    }
     if (is_text(value)) {
       try {
         return parse_number(value.text);
@@ -298,8 +294,9 @@ Config config_from_toml_value(const toml::Value& table) {
   try {
     return Reader(true).config(table);
   } catch (const ReadError& error) {
-    if (error.keys.empty()) throw plugin_api::Error(error.message);
-    throw plugin_api::Error(fmt::format("{}\nin `{}`", error.message, fmt::join(error.keys, ".")));
+    // Without a position the message stands on its own line, under it the keys that lead to the value.
+    if (error.keys.empty()) throw plugin_api::Error(error.message + "\n");
+    throw plugin_api::Error(fmt::format("{}\nin `{}`\n", error.message, fmt::join(error.keys, ".")));
   }
 }
 

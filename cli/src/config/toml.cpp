@@ -247,12 +247,10 @@ class Parser {
       skip_blanks();
       std::size_t begin = pos_;
       KeyPart part;
-      if (peek() == '"') {
-        if (starts_with("\"\"\"")) fail_here("a key cannot be a multi-line string");
-        part.text = basic_string();
-      } else if (peek() == '\'') {
-        if (starts_with("'''")) fail_here("a key cannot be a multi-line string");
-        part.text = literal_string();
+      char quote = peek();
+      if (quote == '"' || quote == '\'') {
+        if (starts_with(std::string(3, quote))) fail_here("a key cannot be a multi-line string");
+        part.text = one_line_string(quote);
       } else {
         while (!at_end() && is_bare_key_char(peek())) ++pos_;
         if (pos_ == begin) fail_here("expected a key");
@@ -358,12 +356,9 @@ class Parser {
     Value value;
     value.origin = Value::Origin::value;
     char c = peek();
-    if (c == '"') {
+    if (c == '"' || c == '\'') {
       value.kind = Kind::string;
-      value.text = starts_with("\"\"\"") ? multiline_basic_string() : basic_string();
-    } else if (c == '\'') {
-      value.kind = Kind::string;
-      value.text = starts_with("'''") ? multiline_literal_string() : literal_string();
+      value.text = starts_with(std::string(3, c)) ? multiline_string(c) : one_line_string(c);
     } else if (c == '[') {
       value = array(depth);
     } else if (c == '{') {
@@ -563,31 +558,19 @@ class Parser {
     }
   }
 
-  std::string basic_string() {
+  // A one-line string: basic (between '"', with escapes) or literal (between "'").
+  std::string one_line_string(char quote) {
     std::size_t begin = pos_;
     ++pos_;
     std::string out;
     while (true) {
       if (at_end() || at_newline()) fail("unterminated string", begin, pos_);
-      if (peek() == '"') break;
-      if (peek() == '\\') {
+      if (peek() == quote) break;
+      if (quote == '"' && peek() == '\\') {
         escape(out);
       } else {
         string_char(out, false);
       }
-    }
-    ++pos_;
-    return out;
-  }
-
-  std::string literal_string() {
-    std::size_t begin = pos_;
-    ++pos_;
-    std::string out;
-    while (true) {
-      if (at_end() || at_newline()) fail("unterminated string", begin, pos_);
-      if (peek() == '\'') break;
-      string_char(out, false);
     }
     ++pos_;
     return out;
@@ -605,50 +588,38 @@ class Parser {
     return true;
   }
 
-  std::string multiline_basic_string() {
-    std::size_t begin = pos_;
-    pos_ += 3;
-    if (at_newline()) skip_newline();
-    std::string out;
-    while (true) {
-      if (at_end()) fail("unterminated string", begin, pos_);
-      if (peek() == '"') {
-        if (close_multiline(out, '"')) return out;
-        out += '"';
-        ++pos_;
-      } else if (peek() == '\\') {
-        // A backslash at the end of a line removes the line break and the
-        // white space that follows it.
-        std::size_t after = pos_ + 1;
-        while (after < text_.size() && (text_[after] == ' ' || text_[after] == '\t')) ++after;
-        bool line_ending = after < text_.size() &&
-                           (text_[after] == '\n' || (text_[after] == '\r' && after + 1 < text_.size() &&
-                                                     text_[after + 1] == '\n'));
-        if (line_ending) {
-          pos_ = after;
-          while (!at_end() && (peek() == ' ' || peek() == '\t' || at_newline())) {
-            if (at_newline()) skip_newline(); else ++pos_;
-          }
-        } else {
-          escape(out);
-        }
-      } else {
-        string_char(out, true);
-      }
+  // A backslash at the end of a line removes the line break and the white
+  // space that follows it; anywhere else it starts an escape.
+  void multiline_backslash(std::string& out) {
+    std::size_t after = pos_ + 1;
+    while (after < text_.size() && (text_[after] == ' ' || text_[after] == '\t')) ++after;
+    bool line_ending = after < text_.size() &&
+                       (text_[after] == '\n' || (text_[after] == '\r' && after + 1 < text_.size() &&
+                                                 text_[after + 1] == '\n'));
+    if (!line_ending) {
+      escape(out);
+      return;
+    }
+    pos_ = after;
+    while (!at_end() && (peek() == ' ' || peek() == '\t' || at_newline())) {
+      if (at_newline()) skip_newline(); else ++pos_;
     }
   }
 
-  std::string multiline_literal_string() {
+  // A multi-line string: basic ('"""', with escapes) or literal ("'''").
+  std::string multiline_string(char quote) {
     std::size_t begin = pos_;
     pos_ += 3;
     if (at_newline()) skip_newline();
     std::string out;
     while (true) {
       if (at_end()) fail("unterminated string", begin, pos_);
-      if (peek() == '\'') {
-        if (close_multiline(out, '\'')) return out;
-        out += '\'';
+      if (peek() == quote) {
+        if (close_multiline(out, quote)) return out;
+        out += quote;
         ++pos_;
+      } else if (quote == '"' && peek() == '\\') {
+        multiline_backslash(out);
       } else {
         string_char(out, true);
       }
@@ -683,7 +654,7 @@ std::string render_error(std::string_view text, Span span, std::string_view mess
   std::size_t carets = visible_end > begin ? visible_end - begin : 1;
   std::string number = std::to_string(line_number);
   std::string gutter(number.size() + 1, ' ');
-  return fmt::format("TOML parse error at line {}, column {}\n{}|\n{} | {}\n{}|{}{}\n{}", line_number, column,
+  return fmt::format("TOML parse error at line {}, column {}\n{}|\n{} | {}\n{}|{}{}\n{}\n", line_number, column,
                      gutter, number, plugin_api::text::to_valid_utf8(source_line), gutter, std::string(column, ' '),
                      std::string(carets, '^'), message);
 }

@@ -52,7 +52,7 @@ struct SyntaxError : std::runtime_error {
 // Reads a whole document into its root table. Throws SyntaxError.
 Value parse(std::string_view text);
 
-// The five-line "TOML parse error at line L, column C" block, without a final line break.
+// The five-line "TOML parse error at line L, column C" block, every line ended by a line break.
 std::string render_error(std::string_view text, Span span, std::string_view message);
 
 }  // namespace quorvix::cli::toml
