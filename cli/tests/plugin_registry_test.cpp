@@ -1,11 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "pipeline_support.hpp"
 #include "plugins/registry.hpp"
 #include "quorvix/plugin_api/error.hpp"
 
@@ -14,23 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using plugin_api::AnalyzeOptions;
+using test_support::ScratchDir;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "quorvix-registry-XXXXXX").string();
-    path_ = fs::canonical(::mkdtemp(pattern.data()));
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  void touch(const std::string& name) const { std::ofstream(path_ / name) << ""; }
-
- private:
-  fs::path path_;
-};
+void touch(const ScratchDir& dir, const std::string& name) { test_support::write_file(dir / name, ""); }
 
 std::string error_of(const auto& call) {
   try {
@@ -78,7 +63,7 @@ TEST(PluginRegistry, DetectsTheSinglePluginWhoseMarkerExists) {
   };
   for (const auto& [markers, expected] : cases) {
     ScratchDir dir;
-    for (const auto& marker : markers) dir.touch(marker);
+    for (const auto& marker : markers) touch(dir, marker);
     EXPECT_EQ(detect_plugin(dir.path(), {}), expected) << markers.front();
   }
   ScratchDir directory_marker;
@@ -93,15 +78,15 @@ TEST(PluginRegistry, DetectionFailsWithAdviceWhenNoneOrSeveralMatch) {
                 ": no project marker found — pass --plugin rust, python, javascript, typescript");
 
   ScratchDir web;
-  web.touch("tsconfig.json");
-  web.touch("package.json");
+  touch(web, "tsconfig.json");
+  touch(web, "package.json");
   EXPECT_EQ(error_of([&] { detect_plugin(web.path(), {}); }),
             "ambiguous project in " + web.path().string() +
                 ": markers for multiple plugins found (javascript, typescript) — pass --plugin to choose");
 
   ScratchDir mixed;
-  mixed.touch("pyproject.toml");
-  mixed.touch("Cargo.toml");
+  touch(mixed, "pyproject.toml");
+  touch(mixed, "Cargo.toml");
   EXPECT_EQ(error_of([&] { detect_plugin(mixed.path(), {}); }),
             "ambiguous project in " + mixed.path().string() +
                 ": markers for multiple plugins found (rust, python) — pass --plugin to choose");
@@ -109,7 +94,7 @@ TEST(PluginRegistry, DetectionFailsWithAdviceWhenNoneOrSeveralMatch) {
 
 TEST(PluginRegistry, RunsTheNamedPluginOnTheFilesLevel) {
   ScratchDir dir;
-  std::ofstream(dir.path() / "a.ts") << "import x from 'x';\n";
+  test_support::write_file(dir / "a.ts", "import x from 'x';\n");
   const PluginRun run = run_plugin("typescript", dir.path(), {});
   EXPECT_EQ(run.graph.nodes.size(), 2u);
   EXPECT_EQ(run.graph.edges.size(), 1u);

@@ -2,8 +2,6 @@
 
 #include <tree_sitter_grammars.h>
 
-#include "quorvix/plugin_javascript/level.hpp"
-
 namespace quorvix::plugin_javascript {
 
 namespace fs = std::filesystem;
@@ -17,19 +15,6 @@ const EcmascriptDialect& javascript_dialect() {
   return dialect;
 }
 
-std::string_view JavascriptPlugin::name() const { return "javascript"; }
-
-bool JavascriptPlugin::detect(const fs::path& root, const plugin_api::AnalyzeOptions&) const {
-  return detect_with_marker(root, "package.json");
-}
-
-std::vector<plugin_api::Level> JavascriptPlugin::levels() const { return {ecmascript_level("files")}; }
-
-plugin_api::Graph JavascriptPlugin::analyze(const fs::path& root, const std::string&,
-                                            const plugin_api::AnalyzeOptions& options) const {
-  return analyze_ecmascript(root, javascript_dialect(), options);
-}
-
-bool JavascriptPlugin::is_test_path(const std::string& path) const { return ecmascript_is_test_path(path); }
+JavascriptPlugin::JavascriptPlugin() : EcmascriptPlugin("javascript", "package.json", javascript_dialect()) {}
 
 }  // namespace quorvix::plugin_javascript

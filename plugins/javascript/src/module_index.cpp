@@ -11,8 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Longer suffixes first, so a.mts loses ".mts" and not only ".ts".
-constexpr std::array kModuleSuffixes{".tsx", ".jsx", ".mjs", ".cjs", ".mts", ".cts", ".ts", ".js"};
+// Each begins with a dot, so none ends another and a name matches at most one
+// (a.mts loses ".mts", a.d.ts only ".ts").
+constexpr std::array kModuleSuffixes{".ts", ".tsx", ".js", ".jsx", ".mjs", ".cjs", ".mts", ".cts"};
 
 // The components of `path` below `root`, compared component by component;
 // none when `path` does not lie below `root`.

@@ -32,6 +32,8 @@ TEST(ExtractImports, JavascriptStatementsAndRequireCalls) {
       {"const k = require(require('./inner'));", {{"./inner", 1}}},
       {"function f() {\n  if (x) {\n    return require(\"deep\");\n  }\n}", {{"deep", 3}}},
       {"import a from\n  './split';", {{"./split", 1}}},
+      // Any string directly below an export statement counts, and only direct children do.
+      {"export default 'hello';\nimport j from './data.json' with { type: 'json' };", {{"hello", 1}, {"./data.json", 2}}},
       {"import bad from 'x\xff';\nconst r = require('y\xff');", {}},
       {"const broken = (;\nimport ok from './ok';", {{"./ok", 2}}},
       {"", {}},
@@ -42,7 +44,8 @@ TEST(ExtractImports, JavascriptStatementsAndRequireCalls) {
 TEST(ExtractImports, TypescriptForms) {
   const std::vector<std::pair<std::string, Found>> cases = {
       {"import type { T } from './types';\nimport { u } from './u.js';", {{"./types", 1}, {"./u.js", 2}}},
-      {"import legacy = require('./legacy');", {}},
+      {"import legacy = require('./legacy');\nimport type L = require('./l');\nexport = require('./eq');",
+       {{"./eq", 3}}},
       {"export type { T } from './t';\nconst m = require('./m') as M;", {{"./t", 1}, {"./m", 2}}},
   };
   for (const auto& [source, expected] : cases) {

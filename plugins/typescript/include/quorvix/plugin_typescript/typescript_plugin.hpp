@@ -1,7 +1,6 @@
 #pragma once
 
-#include "quorvix/plugin_api/plugin.hpp"
-#include "quorvix/plugin_javascript/analysis.hpp"
+#include "quorvix/plugin_javascript/ecmascript_plugin.hpp"
 
 namespace quorvix::plugin_typescript {
 
@@ -9,16 +8,9 @@ namespace quorvix::plugin_typescript {
 // grammar, the rest with the TypeScript grammar; imports may name .js or .jsx files.
 const plugin_javascript::EcmascriptDialect& typescript_dialect();
 
-plugin_api::Graph analyze_typescript(const std::filesystem::path& root, const plugin_api::AnalyzeOptions& options);
-
-class TypescriptPlugin final : public plugin_api::LanguagePlugin {
+class TypescriptPlugin final : public plugin_javascript::EcmascriptPlugin {
  public:
-  std::string_view name() const override;
-  bool detect(const std::filesystem::path& root, const plugin_api::AnalyzeOptions& options) const override;
-  std::vector<plugin_api::Level> levels() const override;
-  plugin_api::Graph analyze(const std::filesystem::path& root, const std::string& level,
-                            const plugin_api::AnalyzeOptions& options) const override;
-  bool is_test_path(const std::string& path) const override;
+  TypescriptPlugin();
 };
 
 }  // namespace quorvix::plugin_typescript
