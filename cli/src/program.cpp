@@ -9,6 +9,7 @@
 #include "quorvix/cli/commands.hpp"
 #include "quorvix/cli/timer.hpp"
 #include "quorvix/plugin_api/log.hpp"
+#include "write_last_words.hpp"
 
 namespace quorvix::cli {
 
@@ -23,15 +24,6 @@ std::string indent_cause(const std::string& text, std::size_t column) {
     if (c == '\n') out += pad;
   }
   return out;
-}
-
-void write_stderr(const std::string& text) {
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    ssize_t written = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (written <= 0) return;
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
 }
 
 }  // namespace
@@ -85,7 +77,7 @@ int run_program(int argc, const char* const* argv) {
       throw error;
     }
   } catch (const plugin_api::Error& error) {
-    write_stderr(error_report(error));
+    write_last_words(STDERR_FILENO, error_report(error));
     return 1;
   }
   return 0;
