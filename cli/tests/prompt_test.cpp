@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "quorvix/plugin_api/error.hpp"
 #include "report_fixture.hpp"
 
 namespace quorvix::cli {
@@ -12,17 +11,9 @@ namespace {
 
 using testing::expect_golden;
 using testing::fixture_snapshot;
+using testing::error_text;
 
 const graph::LevelGraph& files_level(const graph::Snapshot& snapshot) { return snapshot.graphs.at("files"); }
-
-std::string error_text(auto&& body) {
-  try {
-    body();
-  } catch (const plugin_api::Error& error) {
-    return error.what();
-  }
-  return "no error";
-}
 
 TEST(PromptText, DisplayPathDropsTheRootPart) {
   EXPECT_EQ(display_path("{target}/src/lib.rs"), "src/lib.rs");
@@ -168,6 +159,13 @@ TEST(BuildPrompt, MatchesGoldenDocuments) {
     SCOPED_TRACE(c.golden);
     expect_golden(c.golden, build_prompt(level, snapshot.presets, c.preset, c.severity, c.top));
   }
+}
+
+TEST(BuildPrompt, MetricWithFormulaAbbreviatedValuesAndZeroValues) {
+  auto snapshot = fixture_snapshot();
+  auto presets = snapshot.presets;
+  presets.push_back({"HK", "HK", "HK — Coupling hot spots", "Untangle the busiest modules.", std::nullopt, "hk", {}});
+  expect_golden("prompt-HK-top-7.md", build_prompt(files_level(snapshot), presets, "HK", Severity::automatic, 7));
 }
 
 TEST(BuildPrompt, CyclePresetOnALevelWithoutCyclesHasOnlyTheFirstSection) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The fixture snapshot of the report tests and exact comparison with golden files.
+// The fixture snapshot of the report tests, exact comparison with golden files, and error texts.
 
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "quorvix/graph/snapshot.hpp"
+#include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/json.hpp"
 
 namespace quorvix::cli::testing {
@@ -37,6 +38,16 @@ inline void expect_golden(const std::string& name, const std::string& actual) {
     return;
   }
   EXPECT_EQ(read_text(path), actual) << "golden file " << path;
+}
+
+// The message of the error `body` throws, or "no error".
+inline std::string error_text(auto&& body) {
+  try {
+    body();
+  } catch (const plugin_api::Error& error) {
+    return error.what();
+  }
+  return "no error";
 }
 
 }  // namespace quorvix::cli::testing

@@ -1,5 +1,9 @@
 #include "quorvix/cli/report.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "quorvix/cli/commands.hpp"
-#include "quorvix/plugin_api/error.hpp"
 #include "report_fixture.hpp"
 
 namespace quorvix::cli {
@@ -15,15 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_text;
-
-std::string error_text(auto&& body) {
-  try {
-    body();
-  } catch (const plugin_api::Error& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using testing::error_text;
 
 constexpr const char* kIndexError = "--index is not supported; use --top N instead (--top 1 = the single worst module)";
 constexpr const char* kRankingError = "--preset/--severity/--top apply only with --output.prompt or --output.scorecard.";
@@ -205,6 +200,19 @@ TEST_F(WriteArtifact, ADirectoryInTheWayIsAnErrorAndLeavesNothingBehind) {
   EXPECT_EQ(error_text([&] { write_artifact(path("file/x.html"), "text", "html"); }),
             "creating directory " + path("file") + ": Not a directory (os error 20)");
   EXPECT_EQ(read_text(path("file")), "keep");
+}
+
+TEST_F(WriteArtifact, APipeOrDeviceIsWrittenInPlaceNotReplaced) {
+  ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+  int reader = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  write_artifact(path("pipe"), "through the pipe\n", "json");
+  char buffer[64] = {};
+  ssize_t got = ::read(reader, buffer, sizeof buffer);
+  ::close(reader);
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "through the pipe\n");
+  EXPECT_TRUE(fs::is_fifo(path("pipe")));
+  EXPECT_EQ(entries(), std::vector<std::string>{"pipe"});
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "quorvix/plugin_api/error.hpp"
 #include "report_fixture.hpp"
 
 namespace quorvix::cli {
 namespace {
 
+using testing::error_text;
 using testing::expect_golden;
 using testing::fixture_snapshot;
 
@@ -39,6 +39,21 @@ TEST(BuildScorecard, MatchesGoldenScorecards) {
   }
 }
 
+TEST(BuildScorecard, GivenPresetRowsWithoutModulesOrValues) {
+  auto snapshot = fixture_snapshot();
+  auto level = snapshot.graphs.at("files");
+  const std::vector<Severity> both{Severity::warning, Severity::info};
+  // No metric values at all: the top module is named without a value, WORST MODULES shows the label alone.
+  auto presets = snapshot.presets;
+  presets.push_back({"MI", "MI", "MI — Maintainability", "Keep it maintainable.", std::nullopt, "mi", {}});
+  expect_golden("scorecard-MI.txt", build_scorecard("typescript", level, presets, both, 2, "MI"));
+  // No cycle members: the row has no top module and WORST MODULES no cycle.
+  level.cycles.clear();
+  for (auto& node : level.nodes) node.attributes.erase("cycle");
+  expect_golden("scorecard-ADP-no-cycles.txt", build_scorecard("typescript", level, snapshot.presets, both,
+                                                               std::nullopt, "ADP"));
+}
+
 TEST(BuildScorecard, WithoutBreachesOnlyTheHeaderAndTheNotice) {
   auto snapshot = fixture_snapshot();
   const auto& level = snapshot.graphs.at("files");
@@ -66,13 +81,11 @@ TEST(BuildScorecard, RowNumbersAlignInTwoColumnsAndGrowPastThem) {
 
 TEST(BuildScorecard, UnknownPresetIsAnError) {
   auto snapshot = fixture_snapshot();
-  try {
-    build_scorecard("typescript", snapshot.graphs.at("files"), snapshot.presets, {Severity::info}, std::nullopt,
-                    "SRP2");
-    FAIL() << "no error";
-  } catch (const plugin_api::Error& error) {
-    EXPECT_STREQ(error.what(), "unknown --preset 'SRP2'. Known presets: CPX, ADP, SRP, LoD, MISU, FANOUT");
-  }
+  EXPECT_EQ(error_text([&] {
+              build_scorecard("typescript", snapshot.graphs.at("files"), snapshot.presets, {Severity::info},
+                              std::nullopt, "SRP2");
+            }),
+            "unknown --preset 'SRP2'. Known presets: CPX, ADP, SRP, LoD, MISU, FANOUT");
 }
 
 }  // namespace

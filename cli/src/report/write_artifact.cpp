@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,9 +42,29 @@ int create_temporary(const fs::path& directory, fs::path& created) {
   }
 }
 
+// A device or a pipe (say /dev/null) is written in place: renaming over it would put a plain file
+// where the device was.
+bool is_special_file(const fs::path& destination) {
+  struct stat info {};
+  return ::stat(destination.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+void write_in_place(const fs::path& destination, std::string_view text) {
+  int fd = ::open(destination.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) throw os_error(errno);
+  bool written = write_all(fd, text);
+  int code = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    code = errno;
+  }
+  if (!written) throw os_error(code);
+}
+
 // The text goes to a temporary file that replaces the destination only once complete, so a
 // failure leaves the old file (or no file) in place. Throws the operating system's error.
 void replace_file(const fs::path& destination, std::string_view text) {
+  if (is_special_file(destination)) return write_in_place(destination, text);
   fs::path directory = destination.parent_path();
   fs::path temporary;
   int fd = create_temporary(directory.empty() ? fs::path(".") : directory, temporary);
