@@ -1,5 +1,8 @@
 #include "quorvix/viewer/page.hpp"
 
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "quorvix/viewer/extract.hpp"
@@ -41,4 +44,25 @@ TEST(Page, PayloadHasNoMarkupAndReadsBackUnchanged) {
   EXPECT_EQ(snapshot_to_canonical_json(*read_current), payload);
   EXPECT_EQ(read_current->command, "quorvix report </script><!--");
   EXPECT_EQ(snapshot_to_canonical_json(*read_baseline), snapshot_to_canonical_json(baseline));
+}
+
+TEST(Page, TemplateHoldsEachPlaceholderOnceInRunningOrder) {
+  std::ifstream in(std::string(QUORVIX_SOURCE_DIR) + "/viewer/assets/template.html", std::ios::binary);
+  std::ostringstream read;
+  read << in.rdbuf();
+  const std::string page = read.str();
+  std::vector<std::string> placeholders{"<link rel=\"stylesheet\" href=\"./index.css\">"};
+  for (const char* name : {"graphviz.umd", "snarkdown.umd", "data", "schema", "diff", "layout", "utils", "modal",
+                           "panzoom", "diagram", "ui", "summary", "export-popup", "node-table", "nav", "app"}) {
+    placeholders.push_back(std::string("<script src=\"./") + name + ".js\"></script>");
+  }
+  std::size_t previous = 0;
+  for (const auto& placeholder : placeholders) {
+    std::size_t at = page.find(placeholder);
+    ASSERT_NE(at, std::string::npos) << placeholder;
+    EXPECT_EQ(page.find(placeholder, at + 1), std::string::npos) << placeholder << " occurs twice";
+    EXPECT_LT(previous, at) << placeholder << " out of order";
+    previous = at;
+  }
+  EXPECT_LT(page.find("./data.js"), page.find("</head>"));
 }
