@@ -17,26 +17,15 @@ using ::testing::HasSubstr;
 class GitRepo : public ::testing::Test {
  protected:
   void SetUp() override {
-    git({"init", "-q", "-b", "main"});
     write_file(repo / "a.txt", "a\n");
     write_file(repo / "b.txt", "b\n");
-    git({"add", "."});
-    git({"-c", "user.name=T", "-c", "user.email=t@example.com", "commit", "-q", "-m", "first"});
+    test_support::make_git_repo(repo.path());
   }
 
-  std::string git(std::vector<std::string> args) {
-    ::testing::internal::CaptureStderr();
-    auto outcome = run_git("setup", args, repo.path());
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(outcome.succeeded()) << outcome.err;
-    return outcome.out;
-  }
+  std::string git(const std::vector<std::string>& args) { return test_support::git_in(repo.path(), args); }
 
   std::optional<graph::GitInfo> collect(const GitOverrides& overrides = {}) {
-    ::testing::internal::CaptureStderr();
-    auto info = collect_git_info(repo.path(), overrides);
-    log = ::testing::internal::GetCapturedStderr();
-    return info;
+    return test_support::capture_stderr(log, [&] { return collect_git_info(repo.path(), overrides); });
   }
 
   ScratchDir repo;

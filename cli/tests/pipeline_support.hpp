@@ -1,8 +1,8 @@
 #pragma once
 
 // Scratch directories, environment and working-directory changes that undo
-// themselves, captured progress output and error chains, for the tests of the
-// analysis front.
+// themselves, captured progress output, error chains and real git
+// repositories, for the tests of the analysis front.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "git/git_info.hpp"
 #include "quorvix/plugin_api/error.hpp"
 
 namespace quorvix::cli::test_support {
@@ -119,6 +120,21 @@ inline std::vector<std::string> error_chain(const std::function<void()>& body) {
   }
   ADD_FAILURE() << "no error";
   return {};
+}
+
+// Runs the real `git` in `dir` for a test's own set-up; its progress line is dropped.
+inline std::string git_in(const fs::path& dir, const std::vector<std::string>& args) {
+  std::string log;
+  auto outcome = capture_stderr(log, [&] { return run_git("setup", args, dir); });
+  EXPECT_TRUE(outcome.succeeded()) << outcome.err;
+  return outcome.out;
+}
+
+// Makes `dir` a repository on "main" whose one commit holds everything in it.
+inline void make_git_repo(const fs::path& dir) {
+  git_in(dir, {"init", "-q", "-b", "main"});
+  git_in(dir, {"add", "."});
+  git_in(dir, {"-c", "user.name=T", "-c", "user.email=t@example.com", "commit", "-q", "-m", "first"});
 }
 
 }  // namespace quorvix::cli::test_support

@@ -18,6 +18,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
 
@@ -155,7 +156,7 @@ TEST_F(PipelineOnFixture, SwitchedOffCycleKindsLeaveNoTrace) {
   const auto& files = analysis.snapshot.graphs.at("files");
   ASSERT_EQ(files.cycles.size(), 1u);
   EXPECT_EQ(files.cycles[0].kind, "mutual");
-  EXPECT_THAT(files.cycle_kinds, ::testing::Not(::testing::Contains(::testing::Key("chain"))));
+  EXPECT_THAT(files.cycle_kinds, Not(Contains(::testing::Key("chain"))));
   for (const auto& node : files.nodes) {
     auto cycle = node.attributes.find("cycle");
     if (cycle != node.attributes.end()) {
@@ -165,10 +166,21 @@ TEST_F(PipelineOnFixture, SwitchedOffCycleKindsLeaveNoTrace) {
   EXPECT_EQ(analysis.violations.size(), 1u);
 }
 
-TEST_F(PipelineOnFixture, GitFactsComeFromGitWithoutOverrides) {
+// Facts without an override come from git in the analysed tree.
+TEST_F(PipelineOnFixture, GitFactsComeFromTheRepositoryUnlessOverridden) {
+  test_support::make_git_repo(tree.path());
+  test_support::write_file(tree / "src" / "new.js", "export const n = 1;\n");
   args.git_branch.reset();
-  run();
-  EXPECT_THAT(log, HasSubstr("↳ git rev-parse --abbrev-ref HEAD — "));
+  args.git_dirty_files.reset();
+  args.git_origin = "https://ci:token@example.com/p.git";
+  auto git = run().snapshot.git;
+  ASSERT_TRUE(git);
+  EXPECT_EQ(git->branch, "main");
+  EXPECT_EQ(git->commit, "0123456789ab");
+  EXPECT_EQ(git->dirty_files, 1u);
+  EXPECT_EQ(git->origin, "https://example.com/p.git");
+  EXPECT_THAT(log, AllOf(HasSubstr("↳ git rev-parse --abbrev-ref HEAD — "), HasSubstr("↳ git status --porcelain — "),
+                         Not(HasSubstr("git rev-parse --short=12")), Not(HasSubstr("remote.origin.url"))));
 }
 
 TEST_F(PipelineOnFixture, PluginChoiceFailures) {
