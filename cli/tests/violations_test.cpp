@@ -105,17 +105,17 @@ TEST(ApplyCycleRules, RemovesOnlySwitchedOffKindsAndTheirTextMarkers) {
   level.cycles = {{"mutual", {"a", "x"}}, {"chain", {"b", "y", "z"}}, {"mutual", {"p", "q"}}};
 
   LevelGraph unchanged = level;
-  apply_cycle_rules(unchanged.cycles, unchanged.nodes, CycleRules{});
+  apply_cycle_rules(unchanged, CycleRules{});
   EXPECT_EQ(unchanged.cycles.size(), 3u);
 
-  apply_cycle_rules(level.cycles, level.nodes, CycleRules{CycleBudget::off(), CycleBudget{}});
+  apply_cycle_rules(level, CycleRules{CycleBudget::off(), CycleBudget{}});
   ASSERT_EQ(level.cycles.size(), 1u);
   EXPECT_EQ(level.cycles[0].kind, "chain");
   EXPECT_FALSE(level.nodes[0].attributes.count("cycle"));
   EXPECT_EQ(level.nodes[1].attributes.at("cycle"), plugin_api::AttrValue(std::string("chain")));
   EXPECT_EQ(level.nodes[2].attributes.at("cycle"), plugin_api::AttrValue(true));
 
-  apply_cycle_rules(level.cycles, level.nodes, CycleRules{CycleBudget::off(), CycleBudget::off()});
+  apply_cycle_rules(level, CycleRules{CycleBudget::off(), CycleBudget::off()});
   EXPECT_TRUE(level.cycles.empty());
   EXPECT_FALSE(level.nodes[1].attributes.count("cycle"));
   EXPECT_TRUE(collect_violations(files(level), RulesConfig{}).empty());

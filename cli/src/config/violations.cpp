@@ -207,13 +207,13 @@ std::string tune_hint(std::string_view rule_id) {
   return "";
 }
 
-void apply_cycle_rules(std::vector<graph::CycleGroup>& cycles, std::vector<Node>& nodes, const CycleRules& rules) {
+void apply_cycle_rules(LevelGraph& level, const CycleRules& rules) {
   std::set<std::string, std::less<>> off;
   if (!rules.mutual.on) off.insert("mutual");
   if (!rules.chain.on) off.insert("chain");
   if (off.empty()) return;
-  std::erase_if(cycles, [&](const graph::CycleGroup& group) { return off.count(group.kind) > 0; });
-  for (Node& node : nodes) {
+  std::erase_if(level.cycles, [&](const graph::CycleGroup& group) { return off.count(group.kind) > 0; });
+  for (Node& node : level.nodes) {
     auto found = node.attributes.find("cycle");
     if (found == node.attributes.end()) continue;
     auto kind = std::get_if<std::string>(&found->second);
@@ -239,7 +239,7 @@ std::vector<Violation> evaluate_stored_levels(const std::map<std::string, LevelG
   std::map<std::string, LevelGraph> copies;
   for (const auto& [name, level] : graphs) copies.emplace(name, graph::clone_level_graph(level));
   if (auto files = copies.find(std::string(kLevel)); files != copies.end()) {
-    apply_cycle_rules(files->second.cycles, files->second.nodes, rules.cycles);
+    apply_cycle_rules(files->second, rules.cycles);
   }
   return collect_violations(copies, rules);
 }

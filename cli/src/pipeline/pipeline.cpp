@@ -61,6 +61,17 @@ std::size_t count_file_nodes(const plugin_api::Graph& graph) {
       std::count_if(graph.nodes.begin(), graph.nodes.end(), [](const auto& node) { return node.kind == "file"; }));
 }
 
+// The cycle-rule filter works on a level; lend it the groups and the nodes.
+void drop_switched_off_cycles(std::vector<graph::CycleGroup>& cycles, std::vector<plugin_api::Node>& nodes,
+                              const CycleRules& rules) {
+  graph::LevelGraph level;
+  level.cycles = std::move(cycles);
+  level.nodes = std::move(nodes);
+  apply_cycle_rules(level, rules);
+  cycles = std::move(level.cycles);
+  nodes = std::move(level.nodes);
+}
+
 graph::TextMap tool_versions(const std::string& plugin, const fs::path& root,
                              const plugin_api::AnalyzeOptions& options) {
   graph::TextMap versions{{"quorvix", std::string(program_version)}};
@@ -120,7 +131,7 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   std::optional<plugin_api::Level> level = take_files_level(std::move(run.levels));
   graph::FlowKinds flow = flow_edge_kinds(level);
   std::vector<graph::CycleGroup> cycles = graph::annotate_cycles(graph, flow);
-  apply_cycle_rules(cycles, graph.nodes, config.rules.cycles);
+  drop_switched_off_cycles(cycles, graph.nodes, config.rules.cycles);
   graph::annotate_hk(graph, flow);
   plugin_api::AttrMap stats = graph::compute_stats(graph);
   std::string projection_detail = fmt::format("nodes={} edges={}", graph.nodes.size(), graph.edges.size());

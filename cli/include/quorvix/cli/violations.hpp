@@ -47,10 +47,8 @@ std::optional<RuleInfo> rule_info(std::string_view rule_id);
 // How to change the rule from the command line and the configuration file; empty for other ids.
 std::string tune_hint(std::string_view rule_id);
 
-// Removes the cycle groups of switched-off kinds and the `cycle` markers naming them from the
-// nodes of the same level.
-void apply_cycle_rules(std::vector<graph::CycleGroup>& cycles, std::vector<plugin_api::Node>& nodes,
-                       const CycleRules& rules);
+// Removes the cycle groups of switched-off kinds and the `cycle` markers naming them.
+void apply_cycle_rules(graph::LevelGraph& level, const CycleRules& rules);
 
 // The findings on the level "files" (none when there is no such level): cycle violations in group
 // order, then limit violations node by node. Not sorted by weight.
