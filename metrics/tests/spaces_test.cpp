@@ -73,6 +73,13 @@ TEST(Spaces, EmptyFileAndPathNames) {
   EXPECT_EQ(unnamed->metrics.loc.code_row_count(), 1u);
 }
 
+TEST(Spaces, NothingWhenNoNodeOpensASpace) {
+  const std::string source = "x = 1\n";
+  const Tree tree = parse_source(LANG::Python, source);
+  const TSNode statement = ts_node_child(tree.get_root(), 0);
+  EXPECT_FALSE(measure_spaces(rules_for(LANG::Python), statement, source, "t"));
+}
+
 struct CognitiveCase {
   LANG lang;
   const char* source;
@@ -95,6 +102,10 @@ TEST(Cognitive, Increments) {
       {LANG::Typescript, "function f(a) { if (a) {} else if (a) {} else if (a) {} else {} }", 4},
       {LANG::Typescript, "function f(a) { if (a) { if (a) {} } }", 3},
       {LANG::Typescript, "function f(a) { x = a && b; y = c && d; }", 2},
+      // The walk meets the outer "||" of a && b || c first, so the sequence remembers "||" and a
+      // later d && e differs from it; after a && b && c it remembers "&&" and d && e adds nothing.
+      {LANG::Typescript, "function f() { const x = a && b || c; const y = d && e; }", 3},
+      {LANG::Typescript, "function f() { const x = a && b && c; const y = d && e; }", 1},
       {LANG::Tsx, "function f(a) { if (a) {} else if (a) {} }", 2},
       {LANG::Javascript, "function f(a) { for (;;) { while (a) {} } }", 3},
       {LANG::Javascript, "function f() { function g(a) { if (a) {} } }", 2},
@@ -169,6 +180,8 @@ TEST(Lines, CommentsAndCodeRows) {
       {LANG::Python, "f(\n    \"s\"\n)\n", 3, 0, 0},
       {LANG::Rust, "/// Doc.\n/// More.\nfn f() {}\n", 1, 2, 0},
       {LANG::Rust, "fn f() {} /// Doc.", 1, 0, 1},
+      // Without a final newline a line doc comment ends on its own row: it keeps that row.
+      {LANG::Rust, "fn f() {}\n/// Doc.", 1, 1, 0},
   };
   for (const auto& c : cases) {
     const auto unit = measure(c.lang, c.source);
