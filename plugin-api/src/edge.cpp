@@ -2,15 +2,13 @@
 
 #include <array>
 
-#include "attribute_members.hpp"
+#include "flattened_attributes.hpp"
 #include "quorvix/plugin_api/json_record.hpp"
 
 namespace quorvix::plugin_api {
 
 json::Value edge_to_value(const Edge& edge) {
-  json::Object object;
-  // Attributes go in first, so an attribute named like a fixed key cannot replace that key.
-  for (const auto& [key, value] : edge.attributes) object.set(key, attr_value_to_value(value));
+  json::Object object = attributes_object(edge.attributes);
   json::put_string_field(object, "source", edge.source);
   json::put_string_field(object, "target", edge.target);
   json::put_string_field(object, "kind", edge.kind);
@@ -27,19 +25,14 @@ Edge read_edge_map(const json::Value& value) {
   }};
   static constexpr json::RecordSpec spec{"Edge", fields, false};
   Edge edge;
-  AttributeMembers others;
-  json::read_record(
-      value, spec,
-      [&](std::size_t field, const json::Value& member) {
-        switch (field) {
-          case 0: edge.source = json::string_from_value(member); break;
-          case 1: edge.target = json::string_from_value(member); break;
-          case 2: edge.kind = json::string_from_value(member); break;
-          case 3: edge.line = json::optional_from_value(member, json::u32_from_value); break;
-        }
-      },
-      [&](std::string_view key, const json::Value& member) { others.add(key, member); });
-  edge.attributes = others.read();
+  edge.attributes = read_with_attributes(value, spec, [&](std::size_t field, const json::Value& member) {
+    switch (field) {
+      case 0: edge.source = json::string_from_value(member); break;
+      case 1: edge.target = json::string_from_value(member); break;
+      case 2: edge.kind = json::string_from_value(member); break;
+      case 3: edge.line = json::optional_from_value(member, json::u32_from_value); break;
+    }
+  });
   return edge;
 }
 

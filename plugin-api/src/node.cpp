@@ -2,15 +2,13 @@
 
 #include <array>
 
-#include "attribute_members.hpp"
+#include "flattened_attributes.hpp"
 #include "quorvix/plugin_api/json_record.hpp"
 
 namespace quorvix::plugin_api {
 
 json::Value node_to_value(const Node& node) {
-  json::Object object;
-  // Attributes go in first, so an attribute named like a fixed key cannot replace that key.
-  for (const auto& [key, value] : node.attributes) object.set(key, attr_value_to_value(value));
+  json::Object object = attributes_object(node.attributes);
   json::put_string_field(object, "id", node.id);
   json::put_string_field(object, "kind", node.kind);
   json::put_string_field(object, "name", node.name);
@@ -27,19 +25,14 @@ Node read_node_map(const json::Value& value) {
   }};
   static constexpr json::RecordSpec spec{"Node", fields, false};
   Node node;
-  AttributeMembers others;
-  json::read_record(
-      value, spec,
-      [&](std::size_t field, const json::Value& member) {
-        switch (field) {
-          case 0: node.id = json::string_from_value(member); break;
-          case 1: node.kind = json::string_from_value(member); break;
-          case 2: node.name = json::string_from_value(member); break;
-          case 3: node.parent = json::optional_string_from_value(member); break;
-        }
-      },
-      [&](std::string_view key, const json::Value& member) { others.add(key, member); });
-  node.attributes = others.read();
+  node.attributes = read_with_attributes(value, spec, [&](std::size_t field, const json::Value& member) {
+    switch (field) {
+      case 0: node.id = json::string_from_value(member); break;
+      case 1: node.kind = json::string_from_value(member); break;
+      case 2: node.name = json::string_from_value(member); break;
+      case 3: node.parent = json::optional_string_from_value(member); break;
+    }
+  });
   return node;
 }
 
