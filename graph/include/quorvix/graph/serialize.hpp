@@ -3,8 +3,17 @@
 #include <string>
 
 #include "quorvix/graph/snapshot.hpp"
+#include "quorvix/plugin_api/json.hpp"
 
 namespace quorvix::graph {
+
+// Brings a tree into canonical order: at every depth, an object member "nodes" holding an array
+// is sorted stably by compare_nodes_by_id, a member "edges" by compare_edges_by_endpoints.
+void canonicalize_value(plugin_api::json::Value& value);
+// Orders by the string "id" member (anything else counts as the empty text).
+bool compare_nodes_by_id(const plugin_api::json::Value& left, const plugin_api::json::Value& right);
+// Orders by the string members "source", "target", "kind", in that order.
+bool compare_edges_by_endpoints(const plugin_api::json::Value& left, const plugin_api::json::Value& right);
 
 enum class JsonLayout { indented, compact };
 

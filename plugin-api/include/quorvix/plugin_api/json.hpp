@@ -107,14 +107,6 @@ std::string write_indented(const Value& value);
 // integral value written without exponent (3.0, -0.0, 1e+21).
 std::string float_text(double number);
 
-// Brings a tree into canonical order: at every depth, an object member "nodes" holding an array
-// is sorted stably by compare_nodes_by_id, a member "edges" by compare_edges_by_endpoints.
-void canonicalize_value(Value& value);
-// Orders by the string "id" member (anything else counts as the empty text).
-bool compare_nodes_by_id(const Value& left, const Value& right);
-// Orders by the string members "source", "target", "kind", in that order.
-bool compare_edges_by_endpoints(const Value& left, const Value& right);
-
 // ---- inline definitions that need both classes complete ----
 
 inline std::size_t Object::size() const { return members_.size(); }
