@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_api::json {
 
@@ -296,35 +297,15 @@ unsigned Parser::parse_hex4() {
 }
 
 void Parser::append_utf8_sequence(std::string& out) {
-  // Well-formed UTF-8 only: no overlong forms, no surrogates, nothing above U+10FFFF.
-  std::size_t start = pos_;
-  auto byte_at = [&](std::size_t i) { return static_cast<unsigned char>(text_[i]); };
-  unsigned char lead = byte_at(pos_);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    fail_at(start, "invalid unicode code point");
+  // Well-formed UTF-8 only; bytes cut off by the end of the text leave the string unterminated.
+  std::size_t subpart = 0;
+  const std::size_t length = text::utf8_sequence_length(text_, pos_, subpart);
+  if (length == 0) {
+    if (pos_ + subpart == text_.size()) fail_at(text_.size(), "EOF while parsing a string");
+    fail_at(pos_, "invalid unicode code point");
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (start + i >= text_.size()) fail_at(text_.size(), "EOF while parsing a string");
-    unsigned char next = byte_at(start + i);
-    unsigned char min = i == 1 ? low : 0x80;
-    unsigned char max = i == 1 ? high : 0xBF;
-    if (next < min || next > max) fail_at(start, "invalid unicode code point");
-  }
-  out.append(text_.substr(start, length));
-  pos_ = start + length;
+  out.append(text_.substr(pos_, length));
+  pos_ += length;
 }
 
 std::string Parser::parse_string() {
@@ -370,7 +351,12 @@ std::string Parser::parse_string() {
         unsigned cp = parse_hex4();
         if (cp >= 0xDC00 && cp <= 0xDFFF) fail_at(escape_start, "lone trailing surrogate in hex escape");
         if (cp >= 0xD800 && cp <= 0xDBFF) {
-          if (text_.substr(pos_, 2) != "\\u") fail_at(escape_start, "lone leading surrogate in hex escape");
+          const std::string_view rest = text_.substr(pos_);
+          if (!rest.starts_with("\\u")) {
+            // The text may simply end before the second half of the pair.
+            if (std::string_view("\\u").starts_with(rest)) fail_at(text_.size(), "EOF while parsing a string");
+            fail_at(escape_start, "lone leading surrogate in hex escape");
+          }
           pos_ += 2;
           unsigned low = parse_hex4();
           if (low < 0xDC00 || low > 0xDFFF) fail_at(escape_start, "lone leading surrogate in hex escape");

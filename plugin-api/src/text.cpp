@@ -10,10 +10,31 @@ namespace {
 
 constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
-// Length of the well-formed sequence starting at `at`, or 0 when there is none (overlong forms,
-// surrogates and values above U+10FFFF included); `subpart` then receives the length of the
-// maximal ill-formed subpart (at least 1), so one replacement stands for it.
-std::size_t sequence_length(std::string_view s, std::size_t at, std::size_t& subpart) {
+// The code point of a well-formed sequence.
+char32_t code_point(std::string_view s, std::size_t at, std::size_t length) {
+  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
+  if (length == 1) return byte(at);
+  char32_t code = byte(at) & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (byte(at + i) & 0x3F);
+  return code;
+}
+
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+// The space character starting at `at`, if any: its length, else 0.
+std::size_t space_length(std::string_view s, std::size_t at) {
+  std::size_t subpart = 0;
+  std::size_t length = utf8_sequence_length(s, at, subpart);
+  return length != 0 && is_unicode_space(code_point(s, at, length)) ? length : 0;
+}
+
+}  // namespace
+
+std::size_t utf8_sequence_length(std::string_view s, std::size_t at, std::size_t& subpart) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char lead = byte(at);
   subpart = 1;
@@ -44,34 +65,10 @@ std::size_t sequence_length(std::string_view s, std::size_t at, std::size_t& sub
   return length;
 }
 
-// The code point of a well-formed sequence.
-char32_t code_point(std::string_view s, std::size_t at, std::size_t length) {
-  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
-  if (length == 1) return byte(at);
-  char32_t code = byte(at) & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (byte(at + i) & 0x3F);
-  return code;
-}
-
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
-// The space character starting at `at`, if any: its length, else 0.
-std::size_t space_length(std::string_view s, std::size_t at) {
-  std::size_t subpart = 0;
-  std::size_t length = sequence_length(s, at, subpart);
-  return length != 0 && is_unicode_space(code_point(s, at, length)) ? length : 0;
-}
-
-}  // namespace
-
 bool is_valid_utf8(std::string_view text) {
   std::size_t subpart = 0;
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = sequence_length(text, at, subpart);
+    const std::size_t length = utf8_sequence_length(text, at, subpart);
     if (length == 0) return false;
     at += length;
   }
@@ -83,7 +80,7 @@ std::string to_valid_utf8(std::string_view text) {
   out.reserve(text.size());
   std::size_t subpart = 0;
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = sequence_length(text, at, subpart);
+    const std::size_t length = utf8_sequence_length(text, at, subpart);
     if (length == 0) {
       out += replacement_character;
       at += subpart;
@@ -119,7 +116,7 @@ std::string debug_quoted(std::string_view text) {
   std::string out = "\"";
   std::size_t subpart = 0;
   for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t length = sequence_length(text, pos, subpart);
+    std::size_t length = utf8_sequence_length(text, pos, subpart);
     if (length == 0) {
       out += fmt::format("\\x{:02X}", static_cast<unsigned char>(text[pos]));
       ++pos;

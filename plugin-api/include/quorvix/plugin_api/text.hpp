@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -7,6 +8,10 @@
 // UTF-8 helpers for texts that come from outside (paths, snapshots, configuration).
 namespace quorvix::plugin_api::text {
 
+// Length of the well-formed UTF-8 sequence starting at byte `at` (1 to 4), or 0 when there is none
+// (overlong forms, surrogates and values above U+10FFFF included); `subpart` then receives the
+// length of the maximal ill-formed subpart there (at least 1), which one U+FFFD stands for.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at, std::size_t& subpart);
 bool is_valid_utf8(std::string_view text);
 // Each maximal ill-formed subsequence becomes one U+FFFD, so the same bytes always give the same text.
 std::string to_valid_utf8(std::string_view text);
