@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "json_parser.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_api::json {
 
@@ -13,10 +14,8 @@ std::string found_text(const Value& value) {
     case Value::Kind::unsigned_integer: return fmt::format("integer `{}`", value.as_unsigned());
     case Value::Kind::negative_integer: return fmt::format("integer `{}`", value.as_negative());
     case Value::Kind::floating: return fmt::format("floating point `{}`", float_text(value.as_float()));
-    case Value::Kind::string: {
-      // The text's debugging form; the writer's escapes cover quotes, backslashes and controls.
-      return "string " + write_compact(value);
-    }
+    // The text's debugging form, as the configuration reader shows a found string too.
+    case Value::Kind::string: return "string " + text::debug_quoted(value.as_string());
     case Value::Kind::array: return "sequence";
     case Value::Kind::object: return "map";
   }

@@ -49,6 +49,7 @@ TEST(JsonRecord, ReadErrorTexts) {
       {discard(json::string_from_value), "null", "invalid type: null, expected a string"},
       {discard(json::bool_from_value), R"("yes")", R"(invalid type: string "yes", expected a boolean)"},
       {discard(json::bool_from_value), R"("a\"b\\c\n")", R"(invalid type: string "a\"b\\c\n", expected a boolean)"},
+      {discard(json::bool_from_value), R"("\t\u0001é")", R"(invalid type: string "\t\u{1}é", expected a boolean)"},
       {u32, "-1", "invalid value: integer `-1`, expected u32"},
       {u32, "4294967296", "invalid value: integer `4294967296`, expected u32"},
       {u32, "1.5", "invalid type: floating point `1.5`, expected u32"},
