@@ -19,24 +19,38 @@ void put_if(json::Object& object, std::string key, std::optional<bool> flag) {
   if (flag) json::put_bool_field(object, std::move(key), *flag);
 }
 
-// The records made only of a label and a description share one form.
+// The records made of two optional texts share one form.
 template <typename T>
-json::Value labelled_to_value(const T& record) {
-  json::Object object;
-  put_if(object, "label", record.label);
-  put_if(object, "description", record.description);
-  return json::Value(std::move(object));
-}
+struct TextPairForm {
+  using Member = std::optional<std::string> T::*;
+  std::string_view name;
+  std::array<FieldSpec, 2> fields;
+  std::array<Member, 2> members;
+
+  json::Value write(const T& record) const {
+    json::Object object;
+    for (std::size_t i = 0; i < 2; ++i) put_if(object, std::string(fields[i].key), record.*members[i]);
+    return json::Value(std::move(object));
+  }
+
+  T read(const json::Value& value) const {
+    T record;
+    json::read_record(value, RecordSpec{name, fields}, [&](std::size_t field, const json::Value& member) {
+      record.*members[field] = json::optional_string_from_value(member);
+    });
+    return record;
+  }
+};
 
 template <typename T>
-T labelled_from_value(const json::Value& value, std::string_view name) {
-  static constexpr std::array<FieldSpec, 2> fields = {{{"label", Need::optional}, {"description", Need::optional}}};
-  T record;
-  json::read_record(value, RecordSpec{name, fields}, [&](std::size_t field, const json::Value& member) {
-    (field == 0 ? record.label : record.description) = json::optional_string_from_value(member);
-  });
-  return record;
+constexpr TextPairForm<T> labelled_form(std::string_view name) {
+  return {name, {{{"label", Need::optional}, {"description", Need::optional}}}, {&T::label, &T::description}};
 }
+
+constexpr auto cycle_kind_form = labelled_form<CycleKindSpec>("CycleKindSpec");
+constexpr auto attribute_group_form = labelled_form<AttributeGroup>("AttributeGroup");
+constexpr TextPairForm<Grouping> grouping_form{
+    "Grouping", {{{"key", Need::optional}, {"function", Need::optional}}}, {&Grouping::key, &Grouping::function}};
 
 }  // namespace
 
@@ -157,32 +171,16 @@ NodeKindSpec node_kind_spec_from_value(const json::Value& value) {
   return spec;
 }
 
-json::Value cycle_kind_spec_to_value(const CycleKindSpec& spec) { return labelled_to_value(spec); }
+json::Value cycle_kind_spec_to_value(const CycleKindSpec& spec) { return cycle_kind_form.write(spec); }
 
-CycleKindSpec cycle_kind_spec_from_value(const json::Value& value) {
-  return labelled_from_value<CycleKindSpec>(value, "CycleKindSpec");
-}
+CycleKindSpec cycle_kind_spec_from_value(const json::Value& value) { return cycle_kind_form.read(value); }
 
-json::Value attribute_group_to_value(const AttributeGroup& group) { return labelled_to_value(group); }
+json::Value attribute_group_to_value(const AttributeGroup& group) { return attribute_group_form.write(group); }
 
-AttributeGroup attribute_group_from_value(const json::Value& value) {
-  return labelled_from_value<AttributeGroup>(value, "AttributeGroup");
-}
+AttributeGroup attribute_group_from_value(const json::Value& value) { return attribute_group_form.read(value); }
 
-json::Value grouping_to_value(const Grouping& grouping) {
-  json::Object object;
-  put_if(object, "key", grouping.key);
-  put_if(object, "function", grouping.function);
-  return json::Value(std::move(object));
-}
+json::Value grouping_to_value(const Grouping& grouping) { return grouping_form.write(grouping); }
 
-Grouping grouping_from_value(const json::Value& value) {
-  static constexpr std::array<FieldSpec, 2> fields = {{{"key", Need::optional}, {"function", Need::optional}}};
-  Grouping grouping;
-  json::read_record(value, RecordSpec{"Grouping", fields}, [&](std::size_t field, const json::Value& member) {
-    (field == 0 ? grouping.key : grouping.function) = json::optional_string_from_value(member);
-  });
-  return grouping;
-}
+Grouping grouping_from_value(const json::Value& value) { return grouping_form.read(value); }
 
 }  // namespace quorvix::plugin_api
