@@ -70,20 +70,42 @@ TEST(SnapshotJson, EmptyOptionalPartsAreLeftOut) {
   EXPECT_EQ(json::write_compact(stage), R"({"ms":5,"stage":"complexity"})");
 }
 
-TEST(SnapshotJson, NonFiniteFloatIsWrittenAsNull) {
-  Snapshot snapshot = testing::complete_snapshot();
-  auto& node = snapshot.graphs.at("files").nodes[0];
-  node.attributes["nan"] = std::numeric_limits<double>::quiet_NaN();
-  node.attributes["inf"] = -std::numeric_limits<double>::infinity();
-  const std::string written = snapshot_to_json_text(snapshot, JsonLayout::compact);
-  EXPECT_NE(written.find(R"("inf":null)"), std::string::npos);
-  EXPECT_NE(written.find(R"("nan":null)"), std::string::npos);
-  // A null attribute value has no reading; the snapshot reader refuses it rather than guess.
-  try {
-    read_text(written);
-    FAIL() << "read a null attribute";
-  } catch (const plugin_api::Error& error) {
-    EXPECT_STREQ(error.what(), "data did not match any variant of untagged enum AttrValue");
+// A non-finite float has no JSON form: it is written as null in both layouts, and null reads back
+// as no float at all, so such a snapshot is refused on reading rather than changed.
+TEST(SnapshotJson, NonFiniteFloatIsWrittenAsNullAndRefusedOnReading) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    void (*spoil)(LevelGraph&, double);
+    const char* key;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"attribute", [](LevelGraph& level, double x) { level.nodes[0].attributes["score"] = x; }, "score",
+       "data did not match any variant of untagged enum AttrValue"},
+      {"statistic", [](LevelGraph& level, double x) { level.stats["mi"] = x; }, "mi",
+       "data did not match any variant of untagged enum AttrValue"},
+      {"threshold", [](LevelGraph& level, double x) { level.node_attributes.at("sloc").thresholds->info = x; },
+       "info", "invalid type: null, expected f64"},
+  };
+  for (const Case& c : cases) {
+    for (const double x : {nan, inf, -inf}) {
+      Snapshot snapshot = testing::complete_snapshot();
+      c.spoil(snapshot.graphs.at("files"), x);
+      for (const JsonLayout layout : {JsonLayout::indented, JsonLayout::compact}) {
+        const std::string written = snapshot_to_json_text(snapshot, layout);
+        const std::string null_member =
+            "\"" + std::string(c.key) + (layout == JsonLayout::indented ? "\": null" : "\":null");
+        EXPECT_NE(written.find(null_member), std::string::npos) << c.name;
+        try {
+          read_text(written);
+          ADD_FAILURE() << "read a null " << c.name;
+        } catch (const plugin_api::Error& error) {
+          EXPECT_STREQ(error.what(), c.error) << c.name;
+        }
+      }
+    }
   }
 }
 
@@ -193,6 +215,7 @@ TEST(SnapshotJson, ReaderErrors) {
       {edited(kBase, {{"git", R"({"branch": 5, "dirty_files": 1})"}}), "invalid type: integer `5`, expected a string"},
       {edited(kBase, {{"git", R"({"branch": null, "commit": 5, "dirty_files": 1})"}}),
        "invalid type: null, expected a string"},
+      {edited(kBase, {{"git", "5"}}), "invalid type: integer `5`, expected struct GitInfo"},
       {edited(kBase, {{"git", R"(["main"])"}}), "invalid length 1, expected struct GitInfo with 4 elements"},
       {edited(kBase, {{"git", R"(["main", "abc", 0, null, 1])"}}), "invalid length 5, expected fewer elements in array"},
       {edited(kBase, {{"timings", R"([{"stage": "s", "ms": -1}])"}}), "invalid value: integer `-1`, expected u64"},
@@ -200,6 +223,15 @@ TEST(SnapshotJson, ReaderErrors) {
       {edited(kBase, {{"timings", R"([{"stage": "s", "ms": 18446744073709551616}])"}}),
        "invalid type: floating point `" + json::float_text(18446744073709551616.0) + "`, expected u64"},
       {edited(kBase, {{"timings", "[{}]"}}), "missing field `stage`"},
+      {edited(kBase, {{"timings", "[true]"}}), "invalid type: boolean `true`, expected struct StageTime"},
+      {edited(kBase, {{"timings", R"([["s"]])"}}), "invalid length 1, expected struct StageTime with 3 elements"},
+      {edited(kBase, {{"presets", "[1]"}}), "invalid type: integer `1`, expected struct Preset"},
+      {edited(kBase, {{"graphs", R"({"files": [{}]})"}}),
+       "invalid length 1, expected struct LevelGraph with 11 elements"},
+      {level_with({{"edge_kinds", R"({"uses": "x"})"}}), "invalid type: string \"x\", expected struct EdgeKindSpec"},
+      {level_with({{"node_attributes", R"({"sloc": 1})"}}), "invalid type: integer `1`, expected struct AttributeSpec"},
+      {level_with({{"ui", "false"}}), "invalid type: boolean `false`, expected struct LevelUi"},
+      {level_with({{"ui", edited(kUi, {{"grouping", "1"}})}}), "invalid type: integer `1`, expected struct Grouping"},
       {edited(kBase, {{"timings", R"([{"stage": "s", "ms": 1, "detail": null}])"}}),
        "invalid type: null, expected a string"},
       {level_with({{"stats", ""}}), "missing field `stats`"},
@@ -224,6 +256,30 @@ TEST(SnapshotJson, ReaderErrors) {
   EXPECT_EQ(error_of(edited(kBase, {{"git", git}})), "(read)");
   EXPECT_EQ(error_of(edited(kBase, {{"git", R"({"branch": "m", "commit": "c", "dirty_files": 4294967295})"}})),
             "(read)");
+}
+
+// Snapshots are outside input: damaged text of any kind ends in an error that names it.
+TEST(SnapshotJson, DamagedTextGivesItsErrorText) {
+  const std::string good = snapshot_to_json_text(testing::complete_snapshot(), JsonLayout::compact);
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {std::string(kBase).insert(1, "\"extra\": " + std::string(200, '[') + std::string(200, ']') + ","),
+       "recursion limit exceeded"},
+      {std::string(kBase).replace(kBase.find("\"c\""), 3, "\"\xc3\x28\""), "invalid unicode code point"},
+      {std::string(kBase).insert(1, R"("timings": [{"stage": "s", "ms": 1e999}],)"), "number out of range"},
+      {R"({"schema_version": "2", "command": ["c",])", "trailing comma"},
+  };
+  for (const auto& [text, message] : cases) {
+    EXPECT_EQ(error_of(text).rfind(message + " at line ", 0), 0u) << error_of(text);
+  }
+  // Every cut of a snapshot, also within a multi-byte character or an escape, is reported as the
+  // early end it is, at the end of the text.
+  std::size_t characters = 0;
+  for (std::size_t length = 0; length < good.size(); ++length) {
+    const std::string error = error_of(good.substr(0, length));
+    EXPECT_EQ(error.rfind("EOF while parsing ", 0), 0u) << length << ": " << error;
+    EXPECT_TRUE(error.ends_with(" at line 1 column " + std::to_string(characters))) << length << ": " << error;
+    if ((static_cast<unsigned char>(good[length]) & 0xC0) != 0x80) ++characters;
+  }
 }
 
 TEST(SnapshotJson, RepeatedKeyFailsOnlyWhenReadStraightFromText) {
