@@ -13,4 +13,7 @@ inline constexpr std::string_view PROJECT_URL = "https://quorvix.dev";
 // Principle documents, one folder per plugin.
 inline constexpr std::string_view PRINCIPLES_BASE_URL = "https://quorvix.dev/principles";
 
+// The base addresses are joined to paths with a "/" of their own.
+static_assert(!DOCS_BASE_URL.ends_with('/') && !PRINCIPLES_BASE_URL.ends_with('/'));
+
 }  // namespace quorvix::cli
