@@ -142,4 +142,17 @@ std::string debug_quoted(std::string_view text) {
   return out + "\"";
 }
 
+std::string replace_all(std::string_view text, std::string_view needle, std::string_view replacement) {
+  if (needle.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(needle, from)) != std::string_view::npos; from = at + needle.size()) {
+    out.append(text.substr(from, at - from));
+    out.append(replacement);
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
 }  // namespace quorvix::plugin_api::text

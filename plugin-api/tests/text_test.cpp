@@ -36,3 +36,12 @@ TEST(Text, DebugQuotedEscapes) {
   EXPECT_EQ(text::debug_quoted("Rust"), "\"Rust\"");
   EXPECT_EQ(text::debug_quoted("a\"b\\c\n\t\x01\x7f\xff\xc3\xa9"), "\"a\\\"b\\\\c\\n\\t\\u{1}\\u{7f}\\xFF\xc3\xa9\"");
 }
+
+TEST(Text, ReplaceAllLeftToRightWithoutRescanning) {
+  EXPECT_EQ(text::replace_all("a<b<<c", "<", "\\u003c"), "a\\u003cb\\u003c\\u003cc");
+  EXPECT_EQ(text::replace_all("aaaa", "aa", "a"), "aa");
+  EXPECT_EQ(text::replace_all("{x}{x}", "{x}", "{x}{x}"), "{x}{x}{x}{x}");
+  EXPECT_EQ(text::replace_all("<\\/\\/", "<\\/", "</"), "</\\/");
+  EXPECT_EQ(text::replace_all("same", "", "x"), "same");
+  EXPECT_EQ(text::replace_all("", "a", "b"), "");
+}

@@ -26,16 +26,7 @@ std::optional<graph::Snapshot> extract_embedded_snapshot(std::string_view page, 
   if (element.empty() || element == "null") return std::nullopt;
 
   // A page may carry its payload with each "</" written as "<\/".
-  std::string payload;
-  payload.reserve(element.size());
-  for (std::size_t at = 0; at < element.size(); ++at) {
-    if (element.compare(at, 3, "<\\/") == 0) {
-      payload += "</";
-      at += 2;
-    } else {
-      payload += element[at];
-    }
-  }
+  std::string payload = plugin_api::text::replace_all(element, "<\\/", "</");
   return plugin_api::with_context(fmt::format("parsing embedded snapshot `{}`", id),
                                   [&] { return parse_snapshot_json(payload); });
 }

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <utility>
 
 #include "assets.hpp"
 #include "quorvix/graph/serialize.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::viewer {
 
@@ -46,25 +46,12 @@ const std::array<InlineAsset, 16>& inline_assets() {
   return table;
 }
 
-void replace_all(std::string& text, std::string_view needle, std::string_view replacement) {
-  std::string out;
-  out.reserve(text.size() + replacement.size());
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find(needle, from)) != std::string::npos; from = at + needle.size()) {
-    out.append(text, from, at - from);
-    out.append(replacement);
-  }
-  out.append(text, from);
-  text = std::move(out);
-}
-
 }  // namespace
 
 std::string snapshot_to_canonical_json(const graph::Snapshot& snapshot) {
-  std::string text = graph::snapshot_to_json_text(snapshot, graph::JsonLayout::compact);
   // Outside strings JSON text has no "<", so escaping every one only touches string contents.
-  replace_all(text, "<", "\\u003c");
-  return text;
+  return plugin_api::text::replace_all(graph::snapshot_to_json_text(snapshot, graph::JsonLayout::compact), "<",
+                                       "\\u003c");
 }
 
 std::string snapshot_json_block(std::string_view id, const graph::Snapshot* snapshot) {
@@ -77,9 +64,10 @@ std::string render_html_viewer(const graph::Snapshot* baseline, const graph::Sna
   std::string page(assets::template_html());
   const auto& table = inline_assets();
   for (std::size_t step = 0; step < table.size(); ++step) {
-    if (step == data_step) replace_all(page, data_placeholder, data);
+    if (step == data_step) page = plugin_api::text::replace_all(page, data_placeholder, data);
     const InlineAsset& asset = table[step];
-    replace_all(page, asset.placeholder, fmt::format("{}{}{}", asset.open, asset.content(), asset.close));
+    page = plugin_api::text::replace_all(page, asset.placeholder,
+                                         fmt::format("{}{}{}", asset.open, asset.content(), asset.close));
   }
   return page;
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "quorvix/viewer/page.hpp"
 #include "sample_snapshot.hpp"
 
 using quorvix::plugin_api::Error;
+using quorvix::plugin_api::text::replace_all;
 using quorvix::viewer::extract_embedded_snapshot;
 
 namespace {
@@ -38,9 +40,7 @@ TEST(Extract, AbsentEmbeddingsGiveNoSnapshot) {
 TEST(Extract, EscapedEndTagsAndSurroundingSpaceAreAccepted) {
   std::string json = quorvix::viewer::snapshot_to_canonical_json(sample_snapshot("x </y>"));
   // Write the payload the way other page writers do: "<" raw, "</" as "<\/".
-  std::string raw = json;
-  for (std::size_t at; (at = raw.find("\\u003c")) != std::string::npos;) raw.replace(at, 6, "<");
-  for (std::size_t at = 0; (at = raw.find("</", at)) != std::string::npos; at += 3) raw.replace(at, 2, "<\\/");
+  std::string raw = replace_all(replace_all(json, "\\u003c", "<"), "</", "<\\/");
   auto snapshot = extract_embedded_snapshot(element("\n\n" + raw + "\n "), "qx-current");
   ASSERT_TRUE(snapshot);
   EXPECT_EQ(snapshot->command, "x </y>");

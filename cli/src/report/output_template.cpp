@@ -51,17 +51,6 @@ std::optional<std::uint64_t> hash_count(std::string_view text) {
   return count;
 }
 
-void replace_all(std::string& text, std::string_view needle, std::string_view replacement) {
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find(needle, from)) != std::string::npos; from = at + needle.size()) {
-    out.append(text, from, at - from);
-    out.append(replacement);
-  }
-  out.append(text, from);
-  text = std::move(out);
-}
-
 }  // namespace
 
 std::string slugify(std::string_view text) {
@@ -95,10 +84,9 @@ std::string expand_output_template(std::string_view path_template, std::string_v
   std::string slug = slugify(target_name(target, "snapshot"));
   std::string hash = commit ? *commit : std::string(kNoCommit);
 
-  std::string text(path_template);
-  replace_all(text, "{project-dir}", slug);
-  replace_all(text, "{ts}", local_stamp(generated_at));
-  replace_all(text, "{git-hash}", path_safe(hash));
+  std::string text = plugin_api::text::replace_all(path_template, "{project-dir}", slug);
+  text = plugin_api::text::replace_all(text, "{ts}", local_stamp(generated_at));
+  text = plugin_api::text::replace_all(text, "{git-hash}", path_safe(hash));
 
   // Each inserted prefix is skipped, so a hash can never expand a placeholder of its own.
   std::size_t from = 0;
@@ -117,9 +105,8 @@ std::string expand_output_template(std::string_view path_template, std::string_v
   return text;
 }
 
-std::string fill_preset_placeholder(std::string path, std::string_view preset_id) {
-  replace_all(path, "{preset}", path_safe(preset_id));
-  return path;
+std::string fill_preset_placeholder(std::string_view path, std::string_view preset_id) {
+  return plugin_api::text::replace_all(path, "{preset}", path_safe(preset_id));
 }
 
 std::string diff_page_path(std::string_view path) {

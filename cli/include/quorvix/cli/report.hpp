@@ -37,7 +37,7 @@ std::string slugify(std::string_view text);
 std::string path_safe(std::string_view value);
 
 // Every "{preset}" of an expanded prompt path becomes the path-safe preset id.
-std::string fill_preset_placeholder(std::string path, std::string_view preset_id);
+std::string fill_preset_placeholder(std::string_view path, std::string_view preset_id);
 
 // The page path of a report with a baseline: "x.html" -> "x-diff.html", "x" -> "x-diff";
 // "-" and "stdout" stay.

@@ -22,5 +22,8 @@ std::string_view trim_unicode_space(std::string_view text);
 // The text between double quotes with quotes, backslashes and control
 // characters escaped, as a debugging form shows it.
 std::string debug_quoted(std::string_view text);
+// Every occurrence of `needle`, left to right and without overlaps, replaced; the inserted text is
+// not searched again. An empty needle changes nothing.
+std::string replace_all(std::string_view text, std::string_view needle, std::string_view replacement);
 
 }  // namespace quorvix::plugin_api::text
