@@ -33,6 +33,13 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
+// Writes all of `text` and closes `fd`: the error number of the first failure, else 0.
+int write_and_close(int fd, std::string_view text) {
+  int code = write_all(fd, text) ? 0 : errno;
+  if (::close(fd) != 0 && code == 0) code = errno;
+  return code;
+}
+
 // A new file beside the destination, so the final rename stays on one file system.
 int create_temporary(const fs::path& directory, fs::path& created) {
   for (unsigned attempt = 0;; ++attempt) {
@@ -52,13 +59,7 @@ bool is_special_file(const fs::path& destination) {
 void write_in_place(const fs::path& destination, std::string_view text) {
   int fd = ::open(destination.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) throw os_error(errno);
-  bool written = write_all(fd, text);
-  int code = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    code = errno;
-  }
-  if (!written) throw os_error(code);
+  if (int code = write_and_close(fd, text)) throw os_error(code);
 }
 
 // The text goes to a temporary file that replaces the destination only once complete, so a
@@ -69,14 +70,9 @@ void replace_file(const fs::path& destination, std::string_view text) {
   fs::path temporary;
   int fd = create_temporary(directory.empty() ? fs::path(".") : directory, temporary);
   if (fd < 0) throw os_error(errno);
-  bool written = write_all(fd, text);
-  int code = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    code = errno;
-  }
-  if (written && std::rename(temporary.c_str(), destination.c_str()) == 0) return;
-  if (written) code = errno;
+  int code = write_and_close(fd, text);
+  if (code == 0 && std::rename(temporary.c_str(), destination.c_str()) == 0) return;
+  if (code == 0) code = errno;
   ::unlink(temporary.c_str());
   throw os_error(code);
 }
