@@ -183,6 +183,26 @@ TEST_F(PipelineOnFixture, GitFactsComeFromTheRepositoryUnlessOverridden) {
                          Not(HasSubstr("git rev-parse --short=12")), Not(HasSubstr("remote.origin.url"))));
 }
 
+// "--plugin" wins unless it is exactly "auto"; then the configured plugin, unless that is "auto" too.
+TEST_F(PipelineOnFixture, PluginChoice) {
+  struct Case {
+    std::optional<std::string> option;
+    const char* configured;  // quorvix.toml
+    const char* chosen;
+  } cases[] = {
+      {"auto", "plugin = \"typescript\"\n", "typescript"},
+      {"javascript", "plugin = \"Rust\"\n", "javascript"},
+      {std::nullopt, "plugin = \"auto\"\n", "javascript"},  // detected
+  };
+  for (const auto& c : cases) {
+    args.plugin = c.option;
+    test_support::write_file(tree / "quorvix.toml", c.configured);
+    EXPECT_EQ(run().snapshot.plugin, c.chosen);
+  }
+  args.plugin = "AUTO";  // a name, not the request to detect
+  EXPECT_EQ(error_chain().front(), "plugin 'AUTO' failed");
+}
+
 TEST_F(PipelineOnFixture, PluginChoiceFailures) {
   args.plugin = "Rust";
   EXPECT_THAT(error_chain(), ElementsAre("plugin 'Rust' failed",
