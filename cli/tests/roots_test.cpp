@@ -54,7 +54,9 @@ TEST(CollectRoots, FindsThePublicRegistrySourcesAndTheStandardLibrary) {
   write_file(cargo_home / "registry/src/index.crates.io-6f17d22bba15001f/a", "");
   std::filesystem::create_directories(sysroot / "lib/rustlib/src/rust/library");
   ScopedEnv cargo("CARGO_HOME", cargo_home.path().string()), rustup("RUSTUP_HOME", "/opt/rustup");
-  FakeRustc rustc("echo '  " + sysroot.path().string() + "  '\n");
+  // rustc runs in the program's own working directory, not in the analysed root.
+  FakeRustc rustc("echo \"  $(pwd)  \"\n");
+  test_support::ScopedCwd cwd(sysroot.path());
   auto roots = collect_roots("/r");
   EXPECT_EQ(roots["registry"], cargo_home.path().string() + "/registry/src/index.crates.io-6f17d22bba15001f");
   EXPECT_EQ(roots["cargo"], cargo_home.path().string());
@@ -62,12 +64,17 @@ TEST(CollectRoots, FindsThePublicRegistrySourcesAndTheStandardLibrary) {
   EXPECT_EQ(roots["rustup"], "/opt/rustup");
 }
 
-TEST(CollectRoots, FailingRustcLeavesOnlyTheStandardLibraryOut) {
+TEST(CollectRoots, FailingOrMissingRustcLeavesOnlyTheStandardLibraryOut) {
   ScopedEnv cargo("CARGO_HOME", "/nowhere/cargo"), rustup("RUSTUP_HOME", "/nowhere/rustup");
-  FakeRustc rustc("echo /; exit 1\n");
-  EXPECT_EQ(collect_roots("/r"), (graph::Roots{{"cargo", "/nowhere/cargo"},
-                                               {"rustup", "/nowhere/rustup"},
-                                               {"target", "/r"}}));
+  graph::Roots expected{{"cargo", "/nowhere/cargo"}, {"rustup", "/nowhere/rustup"}, {"target", "/r"}};
+  {
+    FakeRustc rustc("echo /; exit 1\n");
+    EXPECT_EQ(collect_roots("/r"), expected);
+  }
+  ScopedEnv path("PATH", "/nonexistent");
+  std::string log;
+  EXPECT_EQ(collect_logged("/r", log), expected);
+  EXPECT_THAT(log, HasSubstr("↳ rustc --print sysroot — "));  // also when it cannot start
 }
 
 plugin_api::Node node(std::string id, std::optional<plugin_api::AttrValue> path = std::nullopt) {
