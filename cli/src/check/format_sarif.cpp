@@ -4,7 +4,7 @@
 
 #include "check/formats.hpp"
 #include "quorvix/cli/build_settings.hpp"
-#include "command_line/command_spec.hpp"
+#include "command_line/command_table.hpp"
 #include "quorvix/plugin_api/json_record.hpp"
 
 namespace quorvix::cli {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "command_line/command_spec.hpp"
+#include "command_line/command_table.hpp"
 
 namespace quorvix::cli {
 

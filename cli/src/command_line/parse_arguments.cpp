@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "command_line/command_spec.hpp"
+#include "command_line/command_table.hpp"
 #include "command_line/help.hpp"
 #include "quorvix/cli/number.hpp"
 #include "quorvix/plugin_api/text.hpp"

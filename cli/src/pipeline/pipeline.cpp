@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "command_line/command_spec.hpp"
+#include "command_line/command_table.hpp"
 #include "config/ignore_rules.hpp"
 #include "git/git_info.hpp"
 #include "pipeline/assemble_level.hpp"

@@ -1,4 +1,4 @@
-#include "command_line/command_spec.hpp"
+#include "command_line/command_table.hpp"
 
 namespace quorvix::cli {
 
