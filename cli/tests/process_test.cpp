@@ -1,5 +1,4 @@
 #include <csignal>
-#include <regex>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -78,7 +77,7 @@ TEST(RunCommand, WritesOneProgressLinePerCommand) {
   ::testing::internal::CaptureStderr();
   run({"true"});
   std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(std::regex_match(log, std::regex(R"(\[[0-9:.]+\] ↳ test command — [0-9]+\.[0-9]{3}s\n)"))) << log;
+  EXPECT_THAT(log, ::testing::MatchesRegex("\\[[0-9:.]+\\] ↳ test command — [0-9]+[.][0-9]{3}s\n"));
 }
 
 TEST(RunCommand, MissingProgramIsAStartFailureLoggedOnlyWhenAsked) {
