@@ -9,13 +9,13 @@
 
 #include <fmt/format.h>
 
+#include "quorvix/graph/attrs.hpp"
 #include "quorvix/plugin_api/json_record.hpp"
 
 namespace quorvix::cli {
 
 namespace json = plugin_api::json;
 using graph::LevelGraph;
-using plugin_api::AttrValue;
 using plugin_api::Node;
 
 const std::array<RuleInfo, 8> RULES = {{
@@ -154,12 +154,6 @@ void collect_cycle_violations(const LevelGraph& level, const CycleRules& rules, 
   }
 }
 
-bool is_external(const Node& node) {
-  if (node.kind == "external") return true;
-  auto found = node.attributes.find("external");
-  return found != node.attributes.end() && found->second == AttrValue(true);
-}
-
 // A number attribute as a real; booleans, texts and missing keys have no value.
 std::optional<double> numeric_attribute(const Node& node, std::string_view key) {
   auto found = node.attributes.find(std::string(key));
@@ -228,7 +222,7 @@ std::vector<Violation> collect_violations(const std::map<std::string, LevelGraph
   const LevelGraph& level = found->second;
   collect_cycle_violations(level, rules.cycles, out);
   for (const Node& node : level.nodes) {
-    if (is_external(node)) continue;
+    if (graph::is_external(node)) continue;
     for (const LimitedMetric& metric : kLimitedMetrics) check_metric_threshold(node, metric, rules.thresholds.file, out);
   }
   return out;
