@@ -175,6 +175,17 @@ void check_metric_threshold(const Node& node, const LimitedMetric& metric, const
                  weight);
 }
 
+// Cycle violations in group order, then limit violations node by node.
+std::vector<Violation> level_violations(const LevelGraph& level, const RulesConfig& rules) {
+  std::vector<Violation> out;
+  collect_cycle_violations(level, rules.cycles, out);
+  for (const Node& node : level.nodes) {
+    if (graph::is_external(node)) continue;
+    for (const LimitedMetric& metric : kLimitedMetrics) check_metric_threshold(node, metric, rules.thresholds.file, out);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<RuleInfo> rule_info(std::string_view rule_id) {
@@ -216,26 +227,18 @@ void apply_cycle_rules(LevelGraph& level, const CycleRules& rules) {
 }
 
 std::vector<Violation> collect_violations(const std::map<std::string, LevelGraph>& graphs, const RulesConfig& rules) {
-  std::vector<Violation> out;
   auto found = graphs.find(std::string(kLevel));
-  if (found == graphs.end()) return out;
-  const LevelGraph& level = found->second;
-  collect_cycle_violations(level, rules.cycles, out);
-  for (const Node& node : level.nodes) {
-    if (graph::is_external(node)) continue;
-    for (const LimitedMetric& metric : kLimitedMetrics) check_metric_threshold(node, metric, rules.thresholds.file, out);
-  }
-  return out;
+  if (found == graphs.end()) return {};
+  return level_violations(found->second, rules);
 }
 
 std::vector<Violation> evaluate_stored_levels(const std::map<std::string, LevelGraph>& graphs,
                                               const RulesConfig& rules) {
-  std::map<std::string, LevelGraph> copies;
-  for (const auto& [name, level] : graphs) copies.emplace(name, graph::clone_level_graph(level));
-  if (auto files = copies.find(std::string(kLevel)); files != copies.end()) {
-    apply_cycle_rules(files->second, rules.cycles);
-  }
-  return collect_violations(copies, rules);
+  auto found = graphs.find(std::string(kLevel));
+  if (found == graphs.end()) return {};
+  LevelGraph files = graph::clone_level_graph(found->second);
+  apply_cycle_rules(files, rules.cycles);
+  return level_violations(files, rules);
 }
 
 // ---- JSON forms ----

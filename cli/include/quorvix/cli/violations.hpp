@@ -56,7 +56,7 @@ std::vector<Violation> collect_violations(const std::map<std::string, graph::Lev
                                           const RulesConfig& rules);
 
 // Re-evaluates stored levels under the given rules: `apply_cycle_rules` on a copy of the level
-// "files", then `collect_violations` on the copies. The stored levels stay as they are.
+// "files", then the findings of `collect_violations` on that copy. The stored levels stay as they are.
 std::vector<Violation> evaluate_stored_levels(const std::map<std::string, graph::LevelGraph>& graphs,
                                               const RulesConfig& rules);
 
