@@ -69,19 +69,14 @@ void write_metrics(plugin_api::AttrMap& attributes, const metrics::MetricSpace& 
 
   set_metric(attributes, "tloc", tloc);
 
-  const metrics::HalsteadCounts& h = m.halstead;
-  const auto n1 = static_cast<double>(h.distinct_operators);
-  const auto total_operators = static_cast<double>(h.operators);
-  const auto n2 = static_cast<double>(h.distinct_operands);
-  const auto total_operands = static_cast<double>(h.operands);
-  const double length = total_operands + total_operators;
-  const double vocabulary = n2 + n1;
-  const double halstead_volume = length * std::log2(vocabulary);
-  if (halstead_volume > 0) {
-    const double effort = ((n1 * 0.5) * total_operands / n2) * halstead_volume;
-    set_metric(attributes, "length", length);
-    set_metric(attributes, "vocabulary", vocabulary);
-    set_metric(attributes, "volume", halstead_volume);
+  if (volume > 0) {
+    const metrics::HalsteadCounts& h = m.halstead;
+    const auto n1 = static_cast<double>(h.distinct_operators);
+    const auto n2 = static_cast<double>(h.distinct_operands);
+    const double effort = ((n1 * 0.5) * static_cast<double>(h.operands) / n2) * volume;
+    set_metric(attributes, "length", m.mi.length);
+    set_metric(attributes, "vocabulary", m.mi.vocabulary);
+    set_metric(attributes, "volume", volume);
     set_metric(attributes, "effort", effort);
     set_metric(attributes, "time", effort / 18);
     set_metric(attributes, "bugs", std::pow(effort, 0.6666666666666666) / 3000);
