@@ -13,6 +13,8 @@ namespace quorvix::plugin_api::text {
 // length of the maximal ill-formed subpart there (at least 1), which one U+FFFD stands for.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at, std::size_t& subpart);
 bool is_valid_utf8(std::string_view text);
+// Appends the UTF-8 encoding of a Unicode scalar value.
+void append_utf8(std::string& out, char32_t code);
 // Each maximal ill-formed subsequence becomes one U+FFFD, so the same bytes always give the same text.
 std::string to_valid_utf8(std::string_view text);
 // The path's bytes as text, as to_valid_utf8 shows them.
