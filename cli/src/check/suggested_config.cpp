@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -5,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "check/formats.hpp"
+#include "quorvix/cli/prompt.hpp"
 
 namespace quorvix::cli {
 
@@ -12,22 +14,6 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kSuggestedMetrics = {"cyclomatic", "cognitive", "hk",
                                                                "fan_in",     "fan_out",   "loc"};
-
-bool has_internal_node(const graph::LevelGraph& level) {
-  for (const auto& node : level.nodes) {
-    if (node.kind != "external") return true;
-  }
-  return false;
-}
-
-// A number attribute as a real; anything else counts as 0.
-double metric_value(const plugin_api::Node& node, std::string_view key) {
-  auto found = node.attributes.find(std::string(key));
-  if (found == node.attributes.end()) return 0;
-  if (auto integer = std::get_if<std::int64_t>(&found->second)) return static_cast<double>(*integer);
-  if (auto real = std::get_if<double>(&found->second)) return *real;
-  return 0;
-}
 
 // Half away from zero, clamped into the unsigned 64-bit range.
 std::uint64_t rounded_count(double value) {
@@ -61,7 +47,7 @@ std::vector<std::pair<std::string_view, std::uint64_t>> suggested_thresholds(con
   for (std::string_view key : kSuggestedMetrics) {
     double maximum = 0;
     for (const auto& node : level.nodes) {
-      if (node.kind == "external") continue;
+      if (!is_internal_node(node)) continue;
       double value = metric_value(node, key);
       if (!std::isnan(value) && value > maximum) maximum = value;
     }
@@ -81,7 +67,7 @@ void print_suggested_config(std::string& out, const CycleRules& cycles,
   out += cycle_line("mutual", cycles.mutual, level);
   out += cycle_line("chain", cycles.chain, level);
   out += "\n# thresholds: the worst single file (max) per metric\n";
-  if (!has_internal_node(level)) return;
+  if (std::none_of(level.nodes.begin(), level.nodes.end(), is_internal_node)) return;
   auto thresholds = suggested_thresholds(level);
   if (thresholds.empty()) return;
   out += "\n[rules.thresholds.file]\n";
