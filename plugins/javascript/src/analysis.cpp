@@ -76,12 +76,14 @@ class GraphBuilder {
     graph_.nodes.push_back(std::move(node));
   }
 
-  void add_package(const std::string& package) {
+  // Returns the package node's id.
+  std::string add_package(const std::string& package) {
     std::string id = "ext:" + package;
-    if (!externals_.insert(id).second) return;
+    if (!externals_.insert(id).second) return id;
     Node node{id, "external", package, std::nullopt, {}};
     node.attributes["external"] = true;
     graph_.nodes.push_back(std::move(node));
+    return id;
   }
 
   void add_use(const std::string& source, std::string target, std::uint32_t line) {
@@ -125,8 +127,7 @@ Graph analyze_ecmascript(const fs::path& root, const EcmascriptDialect& dialect,
         std::string target_id = plugin_api::text::path_text(*target);
         if (target_id != id) graph.add_use(id, std::move(target_id), found.line);
       } else if (auto package = external_package(found.specifier)) {
-        graph.add_package(*package);
-        graph.add_use(id, "ext:" + *package, found.line);
+        graph.add_use(id, graph.add_package(*package), found.line);
       }
     }
   }
