@@ -41,6 +41,14 @@ plugin_api::AttrValue num_attr(double value) {
   return truncated;
 }
 
+std::optional<double> numeric_attr(const plugin_api::Node& node, const std::string& key) {
+  const auto found = node.attributes.find(key);
+  if (found == node.attributes.end()) return std::nullopt;
+  if (const auto* integer = std::get_if<std::int64_t>(&found->second)) return static_cast<double>(*integer);
+  if (const auto* real = std::get_if<double>(&found->second)) return *real;
+  return std::nullopt;
+}
+
 void set_count_attr(plugin_api::Node& node, const std::string& key, double count) {
   if (count > 0) {
     node.attributes[key] = static_cast<std::int64_t>(count);

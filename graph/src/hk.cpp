@@ -40,13 +40,8 @@ std::vector<std::int64_t> distinct_counts(std::vector<Pair>& pairs, std::size_t 
 }
 
 double size_of(const plugin_api::Node& node) {
-  for (const char* key : {"sloc", "loc"}) {
-    const auto found = node.attributes.find(key);
-    if (found == node.attributes.end()) continue;
-    if (const auto* integer = std::get_if<std::int64_t>(&found->second)) return static_cast<double>(*integer);
-    if (const auto* real = std::get_if<double>(&found->second)) return *real;
-  }
-  return 0.0;
+  if (const auto sloc = numeric_attr(node, "sloc")) return *sloc;
+  return numeric_attr(node, "loc").value_or(0.0);
 }
 
 AttributeSpec coupling_spec(ValueType type, const char* label) {

@@ -1,7 +1,6 @@
 #include "quorvix/graph/stats.hpp"
 
 #include <cmath>
-#include <cstdint>
 
 #include "quorvix/graph/attrs.hpp"
 
@@ -18,11 +17,7 @@ std::vector<double> metric_values(const std::vector<plugin_api::Node>& nodes, co
   std::vector<double> values;
   for (const auto& node : nodes) {
     if (is_external(node)) continue;
-    const auto found = node.attributes.find(key);
-    if (found == node.attributes.end()) continue;
-    double value = 0.0;
-    if (const auto* integer = std::get_if<std::int64_t>(&found->second)) value = static_cast<double>(*integer);
-    if (const auto* real = std::get_if<double>(&found->second)) value = *real;
+    const double value = numeric_attr(node, key).value_or(0.0);
     if (value > 0 && std::isfinite(value)) values.push_back(value);
   }
   return values;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ using FlowKinds = std::set<std::string>;
 // above 1 and to three significant digits below 1; integral results become Int; zero, infinite
 // and undefined inputs give Int 0.
 plugin_api::AttrValue num_attr(double value);
+
+// An Int or Float attribute as a real; booleans, texts and missing keys have none.
+std::optional<double> numeric_attr(const plugin_api::Node& node, const std::string& key);
 
 // Stores a positive count as Int (truncated), removes the attribute otherwise.
 void set_count_attr(plugin_api::Node& node, const std::string& key, double count);
