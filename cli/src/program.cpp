@@ -9,7 +9,7 @@
 #include "quorvix/cli/commands.hpp"
 #include "quorvix/cli/timer.hpp"
 #include "quorvix/plugin_api/log.hpp"
-#include "write_last_words.hpp"
+#include "write_all.hpp"
 
 namespace quorvix::cli {
 

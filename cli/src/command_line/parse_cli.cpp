@@ -4,7 +4,7 @@
 
 #include "command_line/parse_arguments.hpp"
 #include "quorvix/cli/args.hpp"
-#include "write_last_words.hpp"
+#include "write_all.hpp"
 
 namespace quorvix::cli {
 

@@ -13,6 +13,7 @@
 #include "quorvix/cli/write_stdout.hpp"
 #include "quorvix/plugin_api/log.hpp"
 #include "read_file.hpp"
+#include "write_all.hpp"
 
 namespace quorvix::cli {
 
@@ -20,22 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = EIO;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // Writes all of `text` and closes `fd`: the error number of the first failure, else 0.
 int write_and_close(int fd, std::string_view text) {
-  int code = write_all(fd, text) ? 0 : errno;
+  int code = write_all(fd, text);
   if (::close(fd) != 0 && code == 0) code = errno;
   return code;
 }
