@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
       std::stringstream text;
       text << in.rdbuf();
       Corpus& corpus = corpora[*lang];
-      corpus.bytes += text.str().size();
       corpus.sources.push_back(text.str());
+      corpus.bytes += corpus.sources.back().size();
     }
   }
   std::printf("%-11s %7s %9s %12s %14s %9s\n", "language", "files", "MB", "parse MB/s", "measure MB/s", "walk %");
