@@ -45,9 +45,7 @@ double size_of(const plugin_api::Node& node) {
 }
 
 AttributeSpec coupling_spec(ValueType type, const char* label) {
-  AttributeSpec spec;
-  spec.value_type = type;
-  spec.label = label;
+  AttributeSpec spec = AttributeSpec::make(type, label);
   spec.group = "coupling";
   return spec;
 }
@@ -130,9 +128,7 @@ CouplingSpecs coupling_specs() {
   hk.abbreviate = true;
   attributes.emplace("hk", std::move(hk));
 
-  AttributeSpec cycle;
-  cycle.value_type = ValueType::Str;
-  cycle.label = "Cycle";
+  AttributeSpec cycle = AttributeSpec::make(ValueType::Str, "Cycle");
   cycle.short_label = "Cycle";
   cycle.description = "Cycle kind this node participates in.";
   attributes.emplace("cycle", std::move(cycle));
