@@ -24,7 +24,8 @@ bool excluded_component(std::string_view name) {
                      [&](std::string_view suffix) { return name.ends_with(suffix); });
 }
 
-// The text after the last dot of the file name; a name whose only dot leads has none.
+// Whether the file's extension is listed: the text after the last dot of the file name, which a
+// name whose only dot leads it does not have.
 bool has_listed_extension(const fs::path& file, const ExtensionList& extensions) {
   const std::string name = file.filename().native();
   const auto dot = name.rfind('.');
