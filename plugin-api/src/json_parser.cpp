@@ -1,7 +1,6 @@
 #include "json_parser.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -248,7 +247,6 @@ Value Parser::parse_number() {
   auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), number);
   if (error == std::errc::result_out_of_range) {
     std::string copy(literal);
-    errno = 0;
     number = std::strtod(copy.c_str(), nullptr);
     if (std::isinf(number)) fail_at(start, "number out of range");
   } else if (error != std::errc() || end != literal.data() + literal.size()) {
