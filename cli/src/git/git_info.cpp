@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "git/url_credentials.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
@@ -9,13 +12,12 @@ namespace quorvix::cli {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& args) {
-  std::string text;
-  for (const auto& arg : args) {
-    if (!text.empty()) text += ' ';
-    text += arg;
-  }
-  return text;
+// The trimmed standard output of a successful `git ARGS...`, else nothing.
+std::optional<std::string> git_output(const std::filesystem::path& root, const std::vector<std::string>& args) {
+  CommandOutcome outcome = run_git(fmt::format("git {}", fmt::join(args, " ")), args, root);
+  if (!outcome.succeeded()) return std::nullopt;
+  std::string text = plugin_api::text::to_valid_utf8(outcome.out);
+  return std::string(plugin_api::text::trim_unicode_space(text));
 }
 
 // Lines of `git status --porcelain` that say anything; untracked files count too.
@@ -33,7 +35,7 @@ std::uint32_t count_dirty_lines(std::string_view output) {
 }
 
 std::uint32_t dirty_file_count(const std::filesystem::path& root) {
-  CommandOutcome outcome = run_git_status("git status --porcelain", root);
+  CommandOutcome outcome = run_git("git status --porcelain", {"status", "--porcelain"}, root);
   if (!outcome.succeeded()) return 0;
   return count_dirty_lines(plugin_api::text::to_valid_utf8(outcome.out));
 }
@@ -55,17 +57,6 @@ CommandOutcome run_git(const std::string& label, const std::vector<std::string>&
   request.argv = std::move(argv);
   request.working_dir = root;
   return run_command(request);
-}
-
-CommandOutcome run_git_status(const std::string& label, const std::filesystem::path& root) {
-  return run_git(label, {"status", "--porcelain"}, root);
-}
-
-std::optional<std::string> git_output(const std::filesystem::path& root, const std::vector<std::string>& args) {
-  CommandOutcome outcome = run_git("git " + joined(args), args, root);
-  if (!outcome.succeeded()) return std::nullopt;
-  std::string text = plugin_api::text::to_valid_utf8(outcome.out);
-  return std::string(plugin_api::text::trim_unicode_space(text));
 }
 
 std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& root, const GitOverrides& overrides) {

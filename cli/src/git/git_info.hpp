@@ -26,9 +26,5 @@ std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& root
 // `git ARGS...` in `root`.
 CommandOutcome run_git(const std::string& label, const std::vector<std::string>& args,
                        const std::filesystem::path& root);
-CommandOutcome run_git_status(const std::string& label, const std::filesystem::path& root);
-
-// The trimmed standard output of a successful `git ARGS...`, else nothing.
-std::optional<std::string> git_output(const std::filesystem::path& root, const std::vector<std::string>& args);
 
 }  // namespace quorvix::cli
