@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "git/url_credentials.hpp"
 #include "quorvix/plugin_api/text.hpp"

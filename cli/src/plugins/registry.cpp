@@ -13,12 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-  return text;
-}
-
 const plugin_api::LanguagePlugin* find_plugin(const PluginList& plugins, std::string_view name) {
   for (const auto& plugin : plugins) {
     if (plugin->name() == name) return plugin.get();
@@ -41,7 +35,7 @@ PluginList builtin_plugins() {
 std::string builtin_plugin_names(const PluginList& plugins) {
   std::vector<std::string> names;
   for (const auto& plugin : plugins) names.emplace_back(plugin->name());
-  return joined(names);
+  return fmt::format("{}", fmt::join(names, ", "));
 }
 
 std::string detect_plugin(const fs::path& root, const plugin_api::AnalyzeOptions& options,
@@ -57,7 +51,7 @@ std::string detect_plugin(const fs::path& root, const plugin_api::AnalyzeOptions
   }
   throw plugin_api::Error(
       fmt::format("ambiguous project in {}: markers for multiple plugins found ({}) — pass --plugin to choose",
-                  root.string(), joined(detected)));
+                  root.string(), fmt::join(detected, ", ")));
 }
 
 PluginRun run_plugin(std::string_view name, const fs::path& root, const plugin_api::AnalyzeOptions& options,
