@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <numeric>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -37,8 +36,6 @@ class TextRanks {
     for (std::uint32_t position = 0; position < order.size(); ++position) rank[order[position]] = position;
     return rank;
   }
-
-  const std::unordered_map<std::string_view, std::uint32_t>& numbers() const { return numbers_; }
 
  private:
   std::unordered_map<std::string_view, std::uint32_t> numbers_;
