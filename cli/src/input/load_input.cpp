@@ -16,7 +16,7 @@ namespace {
 using plugin_api::Error;
 
 void refuse_analysis_options(const AnalyzeArgs& args) {
-  std::string input = plugin_api::text::to_valid_utf8(args.input.native());
+  std::string input = plugin_api::text::path_text(args.input);
   if (args.plugin) {
     throw Error(fmt::format("--plugin does not apply to a snapshot input ({}): there is nothing to analyze", input));
   }

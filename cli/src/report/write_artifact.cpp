@@ -79,7 +79,7 @@ void write_artifact(const std::string& destination, std::string_view text, std::
     std::error_code error;
     fs::create_directories(parent, error);
     if (error) {
-      throw os_error(error.value()).context(fmt::format("creating directory {}", plugin_api::text::to_valid_utf8(parent.native())));
+      throw os_error(error.value()).context(fmt::format("creating directory {}", plugin_api::text::path_text(parent)));
     }
   }
   plugin_api::with_context(fmt::format("writing {} to {}", kind, shown), [&] { replace_file(path, text); });
