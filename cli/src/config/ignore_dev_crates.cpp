@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "process/run_command.hpp"
 #include "quorvix/plugin_api/error.hpp"
 
 namespace quorvix::cli {
@@ -43,6 +44,19 @@ std::vector<DepEntry> collect_resolve_deps(const plugin_api::json::Array& deps) 
   return entries;
 }
 
+// `cargo metadata --format-version 1` in `root`, its standard error dropped;
+// reported by a progress line once it has run.
+CommandOutcome cargo_metadata(const std::filesystem::path& root) {
+  CommandRequest request;
+  request.label = "cargo metadata (dev-only crates)";
+  request.argv = {"cargo", "metadata", "--format-version", "1"};
+  request.working_dir = root;
+  request.keep_stderr = false;
+  // A cargo that cannot start ends the run with its own error instead.
+  request.log_failed_start = false;
+  return run_command(request);
+}
+
 }  // namespace
 
 std::optional<DepEntry> read_dep_entry(const Value& element) {
@@ -55,17 +69,6 @@ std::optional<DepEntry> read_dep_entry(const Value& element) {
     if (!name || *name != "dev") dev_only = false;
   }
   return DepEntry{*package_id, dev_only};
-}
-
-CommandOutcome cargo_metadata_dev_only(const std::string& label, const std::filesystem::path& root) {
-  CommandRequest request;
-  request.label = label;
-  request.argv = {"cargo", "metadata", "--format-version", "1"};
-  request.working_dir = root;
-  request.keep_stderr = false;
-  // A cargo that cannot start ends the run with its own error instead.
-  request.log_failed_start = false;
-  return run_command(request);
 }
 
 std::set<std::string> dev_only_crates_from_metadata(std::string_view metadata) {
@@ -113,7 +116,7 @@ std::set<std::string> dev_only_crates_from_metadata(std::string_view metadata) {
 }
 
 std::set<std::string> dev_only_crate_names(const std::filesystem::path& root) {
-  CommandOutcome outcome = cargo_metadata_dev_only("cargo metadata (dev-only crates)", root);
+  CommandOutcome outcome = cargo_metadata(root);
   if (!outcome.started()) throw Error(*outcome.start_error).context("cargo metadata failed — is cargo installed?");
   if (!outcome.succeeded()) throw Error(fmt::format("cargo metadata exited with {}", wait_status_text(outcome.wait_status)));
   return dev_only_crates_from_metadata(outcome.out);

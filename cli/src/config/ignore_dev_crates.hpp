@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 
-#include "process/run_command.hpp"
 #include "quorvix/plugin_api/json.hpp"
 
 namespace quorvix::cli {
@@ -19,10 +18,6 @@ struct DepEntry {
 
 // Nothing when the element has no text "pkg" or no "dep_kinds" list.
 std::optional<DepEntry> read_dep_entry(const plugin_api::json::Value& element);
-
-// `cargo metadata --format-version 1` in `root`, its standard error dropped;
-// reported by a progress line once it has run.
-CommandOutcome cargo_metadata_dev_only(const std::string& label, const std::filesystem::path& root);
 
 // The names of the crates that the workspace members reach only through
 // development dependencies. Throws plugin_api::Error.

@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 
+#include "process/run_command.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
@@ -35,8 +36,16 @@ std::optional<std::string> registry_source_dir(const std::string& cargo_home) {
   return std::nullopt;
 }
 
+// `rustc --print sysroot` in the process's own working directory.
+CommandOutcome run_rustc_sysroot() {
+  CommandRequest request;
+  request.label = "rustc --print sysroot";
+  request.argv = {"rustc", "--print", "sysroot"};
+  return run_command(request);
+}
+
 std::optional<std::string> rust_library_sources() {
-  CommandOutcome outcome = run_rustc_sysroot("rustc --print sysroot");
+  CommandOutcome outcome = run_rustc_sysroot();
   if (!outcome.succeeded()) return std::nullopt;
   std::string output = plugin_api::text::to_valid_utf8(outcome.out);
   std::string sysroot(plugin_api::text::trim_unicode_space(output));
@@ -47,13 +56,6 @@ std::optional<std::string> rust_library_sources() {
 }
 
 }  // namespace
-
-CommandOutcome run_rustc_sysroot(const std::string& label) {
-  CommandRequest request;
-  request.label = label;
-  request.argv = {"rustc", "--print", "sysroot"};
-  return run_command(request);
-}
 
 graph::Roots collect_roots(const std::filesystem::path& root) {
   std::string home = env_text("HOME").value_or("");

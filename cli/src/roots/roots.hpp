@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "process/run_command.hpp"
 #include "quorvix/graph/relativize.hpp"
 #include "quorvix/plugin_api/node.hpp"
 
@@ -13,9 +12,6 @@ namespace quorvix::cli {
 // ("target") and, when present, cargo's home and registry sources and the
 // Rust toolchain's home and standard-library sources. Never fails.
 graph::Roots collect_roots(const std::filesystem::path& root);
-
-// `rustc --print sysroot` in the process's own working directory.
-CommandOutcome run_rustc_sysroot(const std::string& label);
 
 // Drops every root but "target" that no node id or text "path" attribute mentions.
 void prune_roots(const std::vector<plugin_api::Node>& nodes, graph::Roots& roots);
