@@ -32,24 +32,6 @@ bool is_value_token_char(char c) {
 }
 bool is_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
 
-void append_utf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // Digits with single underscores between them, in the given digit class.
 template <typename IsDigit>
 bool digits_with_underscores(std::string_view text, IsDigit is_digit_of_base) {
@@ -550,7 +532,7 @@ class Parser {
         if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
           fail("invalid unicode scalar value in escape", begin, pos_);
         }
-        append_utf8(out, code);
+        plugin_api::text::append_utf8(out, code);
         return;
       }
       default:

@@ -155,17 +155,9 @@ void collect_cycle_violations(const LevelGraph& level, const CycleRules& rules, 
 }
 
 // A number attribute as a real; booleans, texts and missing keys have no value.
-std::optional<double> numeric_attribute(const Node& node, std::string_view key) {
-  auto found = node.attributes.find(std::string(key));
-  if (found == node.attributes.end()) return std::nullopt;
-  if (auto integer = std::get_if<std::int64_t>(&found->second)) return static_cast<double>(*integer);
-  if (auto real = std::get_if<double>(&found->second)) return *real;
-  return std::nullopt;
-}
-
 void check_metric_threshold(const Node& node, const LimitedMetric& metric, const MetricThresholds& limits,
                             std::vector<Violation>& out) {
-  const std::optional<double> value = numeric_attribute(node, metric.key);
+  const std::optional<double> value = graph::numeric_attr(node, std::string(metric.key));
   const std::optional<double>& limit = limits.*metric.limit;
   if (!value || !limit || !(*value > *limit)) return;
   const double weight = *limit > 0 ? *value / *limit : std::numeric_limits<double>::infinity();

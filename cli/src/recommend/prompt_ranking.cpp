@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "quorvix/cli/prompt.hpp"
+#include "quorvix/graph/attrs.hpp"
 
 namespace quorvix::cli {
 
@@ -43,11 +44,7 @@ bool cycle_group_first(const graph::CycleGroup& left, const graph::CycleGroup& r
 }  // namespace
 
 double metric_value(const Node& node, std::string_view key) {
-  auto found = node.attributes.find(std::string(key));
-  if (found == node.attributes.end()) return 0;
-  if (const auto* integer = std::get_if<std::int64_t>(&found->second)) return static_cast<double>(*integer);
-  if (const auto* real = std::get_if<double>(&found->second)) return *real;
-  return 0;
+  return graph::numeric_attr(node, std::string(key)).value_or(0);
 }
 
 plugin_api::Thresholds metric_thresholds(const graph::LevelGraph& level, std::string_view key) {
