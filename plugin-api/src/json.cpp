@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <fmt/format.h>
+
 namespace quorvix::plugin_api::json {
 
 namespace {
@@ -201,14 +203,15 @@ std::string float_text(double number) {
   }
   int exponent = std::stoi(std::string(scientific.substr(e + 1)));
   if (exponent >= 21 || exponent <= -7) {
-    std::string text = sign + digits.substr(0, 1);
-    if (digits.size() > 1) text += "." + digits.substr(1);
-    return text + "e" + (exponent > 0 ? "+" : "") + std::to_string(exponent);
+    std::string mantissa = digits.size() > 1 ? fmt::format("{}.{}", digits.front(), digits.substr(1)) : digits;
+    return fmt::format("{}{}e{}{}", sign, mantissa, exponent > 0 ? "+" : "", exponent);
   }
-  if (exponent < 0) return sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  if (exponent < 0) {
+    return fmt::format("{}0.{}{}", sign, std::string(static_cast<std::size_t>(-exponent - 1), '0'), digits);
+  }
   auto whole = static_cast<std::size_t>(exponent) + 1;
-  if (digits.size() <= whole) return sign + digits + std::string(whole - digits.size(), '0') + ".0";
-  return sign + digits.substr(0, whole) + "." + digits.substr(whole);
+  if (digits.size() <= whole) return fmt::format("{}{}{}.0", sign, digits, std::string(whole - digits.size(), '0'));
+  return fmt::format("{}{}.{}", sign, digits.substr(0, whole), digits.substr(whole));
 }
 
 std::string write_compact(const Value& value) {
