@@ -82,6 +82,18 @@ TEST(Toml, RejectsMalformedAndHostileDocuments) {
   for (const auto& [text, message] : cases) EXPECT_EQ(syntax_error(text), message) << text;
 }
 
+TEST(Toml, InvalidUtf8IsPlacedAtTheFirstBadByte) {
+  for (const auto& [text, offset] : {std::pair<std::string, std::size_t>{"a = \"x\x80\"\n", 6},
+                                     {"a = \"\xe2\x82\"\n", 5}, {"# \xc3\xa9\xff\n", 4}}) {
+    try {
+      toml::parse(text);
+      ADD_FAILURE() << text;
+    } catch (const toml::SyntaxError& error) {
+      EXPECT_EQ(error.span.begin, offset) << text;
+    }
+  }
+}
+
 TEST(Toml, ErrorBlockCountsColumnsInCharactersAndCaretsInBytes) {
   std::string text = "x = 1\nnäme = \"é\" # ü\n";
   auto begin = text.find("\"é\"");

@@ -172,18 +172,11 @@ class Parser {
   bool starts_with(std::string_view prefix) const { return text_.substr(pos_).substr(0, prefix.size()) == prefix; }
 
   void check_encoding() const {
-    std::size_t valid = 0;
-    // Find the first byte at which the text stops being UTF-8.
-    while (valid < text_.size()) {
-      std::size_t next = valid + 1;
-      while (next < text_.size() && next - valid < 4 &&
-             (static_cast<unsigned char>(text_[next]) & 0xC0) == 0x80) {
-        ++next;
-      }
-      if (!plugin_api::text::is_valid_utf8(text_.substr(valid, next - valid))) {
-        fail("invalid UTF-8 in the document", valid, valid + 1);
-      }
-      valid = next;
+    std::size_t subpart = 0;
+    for (std::size_t at = 0; at < text_.size();) {
+      const std::size_t length = plugin_api::text::utf8_sequence_length(text_, at, subpart);
+      if (length == 0) fail("invalid UTF-8 in the document", at, at + 1);
+      at += length;
     }
   }
 
