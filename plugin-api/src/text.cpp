@@ -123,7 +123,7 @@ std::string_view trim_unicode_space(std::string_view text) {
   while (end > begin) {
     // Step back to the start of the last sequence.
     std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    while (start > begin && is_continuation_byte(text[start])) --start;
     if (space_length(text, start) != end - start) break;
     end = start;
   }

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "quorvix/plugin_api/text.hpp"
+
 namespace quorvix::cli {
 
 namespace {
@@ -60,10 +62,8 @@ Tiers tiers_of(const std::vector<Severity>& severities) {
   return tiers;
 }
 
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 std::size_t char_count(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !is_continuation_byte(c); }));
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !plugin_api::text::is_continuation_byte(c); }));
 }
 
 // Blanks up to `width` characters; the widths themselves are byte lengths.
@@ -78,7 +78,7 @@ std::string pad_right(std::string_view text, std::size_t width) {
 std::string fit_principle(const std::string& text, std::size_t width) {
   if (text.size() <= width) return text;
   std::size_t cut = width - 1;
-  while (cut > 0 && is_continuation_byte(text[cut])) --cut;
+  while (cut > 0 && plugin_api::text::is_continuation_byte(text[cut])) --cut;
   return text.substr(0, cut) + "…";
 }
 

@@ -15,8 +15,6 @@ namespace {
 constexpr std::string_view kNoCommit = "000000000000";
 constexpr std::string_view kHashCountOpen = "{git-hash-";
 
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::string local_stamp(const graph::UtcTime& time) {
@@ -34,7 +32,7 @@ std::string_view first_chars(std::string_view text, std::uint64_t count) {
   std::size_t end = 0;
   for (std::uint64_t taken = 0; end < text.size() && taken < count; ++taken) {
     ++end;
-    while (end < text.size() && is_continuation_byte(text[end])) ++end;
+    while (end < text.size() && plugin_api::text::is_continuation_byte(text[end])) ++end;
   }
   return text.substr(0, end);
 }
@@ -59,7 +57,7 @@ std::string slugify(std::string_view text) {
     char c = text[i];
     if (is_ascii_alnum(c)) {
       slug += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    } else if (!is_continuation_byte(c)) {
+    } else if (!plugin_api::text::is_continuation_byte(c)) {
       slug += '-';
     }
   }
@@ -71,7 +69,7 @@ std::string path_safe(std::string_view value) {
   for (char c : value) {
     if (is_ascii_alnum(c) || c == '.' || c == '_' || c == '-') {
       safe += c;
-    } else if (!is_continuation_byte(c)) {
+    } else if (!plugin_api::text::is_continuation_byte(c)) {
       safe += '-';
     }
   }

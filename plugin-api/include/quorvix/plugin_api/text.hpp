@@ -12,6 +12,8 @@ namespace quorvix::plugin_api::text {
 // (overlong forms, surrogates and values above U+10FFFF included); `subpart` then receives the
 // length of the maximal ill-formed subpart there (at least 1), which one U+FFFD stands for.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at, std::size_t& subpart);
+// A byte that continues a multi-byte UTF-8 sequence rather than starting a character.
+inline bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 bool is_valid_utf8(std::string_view text);
 // Appends the UTF-8 encoding of a Unicode scalar value.
 void append_utf8(std::string& out, char32_t code);
