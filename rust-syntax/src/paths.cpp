@@ -1,0 +1,187 @@
+#include "quorvix/rust_syntax/paths.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "quorvix/metrics/node.hpp"
+
+namespace quorvix::rust_syntax {
+
+namespace {
+
+using metrics::node_text;
+
+std::optional<TSNode> field(TSNode node, std::string_view name) {
+  TSNode child = ts_node_child_by_field_name(node, name.data(), static_cast<std::uint32_t>(name.size()));
+  if (ts_node_is_null(child)) return std::nullopt;
+  return child;
+}
+
+bool is_segment(std::string_view type) {
+  return type == "identifier" || type == "type_identifier" || type == "self" || type == "super" ||
+         type == "crate" || type == "metavariable";
+}
+
+bool is_scoped(std::string_view type) { return type == "scoped_identifier" || type == "scoped_type_identifier"; }
+
+bool is_generic(std::string_view type) { return type == "generic_type" || type == "generic_type_with_turbofish"; }
+
+bool is_path_node(std::string_view type) { return is_scoped(type) || is_generic(type); }
+
+// The generic argument lists along a path's prefix chain, where nested paths may stand.
+void push_generic_arguments(TSNode path, std::vector<TSNode>& pending) {
+  std::optional<TSNode> node = path;
+  while (node) {
+    std::string_view type = ts_node_type(*node);
+    if (is_generic(type)) {
+      if (auto arguments = field(*node, "type_arguments")) pending.push_back(*arguments);
+      node = field(*node, "type");
+    } else if (is_scoped(type)) {
+      node = field(*node, "path");
+    } else {
+      node.reset();
+    }
+  }
+}
+
+bool is_token(TSNode node, std::string_view source, std::string_view text) {
+  return !ts_node_is_named(node) && node_text(node, source) == text;
+}
+
+// The paths of a `derive(...)` argument list: paths separated by commas, or nothing at all
+// when the list holds anything else.
+std::vector<Segments> derive_paths(TSNode token_tree, std::string_view source) {
+  std::vector<Segments> paths;
+  Segments current;
+  bool expect_name = true;
+  bool failed = false;
+  std::uint32_t count = ts_node_child_count(token_tree);
+  for (std::uint32_t i = 1; i + 1 < count && !failed; ++i) {
+    TSNode token = ts_node_child(token_tree, i);
+    if (expect_name && is_segment(ts_node_type(token))) {
+      current.emplace_back(node_text(token, source));
+      expect_name = false;
+    } else if (is_token(token, source, "::") && (expect_name ? current.empty() : true)) {
+      expect_name = true;
+    } else if (!expect_name && is_token(token, source, ",")) {
+      paths.push_back(std::move(current));
+      current.clear();
+      expect_name = true;
+    } else {
+      failed = true;
+    }
+  }
+  if (failed || (expect_name && !current.empty())) return {};
+  if (!current.empty()) paths.push_back(std::move(current));
+  return paths;
+}
+
+bool is_derive(TSNode attribute, std::string_view source) {
+  if (ts_node_named_child_count(attribute) == 0) return false;
+  TSNode path = ts_node_named_child(attribute, 0);
+  return std::string_view(ts_node_type(path)) == "identifier" && node_text(path, source) == "derive";
+}
+
+}  // namespace
+
+std::optional<Segments> path_segments(TSNode node, std::string_view source) {
+  Segments reversed;
+  std::optional<TSNode> current = node;
+  while (current) {
+    std::string_view type = ts_node_type(*current);
+    if (is_segment(type)) {
+      reversed.emplace_back(node_text(*current, source));
+      break;
+    }
+    if (is_scoped(type)) {
+      auto name = field(*current, "name");
+      if (!name) return std::nullopt;
+      reversed.emplace_back(node_text(*name, source));
+      current = field(*current, "path");  // none after a leading `::`
+    } else if (is_generic(type)) {
+      current = field(*current, "type");
+      if (!current) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  std::reverse(reversed.begin(), reversed.end());
+  return reversed;
+}
+
+std::vector<UseLeaf> flatten_use_tree(TSNode tree, std::string_view source) {
+  std::vector<UseLeaf> leaves;
+  // Left to right without recursion: the pending trees are taken from the back.
+  std::vector<std::pair<TSNode, Segments>> pending{{tree, {}}};
+  auto joined = [&](const Segments& prefix, std::optional<TSNode> path) -> std::optional<Segments> {
+    Segments segments = prefix;
+    if (!path) return segments;
+    auto more = path_segments(*path, source);
+    if (!more) return std::nullopt;
+    segments.insert(segments.end(), more->begin(), more->end());
+    return segments;
+  };
+  while (!pending.empty()) {
+    auto [node, prefix] = std::move(pending.back());
+    pending.pop_back();
+    std::string_view type = ts_node_type(node);
+    if (type == "use_list") {
+      for (std::uint32_t i = ts_node_named_child_count(node); i-- > 0;) {
+        TSNode child = ts_node_named_child(node, i);
+        if (!ts_node_is_extra(child)) pending.emplace_back(child, prefix);
+      }
+    } else if (type == "scoped_use_list") {
+      auto list = field(node, "list");
+      auto segments = joined(prefix, field(node, "path"));
+      if (list && segments) pending.emplace_back(*list, std::move(*segments));
+    } else if (type == "use_as_clause") {
+      auto segments = joined(prefix, field(node, "path"));
+      if (segments) leaves.push_back({std::move(*segments), false});
+    } else if (type == "use_wildcard") {
+      std::optional<TSNode> path;
+      if (ts_node_named_child_count(node) > 0) path = ts_node_named_child(node, 0);
+      auto segments = joined(prefix, path);
+      if (segments && !segments->empty()) leaves.push_back({std::move(*segments), true});
+    } else if (auto segments = joined(prefix, node)) {
+      leaves.push_back({std::move(*segments), false});
+    }
+  }
+  return leaves;
+}
+
+std::optional<TSNode> use_tree_of(TSNode use_declaration) { return field(use_declaration, "argument"); }
+
+void visit_qualified_paths(TSNode node, std::string_view source, const std::function<void(Segments)>& record) {
+  std::vector<TSNode> pending{node};
+  metrics::Cursor cursor(node);
+  while (!pending.empty()) {
+    TSNode current = pending.back();
+    pending.pop_back();
+    std::string_view type = ts_node_type(current);
+    if (type == "token_tree" || type == "use_declaration" || type == "macro_definition" || ts_node_is_extra(current)) {
+      continue;
+    }
+    if (is_path_node(type)) {
+      if (auto segments = path_segments(current, source)) {
+        if (segments->size() >= 2) record(std::move(*segments));
+        push_generic_arguments(current, pending);
+        continue;
+      }
+    }
+    if (type == "attribute" && is_derive(current, source)) {
+      if (auto arguments = field(current, "arguments")) {
+        for (auto& path : derive_paths(*arguments, source)) {
+          if (path.size() >= 2) record(std::move(path));
+        }
+      }
+    }
+    std::size_t first = pending.size();
+    metrics::act_on_child(cursor, current, [&](TSNode child) {
+      if (ts_node_is_named(child)) pending.push_back(child);
+      return true;
+    });
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+  }
+}
+
+}  // namespace quorvix::rust_syntax

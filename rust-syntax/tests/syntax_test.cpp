@@ -1,0 +1,194 @@
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "quorvix/plugin_api/error.hpp"
+#include "quorvix/rust_syntax/items.hpp"
+#include "quorvix/rust_syntax/parse.hpp"
+#include "quorvix/rust_syntax/paths.hpp"
+
+namespace quorvix::rust_syntax {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::vector<Item> items_of(const ParsedSource& parsed) { return module_items(parsed.tree.get_root(), parsed.text); }
+
+TEST(ParseRust, ReportsTheFirstSyntaxErrorByLineAndColumn) {
+  try {
+    parse_rust("fn ok() {}\nfn broken( {\n");
+    FAIL() << "expected a syntax error";
+  } catch (const plugin_api::Error& error) {
+    EXPECT_THAT(error.what(), HasSubstr("line 2"));
+  }
+}
+
+TEST(ParseRust, UnsafeExternBlocksParseWithTheirLinesKept) {
+  const std::string source =
+      "unsafe extern \"C\" {\n"
+      "    pub safe fn abs(x: i32) -> i32;\n"
+      "    safe static LIMIT: i32;\n"
+      "    fn raw();\n"
+      "}\n"
+      "fn safe() {}\n";
+  ParsedSource parsed = parse_rust(source);
+  EXPECT_EQ(parsed.text.size(), source.size());
+  auto items = items_of(parsed);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].kind, ItemKind::ForeignMod);
+  EXPECT_EQ(items[0].last_row, 4u);
+  EXPECT_EQ(items[1].kind, ItemKind::Function);
+  // Only the keywords were blanked: the function named `safe` outside the block stays.
+  EXPECT_EQ(item_name(items[1], parsed.text), "safe");
+}
+
+TEST(ParseRust, ErrorsBesideAnUnsafeExternBlockStillFail) {
+  EXPECT_THROW(parse_rust("unsafe extern \"C\" { safe fn f(); }\nfn broken( {\n"), plugin_api::Error);
+}
+
+TEST(ModuleItems, GathersAttributesAndDocCommentsAboveEachItem) {
+  ParsedSource parsed = parse_rust(
+      "#![allow(dead_code)]\n"
+      "//! crate docs\n"
+      "/// doc\n"
+      "// plain comment\n"
+      "#[cfg(test)]\n"
+      "#[path = \"x.rs\"]\n"
+      "mod tests;\n"
+      "foo! { a }\n"
+      "mod inline { fn f() {} }\n");
+  auto items = items_of(parsed);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].kind, ItemKind::Mod);
+  EXPECT_EQ(items[0].first_row, 2u);
+  EXPECT_EQ(items[0].last_row, 6u);
+  ASSERT_EQ(items[0].attributes.size(), 2u);
+  EXPECT_THAT(items[0].attributes[0].path, ElementsAre("cfg"));
+  ASSERT_TRUE(items[0].attributes[1].value);
+  EXPECT_EQ(string_literal_value(*items[0].attributes[1].value, parsed.text), "x.rs");
+  EXPECT_FALSE(mod_body(items[0]));
+  EXPECT_EQ(items[1].kind, ItemKind::Macro);
+  EXPECT_EQ(items[1].first_row, 7u);
+  ASSERT_TRUE(mod_body(items[2]));
+  EXPECT_EQ(module_items(*mod_body(items[2]), parsed.text).size(), 1u);
+}
+
+TEST(ItemVisibility, ReadsEveryWrittenForm) {
+  struct Case {
+    const char* source;
+    Visibility::Kind kind;
+    std::vector<std::string> path;
+  };
+  const std::vector<Case> cases{
+      {"mod m;", Visibility::Kind::Inherited, {}},
+      {"pub mod m;", Visibility::Kind::Public, {}},
+      {"pub(crate) mod m;", Visibility::Kind::Restricted, {"crate"}},
+      {"pub(super) mod m;", Visibility::Kind::Restricted, {"super"}},
+      {"pub(self) mod m;", Visibility::Kind::Restricted, {"self"}},
+      {"pub(in crate) mod m;", Visibility::Kind::Restricted, {"crate"}},
+      {"pub(in crate::net) mod m;", Visibility::Kind::Restricted, {"crate", "net"}},
+  };
+  for (const auto& c : cases) {
+    ParsedSource parsed = parse_rust(c.source);
+    Visibility visibility = item_visibility(items_of(parsed).at(0), parsed.text);
+    EXPECT_EQ(visibility.kind, c.kind) << c.source;
+    EXPECT_EQ(visibility.path, c.path) << c.source;
+  }
+}
+
+TEST(IsTestOnlyItem, TestMarkersAndCfgsThatMentionTest) {
+  const std::vector<std::pair<const char*, bool>> cases{
+      {"#[test] fn f() {}", true},
+      {"#[bench] fn f() {}", true},
+      {"#[cfg(test)] mod tests {}", true},
+      {"#[cfg(all(unix, any(test, doc)))] use x::y;", true},
+      {"#[cfg(not(test))] struct S;", true},
+      {"#[cfg(feature = \"test\")] struct S;", false},
+      {"#[cfg[test]] struct S;", false},
+      {"#[tokio::test] async fn f() {}", false},
+      {"#[cfg(testing)] fn f() {}", false},
+      {"#[cfg(test)] extern crate x;", false},
+      {"#[cfg(test)] extern \"C\" {}", false},
+      {"fn f() {}", false},
+  };
+  for (const auto& [source, expected] : cases) {
+    ParsedSource parsed = parse_rust(source);
+    EXPECT_EQ(is_test_only_item(items_of(parsed).at(0), parsed.text), expected) << source;
+  }
+}
+
+TEST(StringLiteralValue, DecodesEscapesAndRawStrings) {
+  const std::vector<std::pair<const char*, std::optional<std::string>>> cases{
+      {R"(#[path = "plain.rs"] mod m;)", "plain.rs"},
+      {R"(#[path = "a\"b\x41\u{42}\\c.rs"] mod m;)", "a\"bAB\\c.rs"},
+      {R"(#[path = r#"x"y.rs"#] mod m;)", "x\"y.rs"},
+      {R"(#[path = "\xff.rs"] mod m;)", std::nullopt},
+      {R"(#[path = 3] mod m;)", std::nullopt},
+  };
+  for (const auto& [source, expected] : cases) {
+    ParsedSource parsed = parse_rust(source);
+    auto items = items_of(parsed);
+    EXPECT_EQ(string_literal_value(*items.at(0).attributes.at(0).value, parsed.text), expected) << source;
+  }
+}
+
+std::vector<std::string> flattened(const std::string& use) {
+  ParsedSource parsed = parse_rust(use);
+  std::vector<std::string> out;
+  for (const auto& leaf : flatten_use_tree(*use_tree_of(items_of(parsed).at(0).node), parsed.text)) {
+    std::string text;
+    for (const auto& segment : leaf.segments) text += (text.empty() ? "" : "::") + segment;
+    out.push_back(text + (leaf.glob ? "::*" : ""));
+  }
+  return out;
+}
+
+TEST(FlattenUseTree, OneEntryPerLeafLeftToRight) {
+  EXPECT_THAT(flattened("use a::b::C;"), ElementsAre("a::b::C"));
+  EXPECT_THAT(flattened("use ::a::b;"), ElementsAre("a::b"));
+  EXPECT_THAT(flattened("use crate::a::Thing as Other;"), ElementsAre("crate::a::Thing"));
+  EXPECT_THAT(flattened("use super::*;"), ElementsAre("super::*"));
+  EXPECT_THAT(flattened("use crate::{self, a::B, c::{d, e as f}, g::*};"),
+              ElementsAre("crate::self", "crate::a::B", "crate::c::d", "crate::c::e", "crate::g::*"));
+  EXPECT_THAT(flattened("use {x, y::{self}};"), ElementsAre("x", "y::self"));
+}
+
+std::set<std::string> qualified_paths(const std::string& source) {
+  ParsedSource parsed = parse_rust(source);
+  std::set<std::string> out;
+  visit_qualified_paths(parsed.tree.get_root(), parsed.text, [&](Segments segments) {
+    std::string text;
+    for (const auto& segment : segments) text += (text.empty() ? "" : "::") + segment;
+    out.insert(text);
+  });
+  return out;
+}
+
+TEST(VisitQualifiedPaths, FindsPathsInCodeAttributesAndDeriveLists) {
+  EXPECT_THAT(qualified_paths("#[derive(serde::Serialize, Debug, ::x::Y)]\n"
+                              "#[serde::rename_all]\n"
+                              "struct S { f: a::B<c::D>, g: Vec<e::F> }\n"
+                              "pub(in crate::net) fn f() { Vec::<g::H>::new(); m::mac!(n::o); <T as t::Tr>::z(); }\n"
+                              "use u::v;\n"
+                              "macro_rules! m { () => { w::x } }\n"),
+              ElementsAre("Vec::new", "a::B", "c::D", "crate::net", "e::F", "g::H", "m::mac", "serde::Serialize",
+                          "serde::rename_all", "t::Tr", "x::Y"));
+}
+
+TEST(VisitQualifiedPaths, DeriveListsThatAreNotPathsGiveNothing) {
+  EXPECT_TRUE(qualified_paths("#[derive(a::B<T>)] struct S;").empty());
+  EXPECT_TRUE(qualified_paths("#[derive(a::B c::D)] struct S;").empty());
+}
+
+TEST(VisitQualifiedPaths, DeepNestingNeedsNoDeepStack) {
+  constexpr int depth = 100000;
+  std::string source = "fn f() { " + std::string(depth, '(') + "a::b" + std::string(depth, ')') + "; }\n";
+  EXPECT_THAT(qualified_paths(source), ElementsAre("a::b"));
+}
+
+}  // namespace
+}  // namespace quorvix::rust_syntax
