@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quorvix/plugin_api/error.hpp"
+
+namespace quorvix::plugin_rust {
+
+// The parts of `cargo metadata --format-version 1` that the analysis reads.
+struct CargoTarget {
+  std::string name;
+  std::vector<std::string> kind;
+  std::string src_path;
+};
+
+struct CargoPackage {
+  std::string id;
+  std::string name;
+  std::string version;
+  std::string manifest_path;
+  std::vector<CargoTarget> targets;
+};
+
+struct CargoDependency {
+  std::string name;  // the name the dependant's source uses for it
+  std::string pkg;   // its package id
+};
+
+struct CargoResolveNode {
+  std::string id;
+  std::vector<CargoDependency> deps;
+};
+
+struct CargoMetadata {
+  std::vector<CargoPackage> packages;
+  std::vector<std::string> workspace_members;
+  std::optional<std::vector<CargoResolveNode>> resolve;
+};
+
+// Reads cargo's JSON output; throws plugin_api::Error when it is not that document.
+CargoMetadata parse_cargo_metadata(std::string_view json_text);
+
+// Runs `$CARGO` (else `cargo`) `metadata --format-version 1 --manifest-path {manifest}`
+// followed by `extra_args`, writing the progress line `label` when it has run. Throws
+// plugin_api::Error with the failure's display text.
+CargoMetadata read_workspace_metadata(const std::string& label, const std::filesystem::path& manifest,
+                                      const std::vector<std::string>& extra_args);
+
+// The advice given when cargo cannot describe the workspace offline.
+plugin_api::Error cargo_offline_error(const std::filesystem::path& manifest, const plugin_api::Error& cargo_error);
+
+}  // namespace quorvix::plugin_rust

@@ -1,0 +1,57 @@
+#include "quorvix/plugin_rust/rust_plugin.hpp"
+
+#include "quorvix/plugin_rust/cargo_metadata.hpp"
+#include "quorvix/plugin_rust/module_graph.hpp"
+
+namespace quorvix::plugin_rust {
+
+namespace fs = std::filesystem;
+
+std::string_view RustPlugin::name() const { return "rust"; }
+
+bool RustPlugin::detect(const fs::path& root, const plugin_api::AnalyzeOptions&) const {
+  std::error_code error;
+  return fs::exists(fs::status(root / "Cargo.toml", error));
+}
+
+std::vector<plugin_api::Level> RustPlugin::levels() const { return {rust_level()}; }
+
+plugin_api::Graph RustPlugin::analyze(const fs::path& root, const std::string&,
+                                      const plugin_api::AnalyzeOptions& options) const {
+  const fs::path manifest = root / "Cargo.toml";
+  CargoMetadata metadata;
+  try {
+    metadata = read_workspace_metadata("cargo metadata --offline", manifest, {"--offline"});
+  } catch (const plugin_api::Error& error) {
+    throw cargo_offline_error(manifest, error);
+  }
+  ModuleGraph graph;
+  package_crate_records(metadata, graph);
+  build_module_graph(metadata, root, options.skip_tests, graph);
+  return assemble_file_graph(graph);
+}
+
+bool RustPlugin::is_test_path(const std::string& path) const {
+  std::string_view first = std::string_view(path).substr(0, path.find('/'));
+  return first == "tests" || first == "benches";
+}
+
+plugin_api::ToolVersions RustPlugin::versions(const fs::path&, const plugin_api::AnalyzeOptions&) const {
+  return rustc_versions();
+}
+
+std::vector<plugin_api::Preset> RustPlugin::presets(std::vector<plugin_api::Preset> defaults,
+                                                    const plugin_api::AnalyzeOptions&) const {
+  return rust_presets(std::move(defaults));
+}
+
+std::map<std::string, plugin_api::Thresholds> RustPlugin::thresholds() const {
+  return {
+      {"hk", {150000, 10000000}},
+      {"sloc", {800, 3000}},
+      {"fan_out", {8, 18}},
+      {"items", {20, 50}},
+  };
+}
+
+}  // namespace quorvix::plugin_rust
