@@ -1,4 +1,4 @@
-#include "process/run_command.hpp"
+#include "quorvix/plugin_api/process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,11 +14,11 @@
 #include <fmt/format.h>
 
 #include "quorvix/plugin_api/log.hpp"
-#include "read_file.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
 
 extern char** environ;
 
-namespace quorvix::cli {
+namespace quorvix::plugin_api {
 
 namespace {
 
@@ -164,7 +164,7 @@ CommandOutcome run_command(const CommandRequest& request) {
   if (failure == 0) failure = spawn(request, out, err, pid);
   if (failure != 0) {
     outcome.start_error = os_error(failure).message();
-    if (request.log_failed_start) plugin_api::log::subcmd(request.label, std::chrono::steady_clock::now() - start);
+    if (request.log_failed_start) log::subcmd(request.label, std::chrono::steady_clock::now() - start);
     return outcome;
   }
   // Only the child writes now; our copies would keep the pipes from ending.
@@ -172,8 +172,8 @@ CommandOutcome run_command(const CommandRequest& request) {
   err.write.close();
   drain(out.read.get(), err.read.get(), outcome.out, outcome.err);
   outcome.wait_status = wait_for(pid);
-  plugin_api::log::subcmd(request.label, std::chrono::steady_clock::now() - start);
+  log::subcmd(request.label, std::chrono::steady_clock::now() - start);
   return outcome;
 }
 
-}  // namespace quorvix::cli
+}  // namespace quorvix::plugin_api

@@ -1,4 +1,4 @@
-#include "read_file.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_api/error.hpp"
 
-namespace quorvix::cli {
+namespace quorvix::plugin_api {
 
-plugin_api::Error os_error(int code) {
-  return plugin_api::Error(fmt::format("{} (os error {})", std::strerror(code), code));
+Error os_error(int code) {
+  return Error(fmt::format("{} (os error {})", std::strerror(code), code));
 }
 
 std::string read_file_bytes(const std::filesystem::path& path) {
@@ -39,8 +39,8 @@ std::string read_file_bytes(const std::filesystem::path& path) {
 
 std::string read_utf8_file(const std::filesystem::path& path) {
   std::string content = read_file_bytes(path);
-  if (!plugin_api::text::is_valid_utf8(content)) throw plugin_api::Error("stream did not contain valid UTF-8");
+  if (!text::is_valid_utf8(content)) throw Error("stream did not contain valid UTF-8");
   return content;
 }
 
-}  // namespace quorvix::cli
+}  // namespace quorvix::plugin_api
