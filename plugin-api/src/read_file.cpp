@@ -30,6 +30,13 @@ Error too_large(const std::filesystem::path& path, std::uint64_t max_bytes) {
   return Error(fmt::format("{} is larger than the {} limit", text::path_text(path), size_text(max_bytes)));
 }
 
+// The null device cannot block or grow, and naming it is the usual way to ask for an empty file
+// (`--config /dev/null`).
+bool is_null_device(const struct stat& info) {
+  struct stat null_info {};
+  return S_ISCHR(info.st_mode) && ::stat("/dev/null", &null_info) == 0 && info.st_rdev == null_info.st_rdev;
+}
+
 // O_NONBLOCK: opening a FIFO must not wait for a writer; the type is checked on the open
 // descriptor, so a file swapped after a directory walk cannot slip through.
 UniqueFd open_regular_file(const std::filesystem::path& path, struct stat& info) {
@@ -38,7 +45,7 @@ UniqueFd open_regular_file(const std::filesystem::path& path, struct stat& info)
   if (::fstat(fd.get(), &info) != 0) throw os_error(errno);
   // A directory keeps the message reading it has always given.
   if (S_ISDIR(info.st_mode)) throw os_error(EISDIR);
-  if (!S_ISREG(info.st_mode)) throw Error(fmt::format("{} is not a regular file", text::path_text(path)));
+  if (!S_ISREG(info.st_mode) && !is_null_device(info)) throw Error(fmt::format("{} is not a regular file", text::path_text(path)));
   return fd;
 }
 

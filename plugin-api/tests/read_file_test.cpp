@@ -43,15 +43,14 @@ class ReadFile : public ::testing::Test {
   fs::path dir_;
 };
 
-// A FIFO without a writer would block a plain open for ever; devices never end.
+// A FIFO without a writer would block a plain open for ever; /dev/zero never ends.
 TEST_F(ReadFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
   const fs::path fifo = dir_ / "fifo.toml";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const fs::path zero_link = dir_ / "zero.json";
   fs::create_symlink("/dev/zero", zero_link);
-  for (const fs::path& path : {fifo, zero_link, fs::path("/dev/null")}) {
-    EXPECT_EQ(failure(path), path.string() + " is not a regular file");
-  }
+  for (const fs::path& path : {fifo, zero_link}) EXPECT_EQ(failure(path), path.string() + " is not a regular file");
+  EXPECT_EQ(read_file_bytes("/dev/null"), "");
   EXPECT_EQ(failure(dir_), "Is a directory (os error 21)");
   EXPECT_EQ(failure(dir_ / "missing"), "No such file or directory (os error 2)");
 }
