@@ -26,8 +26,8 @@ std::string size_text(std::uint64_t bytes) {
   return fmt::format("{} bytes", bytes);
 }
 
-Error too_large(const std::filesystem::path& path, std::uint64_t max_bytes) {
-  return Error(fmt::format("{} is larger than the {} limit", text::path_text(path), size_text(max_bytes)));
+Error too_large(std::uint64_t max_bytes) {
+  return Error(fmt::format("file is larger than the {} limit", size_text(max_bytes)));
 }
 
 // The null device cannot block or grow, and naming it is the usual way to ask for an empty file
@@ -45,7 +45,7 @@ UniqueFd open_regular_file(const std::filesystem::path& path, struct stat& info)
   if (::fstat(fd.get(), &info) != 0) throw os_error(errno);
   // A directory keeps the message reading it has always given.
   if (S_ISDIR(info.st_mode)) throw os_error(EISDIR);
-  if (!S_ISREG(info.st_mode) && !is_null_device(info)) throw Error(fmt::format("{} is not a regular file", text::path_text(path)));
+  if (!S_ISREG(info.st_mode) && !is_null_device(info)) throw Error("not a regular file");
   return fd;
 }
 
@@ -59,7 +59,7 @@ std::string read_file_bytes(const std::filesystem::path& path, std::optional<std
   struct stat info {};
   UniqueFd fd = open_regular_file(path, info);
   const std::uint64_t limit = max_bytes.value_or(UINT64_MAX);
-  if (static_cast<std::uint64_t>(info.st_size) > limit) throw too_large(path, limit);
+  if (static_cast<std::uint64_t>(info.st_size) > limit) throw too_large(limit);
   std::string content;
   char buffer[65536];
   while (true) {
@@ -74,7 +74,7 @@ std::string read_file_bytes(const std::filesystem::path& path, std::optional<std
     }
     if (got == 0) break;
     content.append(buffer, static_cast<std::size_t>(got));
-    if (content.size() > limit) throw too_large(path, limit);
+    if (content.size() > limit) throw too_large(limit);
   }
   return content;
 }

@@ -1,6 +1,5 @@
 #include "quorvix/plugin_api/read_file.hpp"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +12,6 @@ namespace quorvix::plugin_api {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 
 class ReadFile : public ::testing::Test {
  protected:
@@ -49,7 +47,7 @@ TEST_F(ReadFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const fs::path zero_link = dir_ / "zero.json";
   fs::create_symlink("/dev/zero", zero_link);
-  for (const fs::path& path : {fifo, zero_link}) EXPECT_EQ(failure(path), path.string() + " is not a regular file");
+  for (const fs::path& path : {fifo, zero_link}) EXPECT_EQ(failure(path), "not a regular file") << path;
   EXPECT_EQ(read_file_bytes("/dev/null"), "");
   EXPECT_EQ(failure(dir_), "Is a directory (os error 21)");
   EXPECT_EQ(failure(dir_ / "missing"), "No such file or directory (os error 2)");
@@ -59,18 +57,18 @@ TEST_F(ReadFile, CapsTheSize) {
   const fs::path ten = write("ten", "0123456789");
   EXPECT_EQ(read_file_bytes(ten, 10), "0123456789");
   EXPECT_EQ(read_file_if_regular(ten, 10), "0123456789");
-  EXPECT_EQ(failure(ten, 9), ten.string() + " is larger than the 9 bytes limit");
+  EXPECT_EQ(failure(ten, 9), "file is larger than the 9 bytes limit");
 
   // Refused from its size alone: the sparse file is never read.
   const fs::path big = dir_ / "big.toml";
   std::ofstream(big).close();
   fs::resize_file(big, kConfigFileLimit + 1);
-  EXPECT_EQ(failure(big, kConfigFileLimit), big.string() + " is larger than the 16 MiB limit");
+  EXPECT_EQ(failure(big, kConfigFileLimit), "file is larger than the 16 MiB limit");
   fs::resize_file(big, kSnapshotFileLimit + 1);
-  EXPECT_EQ(failure(big, kSnapshotFileLimit), big.string() + " is larger than the 1 GiB limit");
+  EXPECT_EQ(failure(big, kSnapshotFileLimit), "file is larger than the 1 GiB limit");
 
   // A regular file that reports no size is still stopped at the limit.
-  EXPECT_THAT(failure("/proc/self/maps", 16), HasSubstr("is larger than the 16 bytes limit"));
+  EXPECT_EQ(failure("/proc/self/maps", 16), "file is larger than the 16 bytes limit");
 }
 
 TEST_F(ReadFile, Utf8TextIsChecked) {

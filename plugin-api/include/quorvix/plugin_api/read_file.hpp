@@ -21,9 +21,10 @@ inline constexpr std::uint64_t kSourceFileLimit = UINT32_MAX;
 Error os_error(int code);
 
 // The whole file as bytes, at most `max_bytes` of them. The file is opened
-// without blocking and must be a regular file, so a FIFO or a device named
+// without blocking and must be a regular file (or the null device), so a FIFO or a device named
 // in its place fails at once. Throws Error with the operating system's
-// message, or one naming the file that is not regular or too large.
+// message, "not a regular file" or "file is larger than the {size} limit";
+// like the system's messages they leave naming the file to the caller's context.
 std::string read_file_bytes(const std::filesystem::path& path,
                             std::optional<std::uint64_t> max_bytes = std::nullopt);
 
