@@ -128,7 +128,7 @@ class TargetWalk {
     if (!first_visit(file)) return;
     const std::string file_text = plugin_api::text::path_text(file);
     std::string bytes = plugin_api::with_context(fmt::format("reading {}", file_text),
-                                                 [&] { return plugin_api::read_utf8_file(file); });
+                                                 [&] { return plugin_api::read_utf8_file(file, plugin_api::kSourceFileLimit); });
     rust_syntax::ParsedSource parsed =
         plugin_api::with_context(fmt::format("parsing {}", file_text), [&] { return rust_syntax::parse_rust(bytes); });
     std::vector<Item> items = rust_syntax::module_items(parsed.tree.get_root(), parsed.text);
