@@ -59,6 +59,7 @@ class GraphBuilder {
     node.attributes["visibility"] = std::string("public");
     node.attributes["loc"] = loc;
     graph_.nodes.push_back(std::move(node));
+    graph_.file_paths.emplace(id, file);
   }
 
   // Returns the package node's id.

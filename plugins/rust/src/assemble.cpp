@@ -79,6 +79,7 @@ plugin_api::Graph assemble_file_graph(const ModuleGraph& graph) {
 
   std::unordered_map<std::string, std::string> node_of;
   std::vector<plugin_api::Node> files;
+  plugin_api::FilePaths file_paths;
   std::unordered_map<std::string, std::size_t> file_index;
   std::vector<plugin_api::Node> externals;
   std::unordered_map<std::string, std::size_t> external_index;
@@ -93,6 +94,7 @@ plugin_api::Graph assemble_file_graph(const ModuleGraph& graph) {
         node.name = plugin_api::text::path_text(std::filesystem::path(record.path).filename());
         if (node.name.empty()) node.name = record.name;
         write_module_attributes(record, node.attributes);
+        file_paths.emplace(node.id, record.file);
         files.push_back(std::move(node));
       } else if (!record.inline_start) {
         write_module_attributes(record, files[found->second].attributes);
@@ -133,6 +135,7 @@ plugin_api::Graph assemble_file_graph(const ModuleGraph& graph) {
   }
 
   out.nodes = std::move(files);
+  out.file_paths = std::move(file_paths);
   for (auto& node : externals) {
     if (targeted.contains(node.id)) out.nodes.push_back(std::move(node));
   }

@@ -102,6 +102,7 @@ class TargetWalk {
     root.id = root_id_;
     root.name = fmt::format("{} ({})", target.name, kind_label);
     root.path = target.src_path;
+    root.file = target.src_path;
     root.crate_label = crate_label_;
     root.visibility = ModuleVisibility{ModuleVisibility::Kind::Public, ""};
     append_module(std::move(root), "crate:" + package.id);
@@ -140,6 +141,7 @@ class TargetWalk {
       record.loc = count_lines(parsed.text);
       record.items = weight;
       record.path = file_text;
+      record.file = file;
     }
 
     std::set<std::vector<std::string>> paths;
@@ -185,6 +187,7 @@ class TargetWalk {
         record.id = child_id;
         record.name = child_path.back();
         record.path = plugin_api::text::path_text(file);
+        record.file = file;
         record.crate_label = crate_label_;
         record.visibility = mod_visibility(item, source);
         auto body = rust_syntax::mod_body(item);

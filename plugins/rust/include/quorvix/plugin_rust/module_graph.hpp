@@ -30,6 +30,7 @@ struct ModuleRecord {
   std::string id;
   std::string name;
   std::string path;
+  std::filesystem::path file;  // the file `path` shows, as the file system names it
   std::optional<std::string> version;
   std::optional<std::string> crate_label;
   std::optional<ModuleVisibility> visibility;
