@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs `quorvix report` on a copy of a fixture project and compares the graph of its JSON
-snapshot (nodes with their plugin attributes, "uses" edges with their lines) with a golden file.
+snapshot (nodes with their plugin attributes, edges with their kinds, lines and visibility) with a golden file.
 
 Usage: graph_e2e.py QUORVIX FIXTURE GOLDEN [QUORVIX ARGUMENTS...]
 Set UPDATE_GOLDEN=1 to write the actual graph as the new golden file.
@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-PLUGIN_ATTRIBUTES = ("loc", "visibility", "external")
+PLUGIN_ATTRIBUTES = ("loc", "visibility", "external", "crate", "items", "version", "path")
 
 
 def graph_text(snapshot):
@@ -22,7 +22,8 @@ def graph_text(snapshot):
         attributes = " ".join(f"{key}={json.dumps(node[key])}" for key in PLUGIN_ATTRIBUTES if key in node)
         lines.append(f"node {node['id']} {node['kind']} {node['name']} {attributes}")
     for edge in graph["edges"]:
-        lines.append(f"edge {edge['source']} -{edge['kind']}:{edge.get('line')}-> {edge['target']}")
+        visibility = f" visibility={json.dumps(edge['visibility'])}" if "visibility" in edge else ""
+        lines.append(f"edge {edge['source']} -{edge['kind']}:{edge.get('line')}-> {edge['target']}{visibility}")
     return "\n".join(lines) + "\n"
 
 

@@ -21,6 +21,10 @@ namespace fs = std::filesystem;
 using rust_syntax::Item;
 using rust_syntax::ItemKind;
 
+// Far beyond any real crate; module ids spell out their whole path, so unbounded nesting
+// would grow them quadratically.
+constexpr std::size_t kMaxModuleDepth = 1000;
+
 constexpr std::array<std::string_view, 6> kWalkedKinds{"lib", "bin", "rlib", "dylib", "cdylib", "proc-macro"};
 constexpr std::array<std::string_view, 5> kLibraryKinds{"lib", "rlib", "dylib", "cdylib", "proc-macro"};
 
@@ -180,6 +184,10 @@ class TargetWalk {
       if (item.kind == ItemKind::Use) {
         add_use_entries(item, frame.module_id, frame.module_path, source);
       } else if (item.kind == ItemKind::Mod) {
+        if (frame.module_path.size() == kMaxModuleDepth) {
+          throw plugin_api::Error(fmt::format("modules nested deeper than {} levels", kMaxModuleDepth))
+              .context(fmt::format("parsing {}", plugin_api::text::path_text(file)));
+        }
         ModulePath child_path = frame.module_path;
         child_path.emplace_back(rust_syntax::item_name(item, source));
         std::string child_id = fmt::format("{}::{}", root_id_, fmt::join(child_path, "::"));

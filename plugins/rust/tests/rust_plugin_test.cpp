@@ -1,0 +1,145 @@
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_rust/rust_plugin.hpp"
+#include "scratch_tree.hpp"
+
+namespace quorvix::plugin_rust {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::Pair;
+using test_support::ScopedCwd;
+using test_support::ScopedEnv;
+using test_support::ScratchTree;
+
+std::string analysis_error(const std::filesystem::path& root) {
+  try {
+    RustPlugin().analyze(root, "files", {});
+  } catch (const plugin_api::Error& error) {
+    EXPECT_TRUE(error.causes().empty());
+    return error.what();
+  }
+  return "";
+}
+
+std::string offline_advice(const std::string& manifest, const std::string& cargo_error) {
+  return "cargo metadata (offline) failed for " + manifest +
+         "\n\nquorvix is an offline tool — it never downloads dependencies. It reads the dependency graph from "
+         "cargo's local cache, which must already be populated for this project.\n\nWarm the cache once (with "
+         "network), then re-run quorvix:\n    cargo metadata --manifest-path " +
+         manifest +
+         " >/dev/null\n(a prior `cargo build` / `cargo fetch` works too).\n\nIn CI: run quorvix on the same "
+         "image/cache as your build or test jobs, where the cache is already warm.\n\nUnderlying cargo error: " +
+         cargo_error;
+}
+
+TEST(RustPluginAnalyze, CargoThatCannotRunGivesTheOfflineAdvice) {
+  ScratchTree tree;
+  const std::string manifest = (tree.root() / "Cargo.toml").string();
+  {
+    ScopedEnv cargo("CARGO", (tree.root() / "no-such-cargo").string());
+    EXPECT_EQ(analysis_error(tree.root()),
+              offline_advice(manifest, "failed to start `cargo metadata`: No such file or directory (os error 2)"));
+  }
+  {
+    auto failing = tree.write("failing-cargo", "#!/bin/sh\necho 'error: it broke' >&2\nexit 101\n", true);
+    ScopedEnv cargo("CARGO", failing.string());
+    EXPECT_EQ(analysis_error(tree.root()),
+              offline_advice(manifest, "`cargo metadata` exited with an error: error: it broke"));
+  }
+  {
+    auto garbled = tree.write("garbled-cargo", "#!/bin/sh\necho '{\"packages\": []}'\n", true);
+    ScopedEnv cargo("CARGO", garbled.string());
+    EXPECT_EQ(analysis_error(tree.root()),
+              offline_advice(manifest, "failed to interpret `cargo metadata`'s json: missing field `workspace_members` "
+                                       "at line 1 column 1"));
+  }
+}
+
+TEST(RustPluginAnalyze, ProgramsNamedByTheTreesCargoConfigurationDoNotRun) {
+  ScratchTree tree;
+  tree.write("Cargo.toml", "[package]\nname = \"w\"\nversion = \"0.1.0\"\nedition = \"2021\"\n");
+  tree.write("src/main.rs", "fn main() {}\n");
+  const auto marker = tree.root() / "MARKER";
+  auto wrapper = tree.write("wrap.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\nexec \"$@\"\n", true);
+  // cargo reads the configuration of the directory it runs in, as when quorvix runs in the tree.
+  ScopedCwd in_tree(tree.root());
+  for (const char* key : {"rustc-wrapper", "rustc-workspace-wrapper", "rustc"}) {
+    tree.write(".cargo/config.toml", std::string("[build]\n") + key + " = \"" + wrapper.string() + "\"\n");
+    ScopedEnv cargo("CARGO", std::nullopt);
+    auto graph = RustPlugin().analyze(tree.root(), "files", {});
+    EXPECT_EQ(graph.nodes.size(), 1u) << key;
+    EXPECT_FALSE(std::filesystem::exists(marker)) << key;
+  }
+}
+
+TEST(RustPluginVersions, SecondWordOfRustcVersion) {
+  ScratchTree tree;
+  const std::vector<std::pair<std::string, plugin_api::ToolVersions>> cases{
+      {"echo 'rustc 1.79.0 (129f3b996 2024-06-10)'", {{"rustc", "1.79.0"}}},
+      {"echo rustc", {{"rustc", "unknown"}}},
+      {"echo 'rustc 1.0'; exit 1", {}},
+  };
+  for (const auto& [script, expected] : cases) {
+    tree.write("bin/rustc", "#!/bin/sh\n" + script + "\n", true);
+    ScopedEnv path("PATH", (tree.root() / "bin").string());
+    EXPECT_EQ(RustPlugin().versions(tree.root(), {}), expected) << script;
+  }
+  ScopedEnv path("PATH", (tree.root() / "empty").string());
+  EXPECT_TRUE(RustPlugin().versions(tree.root(), {}).empty());
+}
+
+TEST(RustPluginPresets, LinksBesideTheFirstLinkedDefault) {
+  auto preset = [](std::string id, std::optional<std::string> doc_url) {
+    plugin_api::Preset out;
+    out.id = std::move(id);
+    out.doc_url = std::move(doc_url);
+    return out;
+  };
+  auto urls = [](const std::vector<plugin_api::Preset>& presets) {
+    std::vector<std::string> out;
+    for (const auto& p : presets) out.push_back(p.id + "=" + p.label + ":" + p.doc_url.value_or("-"));
+    return out;
+  };
+  EXPECT_THAT(urls(RustPlugin().presets({preset("ADP", std::nullopt), preset("SRP", "https://x/docs/rust/srp.md")}, {})),
+              ElementsAre("ADP=:-", "SRP=:https://x/docs/rust/srp.md", "HK=HK:https://x/docs/rust/henry-kafura-coupling.md",
+                          "SLOC=SLOC:https://x/docs/rust/module-size.md",
+                          "FANIN=FANIN:https://x/docs/rust/fan-in-afferent-coupling.md",
+                          "FANOUT=FANOUT:https://x/docs/rust/fan-out-efferent-coupling.md"));
+  EXPECT_THAT(urls(RustPlugin().presets({preset("A", "no-slash"), preset("B", "https://x/y.md")}, {})),
+              ElementsAre("A=:no-slash", "B=:https://x/y.md", "HK=HK:-", "SLOC=SLOC:-", "FANIN=FANIN:-", "FANOUT=FANOUT:-"));
+  auto own = RustPlugin().presets({}, {});
+  ASSERT_EQ(own.size(), 4u);
+  EXPECT_EQ(own[2].title, "Fan-in — Afferent Coupling");
+  EXPECT_THAT(own[0].connections, ElementsAre("in", "out"));
+  EXPECT_TRUE(own[0].prompt.ends_with("Keep existing API contracts intact."));
+}
+
+TEST(RustPluginDescription, MarkersTestPathsLevelAndThresholds) {
+  ScratchTree tree;
+  RustPlugin plugin;
+  EXPECT_FALSE(plugin.detect(tree.root(), {}));
+  std::filesystem::create_directory(tree.root() / "Cargo.toml");
+  EXPECT_TRUE(plugin.detect(tree.root(), {}));
+  for (const auto& [path, expected] : std::vector<std::pair<std::string, bool>>{
+           {"tests", true}, {"tests/a.rs", true}, {"benches/x/y.rs", true}, {"src/tests/a.rs", false}, {"Tests/a.rs", false}}) {
+    EXPECT_EQ(plugin.is_test_path(path), expected) << path;
+  }
+  auto levels = plugin.levels();
+  ASSERT_EQ(levels.size(), 1u);
+  EXPECT_EQ(levels[0].grouping->key, "crate");
+  EXPECT_TRUE(levels[0].edge_kinds.at("uses").flow);
+  EXPECT_FALSE(levels[0].edge_kinds.at("super").flow);
+  EXPECT_EQ(levels[0].edge_kinds.at("reexports").label, "reexport");
+  auto thresholds = plugin.thresholds();
+  EXPECT_EQ(thresholds.at("hk").warning, 10000000);
+  EXPECT_EQ(thresholds.at("items").info, 20);
+}
+
+}  // namespace
+}  // namespace quorvix::plugin_rust
