@@ -5,6 +5,7 @@
 #include <cctype>
 #include <utility>
 
+#include "field.hpp"
 #include "quorvix/metrics/node.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/rust_syntax/paths.hpp"
@@ -14,12 +15,6 @@ namespace quorvix::rust_syntax {
 namespace {
 
 using metrics::node_text;
-
-std::optional<TSNode> field(TSNode node, std::string_view name) {
-  TSNode child = ts_node_child_by_field_name(node, name.data(), static_cast<std::uint32_t>(name.size()));
-  if (ts_node_is_null(child)) return std::nullopt;
-  return child;
-}
 
 constexpr std::array<std::pair<std::string_view, ItemKind>, 15> kItemKinds{{
     {"const_item", ItemKind::Const},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "field.hpp"
 #include "quorvix/metrics/node.hpp"
 
 namespace quorvix::rust_syntax {
@@ -10,12 +11,6 @@ namespace quorvix::rust_syntax {
 namespace {
 
 using metrics::node_text;
-
-std::optional<TSNode> field(TSNode node, std::string_view name) {
-  TSNode child = ts_node_child_by_field_name(node, name.data(), static_cast<std::uint32_t>(name.size()));
-  if (ts_node_is_null(child)) return std::nullopt;
-  return child;
-}
 
 bool is_segment(std::string_view type) {
   return type == "identifier" || type == "type_identifier" || type == "self" || type == "super" ||
