@@ -12,6 +12,7 @@
 #include "quorvix/metrics/spaces.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/text.hpp"
+#include "strip_test_items.hpp"
 
 namespace quorvix::complexity {
 
@@ -94,14 +95,16 @@ std::size_t annotate(std::vector<plugin_api::Node>& nodes, const plugin_api::Fil
     if (!extension || !plugin_api::text::is_valid_utf8(*extension)) continue;
     const std::optional<LANG> language = metrics::language_for_extension(*extension);
     if (!language) continue;
-    const std::optional<std::string> source = plugin_api::read_file_if_regular(file, plugin_api::kSourceFileLimit);
-    if (!source) continue;
+    std::optional<std::string> read = plugin_api::read_file_if_regular(file, plugin_api::kSourceFileLimit);
+    if (!read) continue;
+    StrippedSource source{std::move(*read), 0};
+    if (*language == LANG::Rust) source = strip_test_items(std::move(source.text));
 
-    const metrics::Tree tree = metrics::parse_source(*language, *source);
+    const metrics::Tree tree = metrics::parse_source(*language, source.text);
     const std::optional<metrics::MetricSpace> unit =
-        metrics::measure_spaces(metrics::rules_for(*language), tree.get_root(), *source, file.native());
+        metrics::measure_spaces(metrics::rules_for(*language), tree.get_root(), source.text, file.native());
     if (!unit) continue;
-    write_metrics(node.attributes, *unit, 0);
+    write_metrics(node.attributes, *unit, static_cast<double>(source.tloc));
     ++annotated;
   }
   return annotated;

@@ -55,7 +55,12 @@ Attribute read_attribute(TSNode attribute_item, std::string_view source) {
     attribute.arguments = field(child, "arguments");
     attribute.value = field(child, "value");
     if (ts_node_named_child_count(child) > 0) {
-      attribute.path = path_segments(ts_node_named_child(child, 0), source).value_or(Segments{});
+      TSNode path = ts_node_named_child(child, 0);
+      attribute.path = path_segments(path, source).value_or(Segments{});
+      // `::test` is no single identifier: keep the leading colons as an empty first segment.
+      if (std::string_view(ts_node_type(path)) == "scoped_identifier" && !field(path, "path")) {
+        attribute.path.insert(attribute.path.begin(), "");
+      }
     }
     return false;
   });
@@ -169,8 +174,7 @@ Visibility item_visibility(const Item& item, std::string_view source) {
 }
 
 bool token_tree_mentions_test(TSNode token_tree, std::string_view source) {
-  std::string_view text = node_text(token_tree, source);
-  if (std::string_view(ts_node_type(token_tree)) != "token_tree" || !text.starts_with('(')) return false;
+  if (std::string_view(ts_node_type(token_tree)) != "token_tree") return false;
   bool found = false;
   TSTreeCursor cursor = ts_tree_cursor_new(token_tree);
   bool descend = true;
@@ -188,6 +192,14 @@ bool token_tree_mentions_test(TSNode token_tree, std::string_view source) {
   return found;
 }
 
+bool is_test_marker(const Attribute& attribute) {
+  return attribute.path == std::vector<std::string>{"test"} || attribute.path == std::vector<std::string>{"bench"};
+}
+
+bool is_cfg(const Attribute& attribute) {
+  return attribute.arguments && attribute.path == std::vector<std::string>{"cfg"};
+}
+
 bool is_test_only_item(const Item& item, std::string_view source) {
   switch (item.kind) {
     case ItemKind::ExternCrate:
@@ -198,10 +210,9 @@ bool is_test_only_item(const Item& item, std::string_view source) {
       break;
   }
   return std::any_of(item.attributes.begin(), item.attributes.end(), [&](const Attribute& attribute) {
-    if (attribute.path.size() != 1) return false;
-    const std::string& name = attribute.path.front();
-    if (name == "test" || name == "bench") return true;
-    return name == "cfg" && attribute.arguments && token_tree_mentions_test(*attribute.arguments, source);
+    if (is_test_marker(attribute)) return true;
+    return is_cfg(attribute) && node_text(*attribute.arguments, source).starts_with('(') &&
+           token_tree_mentions_test(*attribute.arguments, source);
   });
 }
 

@@ -110,6 +110,7 @@ TEST(IsTestOnlyItem, TestMarkersAndCfgsThatMentionTest) {
       {"#[cfg(feature = \"test\")] struct S;", false},
       {"#[cfg[test]] struct S;", false},
       {"#[tokio::test] async fn f() {}", false},
+      {"#[::test] fn f() {}", false},
       {"#[cfg(testing)] fn f() {}", false},
       {"#[cfg(test)] extern crate x;", false},
       {"#[cfg(test)] extern \"C\" {}", false},

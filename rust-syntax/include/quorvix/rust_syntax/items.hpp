@@ -63,10 +63,17 @@ struct Visibility {
 };
 Visibility item_visibility(const Item& item, std::string_view source);
 
-// A `cfg` argument list: parenthesised and holding the identifier `test` at any depth.
+// Whether the identifier `test` stands anywhere in a token tree, nested groups included;
+// literals and punctuation never count.
 bool token_tree_mentions_test(TSNode token_tree, std::string_view source);
 
-// An item that only exists for tests: a test or bench marker, or a cfg that mentions test.
+// `#[test]` or `#[bench]`, in any form; a path of more segments is not one.
+bool is_test_marker(const Attribute& attribute);
+// `#[cfg ...]` with an argument list.
+bool is_cfg(const Attribute& attribute);
+
+// An item of the module tree that only exists for tests: a test or bench marker, or a
+// `cfg(...)` list that mentions test.
 bool is_test_only_item(const Item& item, std::string_view source);
 
 // The value of a string literal (escapes decoded) or raw string literal; nothing for any
