@@ -2,7 +2,8 @@
 """Runs `quorvix report` on a copy of a fixture project and compares the graph of its JSON
 snapshot (nodes with their plugin attributes, edges with their kinds, lines and visibility) with a golden file.
 
-Usage: graph_e2e.py QUORVIX FIXTURE GOLDEN [QUORVIX ARGUMENTS...]
+Usage: graph_e2e.py QUORVIX FIXTURE GOLDEN [--show KEY,KEY...] [QUORVIX ARGUMENTS...]
+--show lists node attributes to print besides the plugin's own (metrics, for instance).
 Set UPDATE_GOLDEN=1 to write the actual graph as the new golden file.
 """
 import json
@@ -15,11 +16,11 @@ import tempfile
 PLUGIN_ATTRIBUTES = ("loc", "visibility", "external", "crate", "items", "version", "path")
 
 
-def graph_text(snapshot):
+def graph_text(snapshot, attribute_keys):
     graph = snapshot["graphs"]["files"]
     lines = [f"plugin {snapshot['plugin']}"]
     for node in graph["nodes"]:
-        attributes = " ".join(f"{key}={json.dumps(node[key])}" for key in PLUGIN_ATTRIBUTES if key in node)
+        attributes = " ".join(f"{key}={json.dumps(node[key])}" for key in attribute_keys if key in node)
         lines.append(f"node {node['id']} {node['kind']} {node['name']} {attributes}")
     for edge in graph["edges"]:
         visibility = f" visibility={json.dumps(edge['visibility'])}" if "visibility" in edge else ""
@@ -29,6 +30,10 @@ def graph_text(snapshot):
 
 def main():
     binary, fixture, golden, *args = sys.argv[1:]
+    attribute_keys = PLUGIN_ATTRIBUTES
+    if args[:1] == ["--show"]:
+        attribute_keys += tuple(args[1].split(","))
+        args = args[2:]
     with tempfile.TemporaryDirectory(prefix="quorvix-graph-") as scratch:
         work = os.path.join(scratch, "work")
         shutil.copytree(fixture, work, symlinks=True)
@@ -37,7 +42,7 @@ def main():
                                 cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
     if result.returncode != 0:
         sys.exit(f"quorvix exited with {result.returncode}:\n{result.stderr.decode(errors='replace')}")
-    actual = graph_text(json.loads(result.stdout))
+    actual = graph_text(json.loads(result.stdout), attribute_keys)
     if os.environ.get("UPDATE_GOLDEN"):
         with open(golden, "w", encoding="utf-8") as f:
             f.write(actual)
