@@ -102,6 +102,7 @@ CargoMetadata read_workspace_metadata(const std::string& label, const std::files
   request.label = label;
   request.argv = {cargo_program(), "metadata", "--format-version", "1", "--manifest-path", manifest.string()};
   request.argv.insert(request.argv.end(), extra_args.begin(), extra_args.end());
+  request.environment = plugin_api::rust_tool_environment();
   plugin_api::CommandOutcome outcome = plugin_api::run_command(request);
   if (!outcome.started()) {
     throw plugin_api::Error(fmt::format("failed to start `cargo metadata`: {}", *outcome.start_error));

@@ -35,6 +35,7 @@ plugin_api::CommandOutcome run_rustc_version(const std::string& label) {
   plugin_api::CommandRequest request;
   request.label = label;
   request.argv = {"rustc", "--version"};
+  request.environment = plugin_api::rust_tool_environment();
   return plugin_api::run_command(request);
 }
 
