@@ -3,13 +3,16 @@
 // (bench/real-rust-crates.sh shows how a copy of Debian's crate sources resolves offline.)
 // Besides the whole analysis it times `cargo metadata` alone, reading and parsing the
 // module files alone, and parsing plus the syntax adapter's work on them (items, paths,
-// use trees), so the share of each can be read off.
+// use trees), so the share of each can be read off. Then the "complexity" stage on the same
+// files, and the Rust test-item removal alone, which that stage runs before measuring.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "quorvix/complexity/annotate.hpp"
+#include "quorvix/complexity/strip_test_items.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_rust/cargo_metadata.hpp"
 #include "quorvix/plugin_rust/rust_plugin.hpp"
@@ -77,6 +80,26 @@ void parse_and_adapter(benchmark::State& state, const std::vector<fs::path>& fil
   count_files(state, files.size());
 }
 
+void complexity_stage(benchmark::State& state, const fs::path& root, std::size_t files) {
+  const auto graph = rust::RustPlugin().analyze(root, "files", {});
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto nodes = graph.nodes;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(quorvix::complexity::annotate(nodes, graph.file_paths));
+  }
+  count_files(state, files);
+}
+
+void test_item_removal(benchmark::State& state, const std::vector<fs::path>& files) {
+  std::vector<std::string> texts;
+  for (const auto& file : files) texts.push_back(quorvix::plugin_api::read_utf8_file(file));
+  for (auto _ : state) {
+    for (const auto& text : texts) benchmark::DoNotOptimize(quorvix::complexity::strip_test_items(text).tloc);
+  }
+  count_files(state, files.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +114,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("cargo_metadata/rust", cargo_metadata, root)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("read_and_parse/rust", read_and_parse, files)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("parse_and_adapter/rust", parse_and_adapter, files)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("complexity/rust", complexity_stage, root, files.size())->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("test_item_removal/rust", test_item_removal, files)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -12,7 +12,7 @@
 #include "quorvix/metrics/spaces.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/text.hpp"
-#include "strip_test_items.hpp"
+#include "quorvix/complexity/strip_test_items.hpp"
 
 namespace quorvix::complexity {
 

@@ -1,4 +1,4 @@
-#include "strip_test_items.hpp"
+#include "quorvix/complexity/strip_test_items.hpp"
 
 #include <algorithm>
 #include <string_view>
@@ -86,7 +86,7 @@ StrippedSource strip_test_items(std::string source) {
     kept.append(line);
     kept += '\n';
   }
-  if (kept.empty()) kept = "\n";
+  if (kept.empty()) kept.push_back('\n');
   return {std::move(kept), static_cast<std::int64_t>(removed.size())};
 }
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "strip_test_items.hpp"
+#include "quorvix/complexity/strip_test_items.hpp"
 
 namespace quorvix::complexity {
 namespace {
