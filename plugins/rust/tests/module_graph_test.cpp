@@ -9,7 +9,7 @@
 
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_rust/module_graph.hpp"
-#include "scratch_tree.hpp"
+#include "quorvix/test_support/scratch.hpp"
 
 namespace quorvix::plugin_rust {
 namespace {
@@ -17,34 +17,35 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsSupersetOf;
-using test_support::ScratchTree;
+using quorvix::test_support::ScratchDir;
+using quorvix::test_support::write_file;
 
 constexpr const char* kPackageId = "path+file:///pkg#0.1.0";
 
 // One workspace member "pkg" with the given targets (name, kind, source below the tree).
-CargoMetadata single_package(const ScratchTree& tree, std::vector<CargoTarget> targets) {
-  for (auto& target : targets) target.src_path = (tree.root() / target.src_path).string();
+CargoMetadata single_package(const ScratchDir& tree, std::vector<CargoTarget> targets) {
+  for (auto& target : targets) target.src_path = (tree.path() / target.src_path).string();
   CargoMetadata metadata;
-  metadata.packages.push_back({kPackageId, "pkg", "0.1.0", (tree.root() / "Cargo.toml").string(), std::move(targets)});
+  metadata.packages.push_back({kPackageId, "pkg", "0.1.0", (tree.path() / "Cargo.toml").string(), std::move(targets)});
   metadata.workspace_members = {kPackageId};
   return metadata;
 }
 
-CargoMetadata library_only(const ScratchTree& tree) { return single_package(tree, {{"pkg", {"lib"}, "src/lib.rs"}}); }
+CargoMetadata library_only(const ScratchDir& tree) { return single_package(tree, {{"pkg", {"lib"}, "src/lib.rs"}}); }
 
-plugin_api::Graph analyse(const ScratchTree& tree, const CargoMetadata& metadata, bool skip_tests = true) {
+plugin_api::Graph analyse(const ScratchDir& tree, const CargoMetadata& metadata, bool skip_tests = true) {
   ModuleGraph graph;
   package_crate_records(metadata, graph);
-  build_module_graph(metadata, tree.root(), skip_tests, graph);
+  build_module_graph(metadata, tree.path(), skip_tests, graph);
   return assemble_file_graph(graph);
 }
 
-std::string relative(const ScratchTree& tree, const std::string& id) {
-  std::string prefix = tree.root().string() + "/";
+std::string relative(const ScratchDir& tree, const std::string& id) {
+  std::string prefix = tree.path().string() + "/";
   return id.starts_with(prefix) ? id.substr(prefix.size()) : id;
 }
 
-std::vector<std::string> edge_lines(const ScratchTree& tree, const plugin_api::Graph& graph) {
+std::vector<std::string> edge_lines(const ScratchDir& tree, const plugin_api::Graph& graph) {
   std::vector<std::string> lines;
   for (const auto& edge : graph.edges) {
     std::string line = edge.line ? std::to_string(*edge.line) : "-";
@@ -63,19 +64,19 @@ std::vector<std::string> error_chain(const std::function<void()>& body) {
 }
 
 TEST(UseResolution, SelfSuperGlobsAndGroups) {
-  ScratchTree tree;
-  tree.write("src/lib.rs", "pub mod a;\nmod x;\n");
-  tree.write("src/a.rs", "pub mod b;\npub mod c;\n");
-  tree.write("src/a/b.rs",
+  ScratchDir tree;
+  write_file(tree / "src/lib.rs", "pub mod a;\nmod x;\n");
+  write_file(tree / "src/a.rs", "pub mod b;\npub mod c;\n");
+  write_file(tree / "src/a/b.rs",
              "use super::c::*;\n"
              "pub use super::*;\n"
              "use self::inner::Y;\n"
              "use self::Z;\n"
              "use crate::{self, x::B};\n"
              "mod inner;\n");
-  tree.write("src/a/b/inner.rs", "");
-  tree.write("src/a/c.rs", "");
-  tree.write("src/x.rs", "");
+  write_file(tree / "src/a/b/inner.rs", "");
+  write_file(tree / "src/a/c.rs", "");
+  write_file(tree / "src/x.rs", "");
   EXPECT_THAT(edge_lines(tree, analyse(tree, library_only(tree))),
               IsSupersetOf({"src/a/b.rs uses:1 src/a/c.rs", "src/a/b.rs reexports:2 src/a.rs",
                             "src/a/b.rs uses:3 src/a/b/inner.rs", "src/a/b.rs uses:5 src/lib.rs",
@@ -83,28 +84,28 @@ TEST(UseResolution, SelfSuperGlobsAndGroups) {
 }
 
 TEST(UseResolution, ReexportChainsStopAfterEightSteps) {
-  ScratchTree tree;
+  ScratchDir tree;
   // lib re-exports Item from m1, m1 from m2, ... m9 defines it: a consumer's path follows
   // eight re-exports and stops in m9's re-exporter, m8... counted from the root's own entry.
   std::string lib = "mod consumer;\n";
   for (int i = 1; i <= 10; ++i) lib += "mod m" + std::to_string(i) + ";\n";
   lib += "pub use m1::Item;\n";
-  tree.write("src/lib.rs", lib);
+  write_file(tree / "src/lib.rs", lib);
   for (int i = 1; i <= 9; ++i) {
-    tree.write("src/m" + std::to_string(i) + ".rs", "pub use crate::m" + std::to_string(i + 1) + "::Item;\n");
+    write_file(tree / ("src/m" + std::to_string(i) + ".rs"), "pub use crate::m" + std::to_string(i + 1) + "::Item;\n");
   }
-  tree.write("src/m10.rs", "pub struct Item;\n");
-  tree.write("src/consumer.rs", "use crate::Item;\n");
+  write_file(tree / "src/m10.rs", "pub struct Item;\n");
+  write_file(tree / "src/consumer.rs", "use crate::Item;\n");
   auto edges = edge_lines(tree, analyse(tree, library_only(tree)));
   EXPECT_THAT(edges, IsSupersetOf({"src/consumer.rs uses:1 src/m8.rs"}));
 }
 
 TEST(UseResolution, CyclicReexportsEndAndPathEntriesComeFirst) {
-  ScratchTree tree;
-  tree.write("src/lib.rs", "mod a;\nmod b;\nmod user;\npub use a::Loop;\n");
-  tree.write("src/a.rs", "pub use crate::b::Loop;\n");
-  tree.write("src/b.rs", "pub use crate::a::Loop;\n");
-  tree.write("src/user.rs", "use crate::a::Y;\nfn f() { crate::a::X::new(); }\n");
+  ScratchDir tree;
+  write_file(tree / "src/lib.rs", "mod a;\nmod b;\nmod user;\npub use a::Loop;\n");
+  write_file(tree / "src/a.rs", "pub use crate::b::Loop;\n");
+  write_file(tree / "src/b.rs", "pub use crate::a::Loop;\n");
+  write_file(tree / "src/user.rs", "use crate::a::Y;\nfn f() { crate::a::X::new(); }\n");
   auto edges = edge_lines(tree, analyse(tree, library_only(tree)));
   // The path in code gives the one "uses" edge to a.rs, without a line.
   EXPECT_THAT(edges, IsSupersetOf({"src/user.rs uses:- src/a.rs"}));
@@ -112,10 +113,10 @@ TEST(UseResolution, CyclicReexportsEndAndPathEntriesComeFirst) {
 }
 
 TEST(ModuleTree, LibraryAndBinaryDeclaringOneModule) {
-  ScratchTree tree;
-  tree.write("src/lib.rs", "pub mod util;\n");
-  tree.write("src/main.rs", "mod util;\nfn main() { util::run(); }\n");
-  tree.write("src/util.rs", "pub fn run() {}\n");
+  ScratchDir tree;
+  write_file(tree / "src/lib.rs", "pub mod util;\n");
+  write_file(tree / "src/main.rs", "mod util;\nfn main() { util::run(); }\n");
+  write_file(tree / "src/util.rs", "pub fn run() {}\n");
   auto graph = analyse(tree, single_package(tree, {{"pkg", {"lib"}, "src/lib.rs"}, {"pkg", {"bin"}, "src/main.rs"}}));
   ASSERT_EQ(graph.nodes.size(), 3u);
   // The binary's util record keeps main.rs as its path, so main.rs takes its visibility.
@@ -126,11 +127,11 @@ TEST(ModuleTree, LibraryAndBinaryDeclaringOneModule) {
 }
 
 TEST(ModuleTree, LinesAndItemsOfEachFile) {
-  ScratchTree tree;
-  tree.write("src/lib.rs", "mod one;\nmod newline;\nmod empty;\n");
-  tree.write("src/one.rs", "pub struct One;");
-  tree.write("src/newline.rs", "use a::b;\nuse c::d;\nstruct S;\nimpl S {}\n#[cfg(test)]\nmod tests {\n}\n");
-  tree.write("src/empty.rs", "");
+  ScratchDir tree;
+  write_file(tree / "src/lib.rs", "mod one;\nmod newline;\nmod empty;\n");
+  write_file(tree / "src/one.rs", "pub struct One;");
+  write_file(tree / "src/newline.rs", "use a::b;\nuse c::d;\nstruct S;\nimpl S {}\n#[cfg(test)]\nmod tests {\n}\n");
+  write_file(tree / "src/empty.rs", "");
   auto graph = analyse(tree, library_only(tree));
   auto attribute = [&](std::size_t node, const char* key) {
     auto found = graph.nodes[node].attributes.find(key);
@@ -144,20 +145,20 @@ TEST(ModuleTree, LinesAndItemsOfEachFile) {
 }
 
 TEST(ModuleTree, PathAttributesAndLookupRules) {
-  ScratchTree tree;
-  tree.write("outside.rs", "this is not rust {");
-  tree.write("ws/src/lib.rs",
+  ScratchDir tree;
+  write_file(tree / "outside.rs", "this is not rust {");
+  write_file(tree / "ws/src/lib.rs",
              "mod foo;\n"
              "#[path = \"../../outside.rs\"]\nmod escaped;\n"
              "#[path = \"../other/up.rs\"]\nmod up;\n"
              "#[path = \"gone.rs\"]\nmod gone;\n");
-  tree.write("ws/src/foo.rs", "mod bar;\n");
-  tree.write("ws/src/foo/bar/mod.rs", "");
-  tree.write("ws/other/up.rs", "");
-  tree.write("ws/src/gone/mod.rs", "");
+  write_file(tree / "ws/src/foo.rs", "mod bar;\n");
+  write_file(tree / "ws/src/foo/bar/mod.rs", "");
+  write_file(tree / "ws/other/up.rs", "");
+  write_file(tree / "ws/src/gone/mod.rs", "");
   CargoMetadata metadata = single_package(tree, {{"pkg", {"lib"}, "ws/src/lib.rs"}});
   ModuleGraph graph;
-  build_module_graph(metadata, tree.root() / "ws", true, graph);
+  build_module_graph(metadata, tree.path() / "ws", true, graph);
   std::vector<std::string> paths;
   for (const auto& record : graph.records) paths.push_back(relative(tree, record.path));
   // The root, foo, the escaped and the missing module stay with lib.rs, up keeps its dots.
@@ -166,13 +167,13 @@ TEST(ModuleTree, PathAttributesAndLookupRules) {
 }
 
 TEST(ModuleTree, BadInputEndsInAResultOrAClearError) {
-  ScratchTree tree;
-  tree.write("src/lib.rs", "mod broken;\n");
+  ScratchDir tree;
+  write_file(tree / "src/lib.rs", "mod broken;\n");
   auto chain_for = [&](const std::string& content) {
-    tree.write("src/broken.rs", content);
+    write_file(tree / "src/broken.rs", content);
     return error_chain([&] { analyse(tree, library_only(tree)); });
   };
-  const std::string broken = (tree.root() / "src/broken.rs").string();
+  const std::string broken = (tree.path() / "src/broken.rs").string();
   EXPECT_THAT(chain_for("fn main() { \xff }\n"),
               ElementsAre("processing package pkg", "reading " + broken, "stream did not contain valid UTF-8"));
   auto syntax = chain_for("fn main( {\n");
@@ -180,38 +181,38 @@ TEST(ModuleTree, BadInputEndsInAResultOrAClearError) {
   EXPECT_EQ(syntax[1], "parsing " + broken);
   EXPECT_THAT(syntax[2], HasSubstr("line 1"));
 
-  std::filesystem::remove(tree.root() / "src/broken.rs");
-  std::filesystem::create_directory(tree.root() / "src/broken.rs");
+  std::filesystem::remove(tree.path() / "src/broken.rs");
+  std::filesystem::create_directory(tree.path() / "src/broken.rs");
   EXPECT_THAT(error_chain([&] { analyse(tree, library_only(tree)); }),
               ElementsAre("processing package pkg", "reading " + broken, HasSubstr("os error 21")));
 
-  std::filesystem::remove(tree.root() / "src/broken.rs");
+  std::filesystem::remove(tree.path() / "src/broken.rs");
   ASSERT_EQ(::mkfifo(broken.c_str(), 0600), 0);
   EXPECT_THAT(error_chain([&] { analyse(tree, library_only(tree)); }),
               ElementsAre("processing package pkg", "reading " + broken, "not a regular file"));
 
-  std::filesystem::remove(tree.root() / "src/broken.rs");
-  std::filesystem::create_symlink("broken.rs", tree.root() / "src/broken.rs");
+  std::filesystem::remove(tree.path() / "src/broken.rs");
+  std::filesystem::create_symlink("broken.rs", tree.path() / "src/broken.rs");
   auto graph = analyse(tree, library_only(tree));
   EXPECT_EQ(graph.nodes.size(), 1u);  // a link that loops counts as a missing file
 }
 
 TEST(ModuleTree, ModCyclesThroughPathAttributesEnd) {
-  ScratchTree tree;
-  tree.write("src/lib.rs", "mod a;\n");
-  tree.write("src/a.rs", "#[path = \"./a.rs\"]\nmod again;\n#[path = \"b.rs\"]\nmod b;\n");
-  tree.write("src/b.rs", "#[path = \"a.rs\"]\nmod a;\n");
+  ScratchDir tree;
+  write_file(tree / "src/lib.rs", "mod a;\n");
+  write_file(tree / "src/a.rs", "#[path = \"./a.rs\"]\nmod again;\n#[path = \"b.rs\"]\nmod b;\n");
+  write_file(tree / "src/b.rs", "#[path = \"a.rs\"]\nmod a;\n");
   auto graph = analyse(tree, library_only(tree));
   EXPECT_EQ(graph.nodes.size(), 3u);
 }
 
 TEST(ModuleTree, DeeplyNestedModulesAreRefused) {
-  ScratchTree tree;
+  ScratchDir tree;
   constexpr int depth = 100000;
   std::string source;
   for (int i = 0; i < depth; ++i) source += "mod m {";
   source += std::string(depth, '}');
-  tree.write("src/lib.rs", source);
+  write_file(tree / "src/lib.rs", source);
   auto chain = error_chain([&] { analyse(tree, library_only(tree)); });
   ASSERT_EQ(chain.size(), 3u);
   EXPECT_THAT(chain[2], HasSubstr("nested deeper than"));

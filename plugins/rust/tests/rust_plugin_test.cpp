@@ -6,16 +6,17 @@
 
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_rust/rust_plugin.hpp"
-#include "scratch_tree.hpp"
+#include "quorvix/test_support/scratch.hpp"
 
 namespace quorvix::plugin_rust {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::Pair;
-using test_support::ScopedCwd;
-using test_support::ScopedEnv;
-using test_support::ScratchTree;
+using quorvix::test_support::ScopedCwd;
+using quorvix::test_support::ScopedEnv;
+using quorvix::test_support::ScratchDir;
+using quorvix::test_support::write_file;
 
 std::string analysis_error(const std::filesystem::path& root) {
   try {
@@ -39,59 +40,59 @@ std::string offline_advice(const std::string& manifest, const std::string& cargo
 }
 
 TEST(RustPluginAnalyze, CargoThatCannotRunGivesTheOfflineAdvice) {
-  ScratchTree tree;
-  const std::string manifest = (tree.root() / "Cargo.toml").string();
+  ScratchDir tree;
+  const std::string manifest = (tree.path() / "Cargo.toml").string();
   {
-    ScopedEnv cargo("CARGO", (tree.root() / "no-such-cargo").string());
-    EXPECT_EQ(analysis_error(tree.root()),
+    ScopedEnv cargo("CARGO", (tree.path() / "no-such-cargo").string());
+    EXPECT_EQ(analysis_error(tree.path()),
               offline_advice(manifest, "failed to start `cargo metadata`: No such file or directory (os error 2)"));
   }
   {
-    auto failing = tree.write("failing-cargo", "#!/bin/sh\necho 'error: it broke' >&2\nexit 101\n", true);
+    auto failing = write_file(tree / "failing-cargo", "#!/bin/sh\necho 'error: it broke' >&2\nexit 101\n", true);
     ScopedEnv cargo("CARGO", failing.string());
-    EXPECT_EQ(analysis_error(tree.root()),
+    EXPECT_EQ(analysis_error(tree.path()),
               offline_advice(manifest, "`cargo metadata` exited with an error: error: it broke"));
   }
   {
-    auto garbled = tree.write("garbled-cargo", "#!/bin/sh\necho '{\"packages\": []}'\n", true);
+    auto garbled = write_file(tree / "garbled-cargo", "#!/bin/sh\necho '{\"packages\": []}'\n", true);
     ScopedEnv cargo("CARGO", garbled.string());
-    EXPECT_EQ(analysis_error(tree.root()),
+    EXPECT_EQ(analysis_error(tree.path()),
               offline_advice(manifest, "failed to interpret `cargo metadata`'s json: missing field `workspace_members` "
                                        "at line 1 column 1"));
   }
 }
 
 TEST(RustPluginAnalyze, ProgramsNamedByTheTreesCargoConfigurationDoNotRun) {
-  ScratchTree tree;
-  tree.write("Cargo.toml", "[package]\nname = \"w\"\nversion = \"0.1.0\"\nedition = \"2021\"\n");
-  tree.write("src/main.rs", "fn main() {}\n");
-  const auto marker = tree.root() / "MARKER";
-  auto wrapper = tree.write("wrap.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\nexec \"$@\"\n", true);
+  ScratchDir tree;
+  write_file(tree / "Cargo.toml", "[package]\nname = \"w\"\nversion = \"0.1.0\"\nedition = \"2021\"\n");
+  write_file(tree / "src/main.rs", "fn main() {}\n");
+  const auto marker = tree.path() / "MARKER";
+  auto wrapper = write_file(tree / "wrap.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\nexec \"$@\"\n", true);
   // cargo reads the configuration of the directory it runs in, as when quorvix runs in the tree.
-  ScopedCwd in_tree(tree.root());
+  ScopedCwd in_tree(tree.path());
   for (const char* key : {"rustc-wrapper", "rustc-workspace-wrapper", "rustc"}) {
-    tree.write(".cargo/config.toml", std::string("[build]\n") + key + " = \"" + wrapper.string() + "\"\n");
+    write_file(tree / ".cargo/config.toml", std::string("[build]\n") + key + " = \"" + wrapper.string() + "\"\n");
     ScopedEnv cargo("CARGO", std::nullopt);
-    auto graph = RustPlugin().analyze(tree.root(), "files", {});
+    auto graph = RustPlugin().analyze(tree.path(), "files", {});
     EXPECT_EQ(graph.nodes.size(), 1u) << key;
     EXPECT_FALSE(std::filesystem::exists(marker)) << key;
   }
 }
 
 TEST(RustPluginVersions, SecondWordOfRustcVersion) {
-  ScratchTree tree;
+  ScratchDir tree;
   const std::vector<std::pair<std::string, plugin_api::ToolVersions>> cases{
       {"echo 'rustc 1.79.0 (129f3b996 2024-06-10)'", {{"rustc", "1.79.0"}}},
       {"echo rustc", {{"rustc", "unknown"}}},
       {"echo 'rustc 1.0'; exit 1", {}},
   };
   for (const auto& [script, expected] : cases) {
-    tree.write("bin/rustc", "#!/bin/sh\n" + script + "\n", true);
-    ScopedEnv path("PATH", (tree.root() / "bin").string());
-    EXPECT_EQ(RustPlugin().versions(tree.root(), {}), expected) << script;
+    write_file(tree / "bin/rustc", "#!/bin/sh\n" + script + "\n", true);
+    ScopedEnv path("PATH", (tree.path() / "bin").string());
+    EXPECT_EQ(RustPlugin().versions(tree.path(), {}), expected) << script;
   }
-  ScopedEnv path("PATH", (tree.root() / "empty").string());
-  EXPECT_TRUE(RustPlugin().versions(tree.root(), {}).empty());
+  ScopedEnv path("PATH", (tree.path() / "empty").string());
+  EXPECT_TRUE(RustPlugin().versions(tree.path(), {}).empty());
 }
 
 TEST(RustPluginPresets, LinksBesideTheFirstLinkedDefault) {
@@ -121,11 +122,11 @@ TEST(RustPluginPresets, LinksBesideTheFirstLinkedDefault) {
 }
 
 TEST(RustPluginDescription, MarkersTestPathsLevelAndThresholds) {
-  ScratchTree tree;
+  ScratchDir tree;
   RustPlugin plugin;
-  EXPECT_FALSE(plugin.detect(tree.root(), {}));
-  std::filesystem::create_directory(tree.root() / "Cargo.toml");
-  EXPECT_TRUE(plugin.detect(tree.root(), {}));
+  EXPECT_FALSE(plugin.detect(tree.path(), {}));
+  std::filesystem::create_directory(tree.path() / "Cargo.toml");
+  EXPECT_TRUE(plugin.detect(tree.path(), {}));
   for (const auto& [path, expected] : std::vector<std::pair<std::string, bool>>{
            {"tests", true}, {"tests/a.rs", true}, {"benches/x/y.rs", true}, {"src/tests/a.rs", false}, {"Tests/a.rs", false}}) {
     EXPECT_EQ(plugin.is_test_path(path), expected) << path;
