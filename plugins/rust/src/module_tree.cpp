@@ -274,6 +274,8 @@ std::string module_key(const ModulePath& path) { return fmt::format("{}", fmt::j
 
 void build_module_graph(const CargoMetadata& metadata, const fs::path& root, bool skip_tests, ModuleGraph& graph) {
   std::unordered_set<std::string> members(metadata.workspace_members.begin(), metadata.workspace_members.end());
+  std::error_code error;
+  const fs::path real_root = fs::weakly_canonical(root, error);
   CrateTables crates;
   std::vector<TargetScope> scopes;
   for (const auto& package : metadata.packages) {
@@ -284,7 +286,7 @@ void build_module_graph(const CargoMetadata& metadata, const fs::path& root, boo
     for (const auto& target : package.targets) {
       if (std::none_of(target.kind.begin(), target.kind.end(), is_walked_kind)) continue;
       TargetScope scope;
-      TargetWalk walk(graph, root, skip_tests, visited_files);
+      TargetWalk walk(graph, error ? root : real_root, skip_tests, visited_files);
       plugin_api::with_context(fmt::format("processing package {}", package.name),
                                [&] { walk.walk_target(package, target, scope); });
       if (is_library_kind(target)) {
