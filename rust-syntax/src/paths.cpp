@@ -153,7 +153,13 @@ void visit_qualified_paths(TSNode node, std::string_view source, const std::func
     TSNode current = pending.back();
     pending.pop_back();
     std::string_view type = ts_node_type(current);
-    if (type == "token_tree" || type == "use_declaration" || type == "macro_definition" || ts_node_is_extra(current)) {
+    if (type == "token_tree" || type == "macro_definition" || ts_node_is_extra(current)) continue;
+    if (type == "use_declaration") {
+      // Of a `use`, only a visibility restriction holds a path; the tree is read elsewhere.
+      if (ts_node_named_child_count(current) > 0) {
+        TSNode first = ts_node_named_child(current, 0);
+        if (std::string_view(ts_node_type(first)) == "visibility_modifier") pending.push_back(first);
+      }
       continue;
     }
     if (is_path_node(type)) {

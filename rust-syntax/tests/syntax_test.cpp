@@ -174,9 +174,9 @@ TEST(VisitQualifiedPaths, FindsPathsInCodeAttributesAndDeriveLists) {
                               "#[serde::rename_all]\n"
                               "struct S { f: a::B<c::D>, g: Vec<e::F> }\n"
                               "pub(in crate::net) fn f() { Vec::<g::H>::new(); m::mac!(n::o); <T as t::Tr>::z(); }\n"
-                              "use u::v;\n"
+                              "pub(in crate::vis) use u::v;\n"
                               "macro_rules! m { () => { w::x } }\n"),
-              ElementsAre("Vec::new", "a::B", "c::D", "crate::net", "e::F", "g::H", "m::mac", "serde::Serialize",
+              ElementsAre("Vec::new", "a::B", "c::D", "crate::net", "crate::vis", "e::F", "g::H", "m::mac", "serde::Serialize",
                           "serde::rename_all", "t::Tr", "x::Y"));
 }
 
