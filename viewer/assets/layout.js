@@ -98,7 +98,7 @@ function mapNodeColours(node, level) {
 function mapNodeCycleStatus(level, id) {
   const statuses = CYCLES && CYCLES[level] && CYCLES[level].nodeCycleStatus;
   if (!statuses) return 'none';
-  return (statuses instanceof Map ? statuses.get(id) : undefined) || 'none';
+  return statuses.get(id) || 'none';
 }
 
 function mapEdgeCycleStatus(level, source, target) {
