@@ -1,38 +1,92 @@
 'use strict';
 
+// Source links: a project file's page on the git web host of the analysed repository, at the
+// analysed commit, and the on-disk path of a node. Everything reads the shown side's snapshot.
+
+function ownValue(record, key) {
+  return record && Object.prototype.hasOwnProperty.call(record, key) ? record[key] : undefined;
+}
+
+function absPath(idOrPath) {
+  const text = idOrPath === null || idOrPath === undefined ? '' : String(idOrPath);
+  const token = /^\{([^}]*)\}\//.exec(text);
+  const snap = activeSnap();
+  if (!token || !snap) return text;
+  const name = token[1];
+  const directory = name === 'target'
+    ? snap.target || ownValue(snap.roots, 'target')
+    : ownValue(snap.roots, name);
+  if (typeof directory !== 'string' || !directory) return text;
+  return directory + '/' + text.slice(token[0].length);
+}
+
+// Of the addresses with a scheme only http(s) and ssh name a web host; file://, git:// and the
+// rest give none, like a local directory. An ssh port belongs to ssh, not to the web host.
+function gitWebBase(origin) {
+  if (origin === null || origin === undefined) return null;
+  let remote = String(origin).trim();
+  if (!remote) return null;
+  if (/^https?:\/\//i.test(remote)) {
+    return remote.replace(/^(https?:\/\/)[^/@]*@/i, '$1').replace(/\.git\/?$/i, '').replace(/\/$/, '');
+  }
+  const scheme = /^([A-Za-z][A-Za-z0-9+.-]*):\/\//.exec(remote);
+  if (scheme) {
+    if (scheme[1].toLowerCase() !== 'ssh') return null;
+    remote = remote.slice(scheme[0].length).replace(/^((?:[^@/]*@)?[^:/@]+):\d*\//, '$1/');
+  }
+  const form = /^(?:[^@]*@)?([^:/]+)[:/](.+?)(?:\.git)?\/?$/.exec(remote);
+  return form ? `https://${form[1]}/${form[2]}` : null;
+}
+
+function encodePathSegments(relPath) {
+  try {
+    return String(relPath).split('/').map(encodeURIComponent).join('/');
+  } catch (error) {
+    return null; // a lone surrogate has no UTF-8 form
+  }
+}
+
+function gitSourceUrl(git, relPath, line) {
+  const base = gitWebBase(git && git.origin);
+  if (!base || !relPath) return null;
+  const path = encodePathSegments(relPath);
+  if (path === null) return null;
+  const revision = git.commit || git.branch || 'HEAD';
+  const blob = /(^|\/)github\.com\//i.test(base) ? 'blob' : '-/blob';
+  const anchor = typeof line === 'number' && Number.isFinite(line) ? `#L${line}` : '';
+  return `${base}/${blob}/${revision}/${path}${anchor}`;
+}
+
+function nodeSourceUrl(node, level, line) {
+  if (!node) return null;
+  if (level !== undefined && level !== null && isExternalNode(node, level)) return null;
+  if (node.external === true) return null;
+  const relPath = stripRootToken(node.id);
+  if (!relPath) return null;
+  const snap = activeSnap();
+  return gitSourceUrl(snap && snap.git, relPath, line);
+}
+
+// An edge's line lies in its source file, so only a neighbour that imports the central file
+// gets one.
+function connSourceLine(neighbourId, centralId, level) {
+  let largest = null;
+  for (const edge of activeGraph(level).edges || []) {
+    if (edge.source !== neighbourId || edge.target !== centralId) continue;
+    if (typeof edge.line !== 'number' || !Number.isFinite(edge.line)) continue;
+    if (edgeIsFlow(level, edge.kind)) return edge.line;
+    if (largest === null || edge.line > largest) largest = edge.line;
+  }
+  return largest;
+}
+
 // Node neighbourhood diagram, the node dialog's field list, and the operations that keep
 // one node's selection marks in step across the table, the map and the dialog.
 
-const ROOT_TOKEN_RE = /^\{[^}]*\}\//;
-
-function stripRootToken(text) {
-  return String(text == null ? '' : text).replace(ROOT_TOKEN_RE, '');
-}
-
-// Cycle status of a node in the comparison: "both", "baseline-only", "current-only" or "none".
-function nodeCycleStatusOf(level, id) {
-  const levelCycles = typeof CYCLES === 'object' && CYCLES && Object.hasOwn(CYCLES, level) ? CYCLES[level] : null;
-  const statuses = levelCycles && levelCycles.nodeCycleStatus;
-  if (!statuses) return 'none';
-  const status = statuses instanceof Map ? statuses.get(id) : (Object.hasOwn(statuses, id) ? statuses[id] : null);
-  return status || 'none';
-}
-
 // A node counts as in a cycle on the side shown; review reads the baseline entry ("both").
 function shownInCycle(level, id) {
-  const status = nodeCycleStatusOf(level, id);
+  const status = mapNodeCycleStatus(level, id);
   return status === 'both' || status === (viewMode() === 'current' ? 'current-only' : 'baseline-only');
-}
-
-function unionNodes(level) {
-  const levelDiff = typeof DIFF === 'object' && DIFF && Object.hasOwn(DIFF, level) ? DIFF[level] : null;
-  return (levelDiff && levelDiff.nodes) || [];
-}
-
-function nodesById(nodes) {
-  const map = new Map();
-  for (const node of nodes) map.set(node.id, node);
-  return map;
 }
 
 // ---- selection ----
@@ -375,7 +429,7 @@ function buildDiagramSVG(node, level) {
   }
   const centralW = Math.max(DIAG.centralMinW, inTier.width, outTier.width, 2 * spread + 24);
   const central = { x: (width - centralW) / 2, y: centralY };
-  const ctx = { level, node, width, cardMetrics, unionById: nodesById(unionNodes(level)), shownById };
+  const ctx = { level, node, width, cardMetrics, unionById: nodesById((unionGraph(level).nodes || [])), shownById };
   const top = tierSVG(ctx, inTier, DIAG.margin, inEnd, true, central, 0);
   const bottom = tierSVG(ctx, outTier, outTop, 0, false, central, top.nextClip);
   const marker = (id, colour) => `<marker id="${id}" markerWidth="8" markerHeight="6" refX="7" refY="3" orient="auto"><path d="M0,0 L0,6 L8,3 z" fill="${colour}"/></marker>`;
@@ -431,13 +485,13 @@ function structuralRows(node, level, external) {
   if (present(items)) rows.push(attrRow(level, 'items', fieldNumberText(items, 'int')));
   const cycle = nodeAttr(node, 'cycle');
   if (present(cycle)) rows.push(attrRow(level, 'cycle', cycle));
-  const cycleStatus = nodeCycleStatusOf(level, node.id);
+  const cycleStatus = mapNodeCycleStatus(level, node.id);
   if (cycleStatus !== 'none') {
     rows.push(fieldRow('Cycle status', escHtml(cycleStatus),
       tipAttrs('Cycle status', 'Whether this cycle exists on the baseline side, current side, or both.')));
   }
   if (viewMode() !== 'review') {
-    const entry = nodesById(unionNodes(level)).get(node.id);
+    const entry = nodesById((unionGraph(level).nodes || [])).get(node.id);
     if (entry && present(entry.status)) rows.push(attrRow(level, 'status', entry.status));
   }
   return rows;

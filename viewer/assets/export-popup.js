@@ -37,14 +37,14 @@ function warningTypeCount(level) {
     const limits = attrThresholds(level, key);
     if (limits && internal.some(n => epNumber(nodeAttr(n, key)) > limits.warning)) count++;
   }
-  if (internal.some(n => nodeCycleStatusOf(level, n.id) !== 'none')) count++;
+  if (internal.some(n => mapNodeCycleStatus(level, n.id) !== 'none')) count++;
   return count;
 }
 
 // Nodes ordered worst first for a metric, with how many pass its warning and info limits.
 function recoFor(level, metric, internal) {
   if (metric === 'cycle') {
-    const nodes = internal.filter(n => nodeCycleStatusOf(level, n.id) !== 'none')
+    const nodes = internal.filter(n => mapNodeCycleStatus(level, n.id) !== 'none')
       .sort((a, b) => epNumber(nodeAttr(b, 'hk')) - epNumber(nodeAttr(a, 'hk')));
     return { nodes, warn: nodes.length, info: nodes.length };
   }

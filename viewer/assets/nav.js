@@ -4,7 +4,7 @@
 // side lacks it; false when neither knows the id.
 function openModalForNode(nodeId, level) {
   const node = (activeGraph(level).nodes || []).find(n => n.id === nodeId);
-  const unionNode = node ? null : unionNodes(level).find(n => n.id === nodeId);
+  const unionNode = node ? null : (unionGraph(level).nodes || []).find(n => n.id === nodeId);
   if (!node && !unionNode) return false;
   _modalNode = { id: nodeId, level };
   hideMetricTooltip();

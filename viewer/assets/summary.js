@@ -18,15 +18,9 @@ function percentileRecord(values) {
   return { count: sorted.length, p1: at(1), p10: at(10), p50: at(50), p90: at(90), p99: at(99) };
 }
 
-function snapshotLevelNodes(snap, level) {
-  const graphs = snap && snap.graphs;
-  const graph = graphs && Object.hasOwn(graphs, level) ? graphs[level] : null;
-  return (graph && graph.nodes) || [];
-}
-
 function nodePercentiles(snap, level, getVal) {
   const values = [];
-  for (const node of snapshotLevelNodes(snap, level)) {
+  for (const node of snapshotLevelNodes(snap, level).values()) {
     if (isExternalNode(node, level)) continue;
     const v = getVal(node);
     if (typeof v === 'number' && Number.isFinite(v) && v > 0) values.push(v);
@@ -76,7 +70,7 @@ function summaryRows(level, base, current, review) {
     return '<tr>' + labelCell + (review ? currentCell
       : baseCell + currentCell + summaryChangeCell(baseValue, currentValue, lowerBetter)) + '</tr>';
   };
-  const internalCount = snap => snapshotLevelNodes(snap, level).filter(n => !isExternalNode(n, level)).length;
+  const internalCount = snap => [...snapshotLevelNodes(snap, level).values()].filter(n => !isExternalNode(n, level)).length;
   const rows = [row(summaryLabelCell('Nodes'), internalCount(base), internalCount(current), false)];
 
   const cycles = typeof CYCLES === 'object' && CYCLES && Object.hasOwn(CYCLES, level) ? CYCLES[level] : null;
