@@ -55,12 +55,15 @@ function page({ baseline = null, current = null, side = 'current', cycles = {}, 
     for (const node of snap ? snap.graphs.files.nodes : []) if (!union.has(node.id)) union.set(node.id, { ...node, status: 'unchanged' });
   }
   globals.DIFF = { files: { nodes: [...union.values()].filter(n => n.kind !== 'package'), edges: [] } };
-  globals.activeSnap = () => (globals.viewSide === 'baseline' ? globals.BASELINE : globals.CURRENT) || globals.BASELINE || globals.CURRENT;
-  globals.activeGraph = (lvl) => globals.activeSnap()?.graphs[lvl] || { nodes: [], edges: [] };
-  globals.viewMode = () => (!globals.BASELINE || !globals.CURRENT ? 'review' : globals.viewSide);
-  globals.viewModeSuffix = () => ({ review: '', baseline: ' Baseline', current: ' Current' }[globals.viewMode()]);
-  globals.unionGraph = (lvl) => globals.DIFF[lvl];
-  return loadScripts(['schema.js', 'utils.js', 'layout.js', 'diagram.js', 'summary.js', 'export-popup.js', 'node-table.js'], globals);
+  // The frame's accessors read the context, so a test may switch sides on it.
+  let ctx = null;
+  globals.activeSnap = () => (ctx.viewSide === 'baseline' ? ctx.BASELINE : ctx.CURRENT) || ctx.BASELINE || ctx.CURRENT;
+  globals.activeGraph = (lvl) => ctx.activeSnap()?.graphs[lvl] || { nodes: [], edges: [] };
+  globals.viewMode = () => (!ctx.BASELINE || !ctx.CURRENT ? 'review' : ctx.viewSide);
+  globals.viewModeSuffix = () => ({ review: '', baseline: ' Baseline', current: ' Current' }[ctx.viewMode()]);
+  globals.unionGraph = (lvl) => ctx.DIFF[lvl];
+  ctx = loadScripts(['schema.js', 'utils.js', 'layout.js', 'diagram.js', 'summary.js', 'export-popup.js', 'node-table.js'], globals);
+  return ctx;
 }
 
 const file = (name, attrs = {}) => ({ id: `{target}/src/${name}`, kind: 'file', name, ...attrs });
