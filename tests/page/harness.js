@@ -39,8 +39,9 @@ function writeJson(name, value) {
   return file;
 }
 
-// Runs `quorvix report` on a tree or a snapshot file and returns the written page's path.
-// A tree is copied first, so nothing is ever written next to the fixtures.
+// Runs `quorvix report` on a tree or a snapshot file and returns the written page's path
+// (with a baseline the program names it "…-diff.html"). A tree is copied first, so nothing
+// is ever written next to the fixtures.
 function writeReport(name, input, { baseline, json = false, args = [] } = {}) {
   let source = input;
   if (fs.statSync(input).isDirectory()) {
@@ -54,7 +55,7 @@ function writeReport(name, input, { baseline, json = false, args = [] } = {}) {
   if (baseline) argv.push('--baseline', baseline);
   argv.push(...args);
   execFileSync(quorvixBinary(), argv, { stdio: ['ignore', 'ignore', 'pipe'] });
-  return html;
+  return baseline ? html.replace(/\.html$/, '-diff.html') : html;
 }
 
 const launchOptions = {

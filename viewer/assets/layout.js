@@ -68,9 +68,7 @@ function nodesById(nodes) {
 }
 
 function snapshotLevelNodes(snap, level) {
-  const graph = snap && snap.graphs && Object.prototype.hasOwnProperty.call(snap.graphs, level)
-    ? snap.graphs[level] : null;
-  return nodesById(graph && Array.isArray(graph.nodes) ? graph.nodes : []);
+  return nodesById(graphList(levelGraphOf(snap, level), 'nodes'));
 }
 
 function mapGroupName(node, level) {
