@@ -244,7 +244,8 @@ function onMapNodeClick(event, id, level) {
     return;
   }
   if (event.shiftKey) {
-    toggleNodeSelected(id, level);
+    const node = unionGraph(level).nodes.find((candidate) => candidate.id === id);
+    toggleNodeSelected(node, level, document.querySelector(`.view[data-view="${CSS.escape(level)}"]`));
     return;
   }
   if (openModalForNode(id, level)) navPush(level, id);
