@@ -36,7 +36,7 @@ function page(state) {
     const snap = globals.activeSnap();
     return (snap && snap.graphs[level]) || { nodes: [], edges: [] };
   };
-  return loadScripts(['schema.js', 'utils.js', 'layout.js', 'diagram.js', 'node-table.js'], globals);
+  return loadScripts(['schema.js', 'utils.js', 'diff.js', 'layout.js', 'diagram.js', 'node-table.js'], globals);
 }
 
 function cyclesOf(members) {

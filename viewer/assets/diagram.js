@@ -3,10 +3,6 @@
 // Source links: a project file's page on the git web host of the analysed repository, at the
 // analysed commit, and the on-disk path of a node. Everything reads the shown side's snapshot.
 
-function ownValue(record, key) {
-  return record && Object.prototype.hasOwnProperty.call(record, key) ? record[key] : undefined;
-}
-
 function absPath(idOrPath) {
   const text = idOrPath === null || idOrPath === undefined ? '' : String(idOrPath);
   const token = /^\{([^}]*)\}\//.exec(text);
@@ -106,7 +102,7 @@ function setNodeSelected(section, level, id, selected) {
     if (selected) set.add(id);
     else set.delete(id);
   }
-  const mapNode = section && section._gNodeMap && section._gNodeMap[id];
+  const mapNode = section && section._gNodeMap && section._gNodeMap.get(id);
   if (mapNode) mapNode.classList.toggle('node-selected', selected);
   const row = section && section.querySelector(`tr[data-node-id="${CSS.escape(id)}"]`);
   if (row) {

@@ -68,9 +68,7 @@ function nodesById(nodes) {
 }
 
 function snapshotLevelNodes(snap, level) {
-  const graph = snap && snap.graphs && Object.prototype.hasOwnProperty.call(snap.graphs, level)
-    ? snap.graphs[level] : null;
-  return nodesById(graph && Array.isArray(graph.nodes) ? graph.nodes : []);
+  return nodesById(graphList(levelGraphOf(snap, level), 'nodes'));
 }
 
 function mapGroupName(node, level) {
@@ -235,10 +233,9 @@ function prepareMapSVG(frame, svg, nodes, level, section) {
   svg.setAttribute('height', '100%');
   svg.style.display = 'block';
   setupPanZoom(frame, svg);
-  for (const title of svg.querySelectorAll('g.edge > title, g.cluster > title')) title.remove();
+  // The browser would show every title as a tooltip of its own, the graph's included.
+  for (const title of svg.querySelectorAll('title')) title.remove();
   for (const group of svg.querySelectorAll('g.node')) {
-    const title = group.querySelector(':scope > title');
-    if (title) title.remove();
     if (!group.id.startsWith(MAP_NODE_DOM_PREFIX)) continue;
     const node = nodes[Number(group.id.slice(MAP_NODE_DOM_PREFIX.length))];
     if (!node) continue;

@@ -353,7 +353,7 @@ function setupNodeTable(section, level) {
     const row = e.target.closest('tr[data-node-id]');
     if (!row || (e.relatedTarget && row.contains(e.relatedTarget))) return;
     row.classList.toggle('row-hl', entering);
-    const mapNode = section._gNodeMap && section._gNodeMap[row.dataset.nodeId];
+    const mapNode = section._gNodeMap && section._gNodeMap.get(row.dataset.nodeId);
     if (mapNode) mapNode.classList.toggle('node-hl', entering);
   }
 

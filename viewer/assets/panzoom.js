@@ -12,13 +12,10 @@ const CONTROLS_EDGE_PX = 248;
 const FS_BAR_REVEAL_PX = 104;
 const FS_MOVED_IDS = ['node-modal-overlay', 'snap-popup', 'tt'];
 
-function parseViewBox(text) {
-  const numbers = String(text || '').trim().split(/[\s,]+/).map(Number);
-  return numbers.length === 4 && numbers.every(Number.isFinite) ? numbers : null;
-}
-
+// View boxes are handled as [x, y, width, height]; the page's `parseViewBox` reads the text.
 function currentViewBox(svg) {
-  return parseViewBox(svg.getAttribute('viewBox'));
+  const box = parseViewBox(svg.getAttribute('viewBox'));
+  return box && [box.x, box.y, box.width, box.height];
 }
 
 function stopViewBoxAnimation(frame) {
@@ -89,7 +86,7 @@ function setupPanZoom(frame, svg) {
   frame._pz = null;
   const natural = currentViewBox(svg);
   if (!natural) return;
-  frame.naturalVB = natural.join(' ');
+  frame.naturalVB = svg.getAttribute('viewBox').trim();
   frame.classList.remove('zoomed', 'panning');
   frame._pz = makeZoomActions(frame, svg, natural);
   svg.addEventListener('dblclick', (event) => {
@@ -209,32 +206,6 @@ function leaveFullscreenBar(wrap) {
   }
   bar.remove();
   wrap._fsBar = null;
-}
-
-// Kept as fractions of the fit-all box: size modes have different layout extents.
-function captureRelativeZoom(frame) {
-  const svg = frame.querySelector('svg');
-  const natural = parseViewBox(frame.naturalVB);
-  const current = svg && currentViewBox(svg);
-  if (!natural || !current || !natural[2] || !natural[3]) return null;
-  if (current.join(' ') === natural.join(' ')) return null;
-  return {
-    width: current[2] / natural[2],
-    height: current[3] / natural[3],
-    centreX: (current[0] + current[2] / 2 - natural[0]) / natural[2],
-    centreY: (current[1] + current[3] / 2 - natural[1]) / natural[3],
-    zoomed: frame.classList.contains('zoomed'),
-  };
-}
-
-function restoreRelativeZoom(frame, saved) {
-  const svg = frame.querySelector('svg');
-  const natural = parseViewBox(frame.naturalVB);
-  if (!saved || !svg || !natural) return;
-  const [x, y, w, h] = natural;
-  svg.setAttribute('viewBox', viewBoxAround(x + saved.centreX * w, y + saved.centreY * h,
-    saved.width * w, saved.height * h).join(' '));
-  frame.classList.toggle('zoomed', saved.zoomed);
 }
 
 function isApplePlatform() {
