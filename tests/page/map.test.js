@@ -353,3 +353,38 @@ test('the hover tooltip: delay, the data-attribute forms, table cells, hiding an
   assert.equal(await page.$eval('#tt', (tt) => tt.hidden), true);
   assert.deepEqual(page.errors, []);
 });
+
+test('full screen takes the header, the dialog and the tooltip along and gives them back', async (t) => {
+  const page = await open('review');
+  const dialogShown = () => page.waitForFunction(() => document.getElementById('node-modal-overlay')?.style.display === 'flex');
+  const centre = await nodeCentre(page, '{target}/src/app.js');
+  await page.mouse.click(centre.x, centre.y);
+  await dialogShown();
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.getElementById('node-modal-overlay').style.display === 'none');
+  await page.hover('.frame-wrap', { position: { x: 1200, y: 600 } });
+  await page.click('.zoom-btn[data-zoom="fullscreen"]');
+  const entered = await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 3000 })
+    .then(() => true, () => false);
+  if (!entered) {
+    t.skip('this chromium shows nothing full screen');
+    return;
+  }
+  const places = () => page.evaluate(() => ['header', '#node-modal-overlay', '#tt']
+    .map((selector) => document.querySelector(selector).parentElement.className.split(' ')[0]));
+  await page.waitForSelector('.frame-wrap > .fs-bar');
+  assert.deepEqual(await places(), ['fs-bar', 'frame-wrap', 'frame-wrap']);
+  const inFullscreen = await nodeCentre(page, '{target}/src/app.js');
+  await page.mouse.click(inFullscreen.x, inFullscreen.y);
+  await dialogShown();
+  assert.ok(await page.evaluate(() => document.fullscreenElement.contains(document.getElementById('node-modal-overlay'))));
+  await page.mouse.move(600, 10);
+  await page.waitForSelector('.frame-wrap > .fs-bar.visible');
+
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => !document.querySelector('.frame-wrap > .fs-bar'));
+  assert.deepEqual(await page.evaluate(() => ['header', '#node-modal-overlay', '#tt']
+    .map((selector) => document.querySelector(selector).parentElement.tagName)), ['BODY', 'BODY', 'BODY']);
+  assert.equal(await page.evaluate(() => document.querySelector('header').nextElementSibling.tagName), 'MAIN');
+  assert.deepEqual(page.errors, []);
+});
