@@ -142,6 +142,31 @@ test('the shown side comes back on reload and through back and forward', async (
   assert.deepEqual(page.errors, []);
 });
 
+test('the address opens a node dialog on its side, and back and forward reopen and close it', async () => {
+  const id = '{target}/src/cart/cart.js';
+  const page = await open(pages.diff, `?side=baseline&node=${encodeURIComponent(id)}`);
+  await page.waitForSelector('#node-modal-overlay', { state: 'visible' });
+  assert.deepEqual(await page.evaluate(() => [viewSide, _modalNode.id, history.state]),
+    ['baseline', id, { level: 'files', node: id }]);
+  await page.click('#meta-mode');
+  assert.deepEqual(await page.evaluate(() => [viewSide, _modalNode.id]), ['current', id], 'the dialog follows the side');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#node-modal-overlay', { state: 'hidden' });
+  await page.goBack();
+  await page.waitForSelector('#node-modal-overlay', { state: 'visible' });
+  await page.goForward();
+  await page.waitForSelector('#node-modal-overlay', { state: 'hidden' });
+  assert.deepEqual(page.errors, []);
+});
+
+test('a prompt generator address comes back with its selection', async () => {
+  const id = '{target}/src/index.js';
+  const page = await open(pages.diff, `?ep=files&epsel=${encodeURIComponent(id)}`);
+  await page.waitForSelector('#export-popup-overlay', { state: 'visible' });
+  assert.deepEqual(await page.evaluate(() => [..._ntSelected.files]), [id]);
+  assert.deepEqual(page.errors, []);
+});
+
 test('address parameters naming no level or node leave the page working', async () => {
   const page = await open(pages.diff, '?level=__proto__&node=%3Cimg%3E&side=constructor');
   assert.deepEqual(await page.evaluate(() => [currentLevel(), viewSide]), ['files', 'current']);
