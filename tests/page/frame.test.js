@@ -9,6 +9,7 @@ const {
   repoRoot, fixtureDir, tempPath, writeReport, launchBrowser, openPage, waitForFrame, pickFile,
 } = require('./harness');
 
+
 let browser;
 const pages = {};
 const files = {};
@@ -113,10 +114,14 @@ test('a diff page shows both controls; the toggle, the key t and a control switc
   await page.keyboard.press('Control+t');
   assert.equal(await page.evaluate(() => viewSide), 'baseline');
 
-  await page.evaluate(() => document.body.append(Object.assign(document.createElement('input'), { id: 'typing' })));
-  await page.click('#typing');
+  await page.click('.nt-search-input');
   await page.keyboard.type('tt');
-  assert.deepEqual(await page.evaluate(() => [viewSide, document.getElementById('typing').value]), ['baseline', 'tt']);
+  assert.deepEqual(await page.evaluate(() => [viewSide, document.querySelector('.nt-search-input').value]), ['baseline', 'tt']);
+
+  await page.click('#summary-header');
+  assert.equal(await page.evaluate(() => document.querySelector('section.summary').classList.contains('collapsed')), false);
+  await page.click('#summary-header');
+  assert.equal(await page.evaluate(() => document.querySelector('section.summary').classList.contains('collapsed')), true);
   assert.deepEqual(page.errors, []);
 });
 
@@ -202,6 +207,22 @@ test('the snapshot popup shows the facts of each side and toggles from its gear'
   await popupTexts(page, 'baseline');
   await page.mouse.click(600, 600);
   assert.equal(await page.isHidden('#snap-popup'), true);
+  assert.deepEqual(page.errors, []);
+});
+
+test('the popup keeps inside a narrow window, and its copy button copies the command', async () => {
+  const page = await openPage(browser, pages.diff, { viewport: { width: 560, height: 900 } });
+  await waitForFrame(page);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  const { rows } = await popupTexts(page, 'current');
+  await page.waitForFunction(() => document.getElementById('snap-popup').style.left !== '');
+  const box = await page.locator('#snap-popup').boundingBox();
+  assert.ok(Math.abs(box.x + box.width - (560 - 8)) < 1, `popup ends 8 px from the right edge: ${JSON.stringify(box)}`);
+
+  await page.click('#snap-popup .sp-copy');
+  await page.waitForFunction(() => document.querySelector('#snap-popup .sp-copy').textContent === '✓');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), rows.Command);
+  await page.waitForFunction(() => document.querySelector('#snap-popup .sp-copy').textContent === '⧉');
   assert.deepEqual(page.errors, []);
 });
 
