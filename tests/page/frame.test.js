@@ -33,7 +33,8 @@ before(async () => {
   fs.writeFileSync(files.wrongShapePage, diffText.replace(element('qx-current'),
     '$1{"target":"/w/odd","graphs":{"files":{"nodes":"abc","edges":7}}}$2'));
   for (const [name, text] of [['invalid', '{ "graphs": '], ['wrongShape', '{"graphs":{"files":{"nodes":"abc"}}}'],
-    ['noGraphs', '{"target":"/x/bare"}'], ['notHtml', 'plain text, no snapshot here']]) {
+    ['noGraphs', '{"target":"/x/bare"}'],
+    ['longTarget', JSON.stringify({ target: `/x/${'a-very-long-project-directory-name-'.repeat(8)}end` })], ['notHtml', 'plain text, no snapshot here']]) {
     files[name] = tempPath(`${name}.json`);
     fs.writeFileSync(files[name], text);
   }
@@ -287,6 +288,42 @@ test('files that hold no usable snapshot are refused with an alert and change no
   await page.waitForFunction(() => document.getElementById('title').textContent === 'bare');
   assert.equal((await header(page)).current, 'bare *');
   await waitForFrame(page);
+  assert.deepEqual(page.errors, []);
+});
+
+test('page styling: hidden floating controls, the toggle hint only in a diff, a long title cut', async () => {
+  const page = await open(pages.diff);
+  await page.mouse.move(100, 400);
+  const looks = () => page.evaluate(() => ({
+    controls: ['.size-controls', '.zoom-controls', '.kbd-hints'].map((selector) => {
+      const style = getComputedStyle(document.querySelector(selector));
+      return `${style.opacity} ${style.pointerEvents}`;
+    }),
+    toggleHint: getComputedStyle(document.querySelector('#kbd-hints .kbd-hint-toggle')).display,
+  }));
+  const diff = await looks();
+  assert.deepEqual(diff.controls, ['0 none', '0 none', '0 none']);
+  assert.notEqual(diff.toggleHint, 'none');
+  await page.keyboard.down('Shift');
+  // The controls fade in; wait for the end of the transition.
+  await page.waitForFunction(() => ['.size-controls', '.zoom-controls', '.kbd-hints']
+    .every((selector) => getComputedStyle(document.querySelector(selector)).opacity === '1'));
+  assert.deepEqual((await looks()).controls, ['1 auto', '1 auto', '1 auto']);
+  await page.keyboard.up('Shift');
+
+  await popupTexts(page, 'baseline');
+  await clickAction(page, '✕ Remove baseline');
+  await page.waitForFunction(() => document.body.classList.contains('mode-review'));
+  assert.equal((await looks()).toggleHint, 'none');
+
+  await popupTexts(page, 'current');
+  await pickFile(page, '#snap-popup .sp-action:text-is("↑ Replace current")', files.longTarget);
+  await page.waitForFunction(() => document.getElementById('title').textContent.endsWith('end'));
+  assert.deepEqual(await page.evaluate(() => {
+    const title = document.getElementById('title');
+    return [title.title === title.textContent, title.clientWidth, title.scrollWidth > title.clientWidth,
+      getComputedStyle(title).textOverflow];
+  }), [true, 340, true, 'ellipsis']);
   assert.deepEqual(page.errors, []);
 });
 
