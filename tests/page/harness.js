@@ -2,6 +2,7 @@
 // Shared by the page tests: writes report pages with the built binary into a temporary
 // directory, drives Debian's chromium through playwright-core, and loads the page's own
 // scripts into a vm context for the tests of pure functions.
+const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -42,15 +43,17 @@ function writeJson(name, value) {
 // Runs `quorvix report` on a tree or a snapshot file and returns the written page's path
 // (with a baseline the program names it "…-diff.html"). A tree is copied first, so nothing
 // is ever written next to the fixtures.
-function writeReport(name, input, { baseline, json = false, args = [] } = {}) {
+function writeReport(name, input, {
+  baseline, json = false, branch = 'main', commit = '0123456789abcdef', args = [],
+} = {}) {
   let source = input;
   if (fs.statSync(input).isDirectory()) {
-    source = tempPath(`${name}-tree`);
+    source = path.join(tempPath(`${name}-tree`), path.basename(input));
     fs.cpSync(input, source, { recursive: true });
   }
   const html = tempPath(`${name}.html`);
   const argv = ['report', source, '--output.html.path', html,
-    '--git.branch', 'main', '--git.commit', '0123456789abcdef', '--git.dirty-files', '0'];
+    '--git.branch', branch, '--git.commit', commit, '--git.dirty-files', '0'];
   if (json) argv.push('--output.json.path', tempPath(`${name}.json`));
   if (baseline) argv.push('--baseline', baseline);
   argv.push(...args);
@@ -70,7 +73,8 @@ async function launchBrowser() {
 }
 
 // A fresh context per page: fixed time zone and locale, no network beyond file:// addresses.
-// Script errors of the page are collected so a test can assert there were none.
+// Script errors and dialog texts of the page are collected (dialogs are dismissed), so a
+// test can assert on them.
 async function openPage(browser, file, { query = '', viewport } = {}) {
   const context = await browser.newContext({
     timezoneId: 'UTC',
@@ -80,7 +84,12 @@ async function openPage(browser, file, { query = '', viewport } = {}) {
   await context.route(/^(?!file:)/, (route) => route.abort());
   const page = await context.newPage();
   page.errors = [];
+  page.dialogs = [];
   page.on('pageerror', (error) => page.errors.push(error));
+  page.on('dialog', (dialog) => {
+    page.dialogs.push(dialog.message());
+    dialog.dismiss();
+  });
   await page.goto(pathToFileURL(file).href + query);
   return page;
 }
@@ -88,6 +97,12 @@ async function openPage(browser, file, { query = '', viewport } = {}) {
 // Waits until the start-up has drawn the active view (its `rendered` mark is "true").
 async function waitForFrame(page) {
   await page.waitForFunction(() => document.querySelector('.view.active')?.dataset.rendered === 'true');
+}
+
+// Picks a file through the hidden input that clicking `selector` opens.
+async function pickFile(page, selector, file) {
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click(selector)]);
+  await chooser.setFiles(file);
 }
 
 // The page's scripts in one vm context, as the page loads them: one shared global scope.
@@ -100,7 +115,13 @@ function loadScripts(names, globals = {}) {
   return context;
 }
 
+// Deep equality for values made inside a vm context, whose objects and arrays have that
+// context's prototypes: compared as plain data.
+function same(actual, expected, message) {
+  assert.deepEqual(structuredClone(actual), expected, message);
+}
+
 module.exports = {
   repoRoot, fixtureDir, tempPath, writeJson, writeReport,
-  launchBrowser, openPage, waitForFrame, loadScripts,
+  launchBrowser, openPage, waitForFrame, pickFile, loadScripts, same,
 };

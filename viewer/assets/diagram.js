@@ -88,7 +88,6 @@ function shownInCycle(level, id) {
 // ---- selection ----
 
 function levelSelection(level, create) {
-  if (!globalThis._ntSelected) globalThis._ntSelected = {};
   if (!Object.hasOwn(_ntSelected, level)) {
     if (!create) return null;
     _ntSelected[level] = new Set();
@@ -295,7 +294,7 @@ function sideCardSVG(ctx, rec, x, y, clipIndex) {
   }
   rec.kinds.slice(0, 3).forEach((kind, i) => {
     const cls = edgeIsFlow(level, kind) ? ' class="diag-hover"' : '';
-    out += textAt(x + (i + 0.5) * cardW / 3, y + cardH - 7, 8, `${cls} text-anchor="middle" fill="#5c7a96"${tipAttrs(edgeKindLabel(level, kind), edgeKindDesc(level, kind))}`,
+    out += textAt(Math.round(x + (i + 0.5) * cardW / 3), y + cardH - 7, 8, `${cls} text-anchor="middle" fill="#5c7a96"${tipAttrs(edgeKindLabel(level, kind), edgeKindDesc(level, kind))}`,
       escHtml(edgeKindLabel(level, kind)));
   });
   const visibility = nodeAttr(node, 'visibility');

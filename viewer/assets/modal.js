@@ -16,10 +16,6 @@ function exportOverlayShown() {
   return !!overlay && overlay.style.display !== 'none';
 }
 
-function activeSection() {
-  return document.querySelector('.view.active');
-}
-
 function getModal() {
   let overlay = document.getElementById('node-modal-overlay');
   if (overlay) return overlay;

@@ -65,7 +65,7 @@ function openModalForNode(nodeId, level) {
   if (!node && !unionNode) return false;
   _modalNode = { id: nodeId, level };
   hideMetricTooltip();
-  const section = document.querySelector(`.view[data-view="${CSS.escape(level)}"]`);
+  const section = sectionForLevel(level);
   const overlay = getModal();
   const title = document.getElementById('node-modal-hdr-title');
   const body = document.getElementById('node-modal-body');

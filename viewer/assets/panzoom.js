@@ -245,7 +245,7 @@ function onMapNodeClick(event, id, level) {
   }
   if (event.shiftKey) {
     const node = unionGraph(level).nodes.find((candidate) => candidate.id === id);
-    toggleNodeSelected(node, level, document.querySelector(`.view[data-view="${CSS.escape(level)}"]`));
+    toggleNodeSelected(node, level, sectionForLevel(level));
     return;
   }
   if (openModalForNode(id, level)) navPush(level, id);
