@@ -119,7 +119,7 @@ test('the map of a real tree: clusters, boxes, classes, edges and the legend', a
   assert.deepEqual(page.errors, []);
 });
 
-test('map node clicks: open-source key, Shift selection, plain click opens the dialog', async () => {
+test('map node clicks: open-source key, Shift selection, a drag opens nothing, a plain click opens the dialog', async () => {
   const page = await open('review');
   await page.evaluate(() => {
     window.opened = [];
@@ -146,7 +146,16 @@ test('map node clicks: open-source key, Shift selection, plain click opens the d
   await page.keyboard.up('Shift');
   assert.equal(await page.evaluate(() => document.getElementById('node-modal-overlay')?.style.display || 'none'), 'none');
 
-  await page.mouse.click(centre.x, centre.y);
+  // A drag that starts and ends on the node moves the map and opens nothing.
+  await page.mouse.move(centre.x, centre.y);
+  await page.mouse.down();
+  await page.mouse.move(centre.x + 40, centre.y + 10, { steps: 4 });
+  await page.mouse.up();
+  assert.equal(await page.evaluate(() => document.getElementById('node-modal-overlay')?.style.display || 'none'), 'none');
+  const moved = await nodeCentre(page, app);
+  assert.ok(Math.abs(moved.x - centre.x - 40) < 1, 'the node followed the pointer');
+
+  await page.mouse.click(moved.x, moved.y);
   await page.waitForFunction(() => document.getElementById('node-modal-overlay')?.style.display === 'flex');
   const query = new URL(page.url()).searchParams;
   assert.deepEqual([query.get('level'), query.get('side'), query.get('node')], ['files', 'current', app]);
@@ -351,5 +360,40 @@ test('the hover tooltip: delay, the data-attribute forms, table cells, hiding an
   assert.match(await page.innerHTML('#tt .tt-desc'), /^<b>path:<\/b> src\/lib\/helper\.js<br><b>hk:<\/b> \d+<br><b>sloc:<\/b> \d+$/);
   await page.mouse.click(helper.x, helper.y);
   assert.equal(await page.$eval('#tt', (tt) => tt.hidden), true);
+  assert.deepEqual(page.errors, []);
+});
+
+test('full screen takes the header, the dialog and the tooltip along and gives them back', async (t) => {
+  const page = await open('review');
+  const dialogShown = () => page.waitForFunction(() => document.getElementById('node-modal-overlay')?.style.display === 'flex');
+  const centre = await nodeCentre(page, '{target}/src/app.js');
+  await page.mouse.click(centre.x, centre.y);
+  await dialogShown();
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.getElementById('node-modal-overlay').style.display === 'none');
+  await page.hover('.frame-wrap', { position: { x: 1200, y: 600 } });
+  await page.click('.zoom-btn[data-zoom="fullscreen"]');
+  const entered = await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 3000 })
+    .then(() => true, () => false);
+  if (!entered) {
+    t.skip('this chromium shows nothing full screen');
+    return;
+  }
+  const places = () => page.evaluate(() => ['header', '#node-modal-overlay', '#tt']
+    .map((selector) => document.querySelector(selector).parentElement.className.split(' ')[0]));
+  await page.waitForSelector('.frame-wrap > .fs-bar');
+  assert.deepEqual(await places(), ['fs-bar', 'frame-wrap', 'frame-wrap']);
+  const inFullscreen = await nodeCentre(page, '{target}/src/app.js');
+  await page.mouse.click(inFullscreen.x, inFullscreen.y);
+  await dialogShown();
+  assert.ok(await page.evaluate(() => document.fullscreenElement.contains(document.getElementById('node-modal-overlay'))));
+  await page.mouse.move(600, 10);
+  await page.waitForSelector('.frame-wrap > .fs-bar.visible');
+
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => !document.querySelector('.frame-wrap > .fs-bar'));
+  assert.deepEqual(await page.evaluate(() => ['header', '#node-modal-overlay', '#tt']
+    .map((selector) => document.querySelector(selector).parentElement.tagName)), ['BODY', 'BODY', 'BODY']);
+  assert.equal(await page.evaluate(() => document.querySelector('header').nextElementSibling.tagName), 'MAIN');
   assert.deepEqual(page.errors, []);
 });
