@@ -12,22 +12,18 @@ const { writeSnapshot, syntheticTree } = require('../tests/page/synthetic');
 const sizes = process.argv.slice(2).map(Number).filter(Boolean);
 const PAN_SECONDS = 4;
 
-async function drawnPage(browser, count) {
+// Above the node limit the page asks first; the bench answers by drawing itself (below).
+async function openedPage(browser, count) {
   const file = writeReport(`bench-${count}`, writeSnapshot(`bench-${count}`, syntheticTree(count)));
   const page = await openPage(browser, file, { viewport: { width: 1600, height: 1000 } });
-  const warning = await Promise.race([
-    page.waitForSelector('.map-warning-btn').then(() => true),
-    waitForFrame(page).then(() => false),
-  ]);
-  if (warning) {
-    await page.click('.map-warning-btn');
-    await page.waitForFunction(() => document.querySelector('.svg-frame svg'), null, { timeout: 0 });
-    await waitForFrame(page);
-  }
+  await page.waitForFunction(() => typeof gv !== 'undefined' && gv, null, { timeout: 0 });
+  await page.waitForFunction(() => document.querySelector('.map-warning-btn') || document.querySelector('.view').dataset.rendered === 'true');
   return page;
 }
 
-// One drawing of the union graph, split into its steps; "paint" waits for the frame after it.
+// One drawing of the union graph, split into its steps. The layout runs once: the drawing
+// that follows gets Graphviz's answer for the same DOT text from a cache, so "SVG into the
+// page" is the drawing's own work. "paint" waits for the frame after it.
 async function timeDrawing(page) {
   return page.evaluate(async () => {
     const frame = document.querySelector('.svg-frame');
@@ -35,8 +31,10 @@ async function timeDrawing(page) {
     const t0 = performance.now();
     const dot = buildDOT(nodes, edges, 'files');
     const t1 = performance.now();
-    gv.dot(dot);
+    const svgText = gv.dot(dot);
     const t2 = performance.now();
+    const layout = gv.dot.bind(gv);
+    gv.dot = (text) => (text === dot ? svgText : layout(text));
     renderSVGNow(frame, nodes, edges, 'files');
     applySideVisibility(frame);
     applySideSizing(frame, 'files');
@@ -48,8 +46,7 @@ async function timeDrawing(page) {
       edges: frame.querySelectorAll('g.edge').length,
       dotText: t1 - t0,
       layout: t2 - t1,
-      // renderSVGNow builds the DOT text and lays out again; the rest is its own DOM work.
-      svgIntoPage: t3 - t2 - (t2 - t0),
+      svgIntoPage: t3 - t2,
       paint: t4 - t3,
     };
   });
@@ -98,7 +95,7 @@ async function panFrameRate(browser, page) {
   const list = sizes.length ? sizes : [500, 2000, 5000];
   const round = (value) => Math.round(value);
   for (const count of list) {
-    const page = await drawnPage(browser, count);
+    const page = await openedPage(browser, count);
     const t = await timeDrawing(page);
     console.log(`${t.nodes} files, ${t.edges} edges: DOT text ${round(t.dotText)} ms, layout ${round(t.layout)} ms, ` +
       `SVG into the page ${round(t.svgIntoPage)} ms, style and paint ${round(t.paint)} ms`);

@@ -43,7 +43,9 @@ function writeJson(name, value) {
 // Runs `quorvix report` on a tree or a snapshot file and returns the written page's path
 // (with a baseline the program names it "…-diff.html"). A tree is copied first, so nothing
 // is ever written next to the fixtures.
-function writeReport(name, input, { baseline, json = false, branch = 'main', commit = '0123456789abcdef', args = [] } = {}) {
+function writeReport(name, input, {
+  baseline, json = false, branch = 'main', commit = '0123456789abcdef', args = [],
+} = {}) {
   let source = input;
   if (fs.statSync(input).isDirectory()) {
     source = path.join(tempPath(`${name}-tree`), path.basename(input));

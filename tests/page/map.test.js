@@ -119,7 +119,7 @@ test('the map of a real tree: clusters, boxes, classes, edges and the legend', a
   assert.deepEqual(page.errors, []);
 });
 
-test('map node clicks: open-source key, Shift selection, plain click opens the dialog', async () => {
+test('map node clicks: open-source key, Shift selection, a drag opens nothing, a plain click opens the dialog', async () => {
   const page = await open('review');
   await page.evaluate(() => {
     window.opened = [];
@@ -146,7 +146,16 @@ test('map node clicks: open-source key, Shift selection, plain click opens the d
   await page.keyboard.up('Shift');
   assert.equal(await page.evaluate(() => document.getElementById('node-modal-overlay')?.style.display || 'none'), 'none');
 
-  await page.mouse.click(centre.x, centre.y);
+  // A drag that starts and ends on the node moves the map and opens nothing.
+  await page.mouse.move(centre.x, centre.y);
+  await page.mouse.down();
+  await page.mouse.move(centre.x + 40, centre.y + 10, { steps: 4 });
+  await page.mouse.up();
+  assert.equal(await page.evaluate(() => document.getElementById('node-modal-overlay')?.style.display || 'none'), 'none');
+  const moved = await nodeCentre(page, app);
+  assert.ok(Math.abs(moved.x - centre.x - 40) < 1, 'the node followed the pointer');
+
+  await page.mouse.click(moved.x, moved.y);
   await page.waitForFunction(() => document.getElementById('node-modal-overlay')?.style.display === 'flex');
   const query = new URL(page.url()).searchParams;
   assert.deepEqual([query.get('level'), query.get('side'), query.get('node')], ['files', 'current', app]);
