@@ -40,7 +40,10 @@ before(async () => {
   hostile.presets[0].title = 'Evil <script>window.pwned = 1</script>';
   hostile.presets[0].prompt = 'See [run](javascript:window.pwned=2) and [site](https://example.org/a) '
     + 'and [mail](mailto:a@example.org) ![pic](https://example.org/t.png) <img src=x onerror="window.pwned=3"> `<b>`';
-  hostile.graphs.files.nodes.find(n => n.id === CART).path = '{target}/[x](javascript:window.pwned=4)`.js';
+  const cart = hostile.graphs.files.nodes.find(n => n.id === CART);
+  cart.path = '{target}/[x](javascript:window.pwned=4)`.js';
+  cart.name = '<img src=x onerror="window.pwned=5">';
+  hostile.graphs.files.node_attributes.sloc.name = '<i>Source</i> lines';
   pages.hostile = writeReport('hostile', writeJson('hostile.json', hostile));
 
   browser = await launchBrowser();
@@ -421,6 +424,12 @@ test('prompt generator: the selection as source, restored with its ticks; Escape
   assert.deepEqual([state.source, state.markdown], ['selected', markdown]);
   assert.deepEqual((await tableRows(page)).filter(r => r.selected).map(r => r.id).sort(), [PRICING, INDEX].sort());
 
+  // Typing a count while Selected is chosen switches to the worst N.
+  await page.fill('.exp-rec-count', '5');
+  state = await promptState(page);
+  assert.equal(state.source, 'recommended');
+  assert.equal(state.markdown.split('\n').filter(l => l.startsWith('- `')).length, 5);
+
   // With the dialog open below the generator, Escape closes the generator first.
   await page.keyboard.press('Escape');
   await unfoldTable(page);
@@ -435,9 +444,16 @@ test('prompt generator: the selection as source, restored with its ticks; Escape
   assert.deepEqual(page.errors, []);
 });
 
-test('prompt preview: snapshot text is shown as text; only http(s) and mailto links stay, opening apart', async () => {
+test('hostile snapshot text: literal in the dialog and the summary; in the prompt preview only http(s) and mailto links stay', async () => {
   const page = await open(pages.hostile);
   await unfoldTable(page);
+  await page.click(`tr[data-node-id="${CART}"] td[data-col="name"]`);
+  assert.equal(await page.$eval('.nm-title', el => el.textContent), '<img src=x onerror="window.pwned=5">');
+  assert.equal(await page.$$eval('#node-modal img, #node-modal-diagram img', els => els.length), 0);
+  await page.keyboard.press('Escape');
+  const label = await page.$$eval('#summary-tbody .metric-cell', tds => tds.map(td => [td.textContent, td.children.length]));
+  assert.ok(label.some(([text, children]) => text === '<i>Source</i> lines' && children === 0));
+
   await page.click('#nav-prompt-btn');
   await page.click('.exp-preset-btn >> nth=0');
   const preview = await page.$eval('#export-preview', el => ({
