@@ -9,6 +9,7 @@ const {
   repoRoot, fixtureDir, tempPath, writeReport, launchBrowser, openPage, waitForFrame, pickFile,
 } = require('./harness');
 
+
 let browser;
 const pages = {};
 const files = {};
@@ -32,7 +33,8 @@ before(async () => {
   fs.writeFileSync(files.wrongShapePage, diffText.replace(element('qx-current'),
     '$1{"target":"/w/odd","graphs":{"files":{"nodes":"abc","edges":7}}}$2'));
   for (const [name, text] of [['invalid', '{ "graphs": '], ['wrongShape', '{"graphs":{"files":{"nodes":"abc"}}}'],
-    ['noGraphs', '{"target":"/x/bare"}'], ['notHtml', 'plain text, no snapshot here']]) {
+    ['noGraphs', '{"target":"/x/bare"}'],
+    ['longTarget', JSON.stringify({ target: `/x/${'a-very-long-project-directory-name-'.repeat(8)}end` })], ['notHtml', 'plain text, no snapshot here']]) {
     files[name] = tempPath(`${name}.json`);
     fs.writeFileSync(files[name], text);
   }
@@ -113,10 +115,15 @@ test('a diff page shows both controls; the toggle, the key t and a control switc
   await page.keyboard.press('Control+t');
   assert.equal(await page.evaluate(() => viewSide), 'baseline');
 
-  await page.evaluate(() => document.body.append(Object.assign(document.createElement('input'), { id: 'typing' })));
-  await page.click('#typing');
+  await page.click('.node-table-wrap > .node-table-header');
+  await page.click('.nt-search-input');
   await page.keyboard.type('tt');
-  assert.deepEqual(await page.evaluate(() => [viewSide, document.getElementById('typing').value]), ['baseline', 'tt']);
+  assert.deepEqual(await page.evaluate(() => [viewSide, document.querySelector('.nt-search-input').value]), ['baseline', 'tt']);
+
+  await page.click('#summary-header');
+  assert.equal(await page.evaluate(() => document.querySelector('section.summary').classList.contains('collapsed')), false);
+  await page.click('#summary-header');
+  assert.equal(await page.evaluate(() => document.querySelector('section.summary').classList.contains('collapsed')), true);
   assert.deepEqual(page.errors, []);
 });
 
@@ -139,6 +146,31 @@ test('the shown side comes back on reload and through back and forward', async (
   await page.waitForFunction(() => viewSide === 'current');
   await page.goBack();
   await page.waitForFunction(() => viewSide === 'baseline');
+  assert.deepEqual(page.errors, []);
+});
+
+test('the address opens a node dialog on its side, and back and forward reopen and close it', async () => {
+  const id = '{target}/src/cart/cart.js';
+  const page = await open(pages.diff, `?side=baseline&node=${encodeURIComponent(id)}`);
+  await page.waitForSelector('#node-modal-overlay', { state: 'visible' });
+  assert.deepEqual(await page.evaluate(() => [viewSide, _modalNode.id, history.state]),
+    ['baseline', id, { level: 'files', node: id }]);
+  await page.click('#meta-mode');
+  assert.deepEqual(await page.evaluate(() => [viewSide, _modalNode.id]), ['current', id], 'the dialog follows the side');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#node-modal-overlay', { state: 'hidden' });
+  await page.goBack();
+  await page.waitForSelector('#node-modal-overlay', { state: 'visible' });
+  await page.goForward();
+  await page.waitForSelector('#node-modal-overlay', { state: 'hidden' });
+  assert.deepEqual(page.errors, []);
+});
+
+test('a prompt generator address comes back with its selection', async () => {
+  const id = '{target}/src/index.js';
+  const page = await open(pages.diff, `?ep=files&epsel=${encodeURIComponent(id)}`);
+  await page.waitForSelector('#export-popup-overlay', { state: 'visible' });
+  assert.deepEqual(await page.evaluate(() => [..._ntSelected.files]), [id]);
   assert.deepEqual(page.errors, []);
 });
 
@@ -177,6 +209,22 @@ test('the snapshot popup shows the facts of each side and toggles from its gear'
   await popupTexts(page, 'baseline');
   await page.mouse.click(600, 600);
   assert.equal(await page.isHidden('#snap-popup'), true);
+  assert.deepEqual(page.errors, []);
+});
+
+test('the popup keeps inside a narrow window, and its copy button copies the command', async () => {
+  const page = await openPage(browser, pages.diff, { viewport: { width: 560, height: 900 } });
+  await waitForFrame(page);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  const { rows } = await popupTexts(page, 'current');
+  await page.waitForFunction(() => document.getElementById('snap-popup').style.left !== '');
+  const box = await page.locator('#snap-popup').boundingBox();
+  assert.ok(Math.abs(box.x + box.width - (560 - 8)) < 1, `popup ends 8 px from the right edge: ${JSON.stringify(box)}`);
+
+  await page.click('#snap-popup .sp-copy');
+  await page.waitForFunction(() => document.querySelector('#snap-popup .sp-copy').textContent === '✓');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), rows.Command);
+  await page.waitForFunction(() => document.querySelector('#snap-popup .sp-copy').textContent === '⧉');
   assert.deepEqual(page.errors, []);
 });
 
@@ -241,6 +289,42 @@ test('files that hold no usable snapshot are refused with an alert and change no
   await page.waitForFunction(() => document.getElementById('title').textContent === 'bare');
   assert.equal((await header(page)).current, 'bare *');
   await waitForFrame(page);
+  assert.deepEqual(page.errors, []);
+});
+
+test('page styling: hidden floating controls, the toggle hint only in a diff, a long title cut', async () => {
+  const page = await open(pages.diff);
+  await page.mouse.move(100, 400);
+  const looks = () => page.evaluate(() => ({
+    controls: ['.size-controls', '.zoom-controls', '.kbd-hints'].map((selector) => {
+      const style = getComputedStyle(document.querySelector(selector));
+      return `${style.opacity} ${style.pointerEvents}`;
+    }),
+    toggleHint: getComputedStyle(document.querySelector('#kbd-hints .kbd-hint-toggle')).display,
+  }));
+  const diff = await looks();
+  assert.deepEqual(diff.controls, ['0 none', '0 none', '0 none']);
+  assert.notEqual(diff.toggleHint, 'none');
+  await page.keyboard.down('Shift');
+  // The controls fade in; wait for the end of the transition.
+  await page.waitForFunction(() => ['.size-controls', '.zoom-controls', '.kbd-hints']
+    .every((selector) => getComputedStyle(document.querySelector(selector)).opacity === '1'));
+  assert.deepEqual((await looks()).controls, ['1 auto', '1 auto', '1 auto']);
+  await page.keyboard.up('Shift');
+
+  await popupTexts(page, 'baseline');
+  await clickAction(page, '✕ Remove baseline');
+  await page.waitForFunction(() => document.body.classList.contains('mode-review'));
+  assert.equal((await looks()).toggleHint, 'none');
+
+  await popupTexts(page, 'current');
+  await pickFile(page, '#snap-popup .sp-action:text-is("↑ Replace current")', files.longTarget);
+  await page.waitForFunction(() => document.getElementById('title').textContent.endsWith('end'));
+  assert.deepEqual(await page.evaluate(() => {
+    const title = document.getElementById('title');
+    return [title.title === title.textContent, title.clientWidth, title.scrollWidth > title.clientWidth,
+      getComputedStyle(title).textOverflow];
+  }), [true, 340, true, 'ellipsis']);
   assert.deepEqual(page.errors, []);
 });
 

@@ -65,17 +65,14 @@ function setViewSide(side) {
   }
   for (const section of viewSections()) {
     const frame = section.querySelector('.svg-frame');
-    if (typeof applySideVisibility === 'function') {
-      applySideVisibility(frame);
-      applySideSizing(frame, section.dataset.view);
-    }
-    if (typeof section._refreshNodeTable === 'function') section._refreshNodeTable();
+    applySideVisibility(frame);
+    applySideSizing(frame, section.dataset.view);
+    section._refreshNodeTable();
   }
   updateWarnCount();
   updateActiveSnapGroup();
   const overlay = document.getElementById('node-modal-overlay');
-  if (overlay && getComputedStyle(overlay).display !== 'none'
-      && typeof _modalNode !== 'undefined' && _modalNode) {
+  if (overlay && getComputedStyle(overlay).display !== 'none' && _modalNode) {
     openModalForNode(_modalNode.id, _modalNode.level);
   }
 }
@@ -101,7 +98,7 @@ function setupModeToggle() {
 
 function recomputeAll() {
   compareSnapshots();
-  if (typeof buildSummary === 'function') buildSummary();
+  buildSummary();
   for (const section of viewSections()) section.dataset.rendered = 'false';
   updateHeader();
   if (gv) renderView(activeSection());
@@ -161,16 +158,14 @@ function renderView(section, opts = {}) {
   indicator.classList.add('on');
   // The layout blocks the thread; the timer lets the indicator be painted first.
   setTimeout(() => {
-    if (typeof drawSVG === 'function') {
-      const graph = unionGraph(level);
-      drawSVG(frame, graph.nodes, graph.edges, level);
-      applySideVisibility(frame);
-      applySideSizing(frame, level);
-    }
+    const graph = unionGraph(level);
+    drawSVG(frame, graph.nodes, graph.edges, level);
+    applySideVisibility(frame);
+    applySideSizing(frame, level);
     markSelection(section, level);
     restoreZoom(frame, zoom);
     section.dataset.rendered = 'true';
-    if (typeof section._refreshNodeTable === 'function') section._refreshNodeTable();
+    section._refreshNodeTable();
     indicator.classList.remove('on');
   }, 30);
 }
@@ -208,7 +203,7 @@ function updateActiveSnapGroup() {
 
 function updateWarnCount() {
   const element = document.getElementById('nav-warn-count');
-  if (!element || typeof warningTypeCount !== 'function') return;
+  if (!element) return;
   const count = warningTypeCount(currentLevel());
   element.textContent = count ? String(count) : '';
 }
@@ -434,17 +429,13 @@ function loadGraphviz() {
   return window['@hpcc-js/wasm/graphviz'].Graphviz.load();
 }
 
-function openNodeFromAddress(node, level) {
-  if (typeof openModalForNode === 'function') openModalForNode(node, level);
-}
-
 function onHistoryStep(event) {
   const state = event.state || getNavParams();
   if (CURRENT && (state.side === 'baseline' || state.side === 'current')) setViewSide(state.side);
   if (state.level !== currentLevel()) switchToLevel(state.level);
   const level = sectionForLevel(state.level) ? state.level : currentLevel();
-  if (state.node) openNodeFromAddress(state.node, level);
-  else if (typeof closeModalSilent === 'function') closeModalSilent();
+  if (state.node) openModalForNode(state.node, level);
+  else closeModalSilent();
 }
 
 async function startPage() {
@@ -454,18 +445,16 @@ async function startPage() {
   compareSnapshots();
   const params = getNavParams();
   viewSide = params.side === 'baseline' && BASELINE ? 'baseline' : CURRENT ? 'current' : 'baseline';
-  const promptState = typeof epReadUrl === 'function' ? epReadUrl() : null;
-  if (promptState && promptState.sel && promptState.sel.length) {
+  const promptState = epReadUrl();
+  if (promptState && promptState.sel.length) {
     _ntSelected[promptState.level] = new Set(promptState.sel);
   }
-  for (const section of viewSections()) {
-    if (typeof setupNodeTable === 'function') setupNodeTable(section, section.dataset.view);
-  }
+  for (const section of viewSections()) setupNodeTable(section, section.dataset.view);
   setupSnapPopup();
   setupFileControls();
   setupModeToggle();
-  if (typeof setupTooltip === 'function') setupTooltip();
-  if (typeof buildSummary === 'function') buildSummary();
+  setupTooltip();
+  buildSummary();
   updateHeader();
   document.getElementById('summary-header').addEventListener('click', () => {
     document.querySelector('section.summary').classList.toggle('collapsed');
@@ -481,7 +470,7 @@ async function startPage() {
   }
   renderView(activeSection());
   if (params.level && params.level !== currentLevel()) switchToLevel(params.level);
-  if (params.node) openNodeFromAddress(params.node, sectionForLevel(params.level) ? params.level : currentLevel());
+  if (params.node) openModalForNode(params.node, sectionForLevel(params.level) ? params.level : currentLevel());
   history.replaceState({ level: currentLevel(), node: params.node || null }, '', location.href);
   if (promptState) {
     if (promptState.level !== currentLevel()) switchToLevel(promptState.level);
