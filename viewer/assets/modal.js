@@ -62,7 +62,7 @@ function onSideCardClick(e) {
   if (!card || !level) return;
   const id = card.getAttribute('data-diag-node');
   const external = card.classList.contains('diag-ext');
-  const node = (activeGraph(level).nodes || []).find(n => n.id === id);
+  const node = shownNode(level, id);
   const openSrc = isOpenSrcClick(e);
   if (!external && node && openSrc) {
     const line = _modalNode ? connSourceLine(id, _modalNode.id, level) : null;
@@ -83,7 +83,7 @@ function onCentralCardClick(e) {
     if (isOpenSrcClick(e)) {
       const level = currentLevel();
       const id = card.getAttribute('data-node-id');
-      const node = (activeGraph(level).nodes || []).find(n => n.id === id);
+      const node = shownNode(level, id);
       if (node) openSource(nodeSourceUrl(node, level));
     } else {
       const cb = document.getElementById('node-modal-cb');

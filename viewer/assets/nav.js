@@ -60,7 +60,7 @@ function switchToLevel(level) {
 // Shows the node dialog for an id of the shown side, or of the comparison union when the shown
 // side lacks it; false when neither knows the id.
 function openModalForNode(nodeId, level) {
-  const node = (activeGraph(level).nodes || []).find(n => n.id === nodeId);
+  const node = shownNode(level, nodeId);
   const unionNode = node ? null : (unionGraph(level).nodes || []).find(n => n.id === nodeId);
   if (!node && !unionNode) return false;
   _modalNode = { id: nodeId, level };
