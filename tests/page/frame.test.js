@@ -115,7 +115,7 @@ test('a diff page shows both controls; the toggle, the key t and a control switc
   await page.keyboard.press('Control+t');
   assert.equal(await page.evaluate(() => viewSide), 'baseline');
 
-  await page.click('.node-table-wrap .node-table-title');
+  await page.click('.node-table-wrap > .node-table-header');
   await page.click('.nt-search-input');
   await page.keyboard.type('tt');
   assert.deepEqual(await page.evaluate(() => [viewSide, document.querySelector('.nt-search-input').value]), ['baseline', 'tt']);

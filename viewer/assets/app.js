@@ -446,8 +446,8 @@ async function startPage() {
   const params = getNavParams();
   viewSide = params.side === 'baseline' && BASELINE ? 'baseline' : CURRENT ? 'current' : 'baseline';
   const promptState = epReadUrl();
-  if (promptState && promptState.selected.length) {
-    _ntSelected[promptState.level] = new Set(promptState.selected);
+  if (promptState && promptState.sel.length) {
+    _ntSelected[promptState.level] = new Set(promptState.sel);
   }
   for (const section of viewSections()) setupNodeTable(section, section.dataset.view);
   setupSnapPopup();
