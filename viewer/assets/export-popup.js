@@ -170,7 +170,7 @@ function epReadUrl() {
     count: params.get('epn'),
     sort: params.get('epsort') || null,
     conns: (params.get('epconn') || '').split(',').filter(Boolean),
-    selected: params.getAll('epsel'),
+    sel: params.getAll('epsel'),
   };
 }
 
@@ -183,7 +183,7 @@ function epWriteUrlState(s) {
   if (s.count) url.searchParams.append('epn', s.count);
   if (s.sort) url.searchParams.append('epsort', s.sort);
   if (s.conns.length) url.searchParams.append('epconn', s.conns.join(','));
-  for (const id of s.selected) url.searchParams.append('epsel', id);
+  for (const id of s.sel) url.searchParams.append('epsel', id);
   history.replaceState(history.state, '', url.pathname + url.search + url.hash);
 }
 
@@ -335,7 +335,7 @@ function buildContent(level) {
     count: epPopup.count.value,
     sort: epPopup.sort.value,
     conns: [...choice.conns],
-    selected: [...(levelSelection(level, false) || [])],
+    sel: [...(levelSelection(level, false) || [])],
   });
 }
 
