@@ -72,6 +72,28 @@ TEST(RunCommand, RustToolsGetTheirEnvironmentOnTopOfTheInheritedOne) {
   EXPECT_EQ(run_command(request).out, "||/opt/rust/bin/rustc|kept\n");
 }
 
+// A toolchain file in the tree must not choose what rustup runs: unless the caller chose a
+// toolchain, rustup's default is named, and without rustup settings nothing is.
+TEST(RunCommand, RustToolsGetRustupsDefaultToolchainUnlessTheCallerChoseOne) {
+  cli::test_support::ScratchDir home;
+  cli::test_support::write_file(home / "settings.toml", "version = \"12\"\ndefault_toolchain = \"stable-test\"\n");
+  cli::test_support::ScopedEnv rustup_home("RUSTUP_HOME", home.path().string());
+  CommandRequest request;
+  request.label = "env";
+  request.argv = {"sh", "-c", "echo \"${RUSTUP_TOOLCHAIN-unset}\""};
+  {
+    cli::test_support::ScopedEnv toolchain("RUSTUP_TOOLCHAIN", std::nullopt);
+    request.environment = rust_tool_environment();
+    EXPECT_EQ(run_command(request).out, "stable-test\n");
+    std::filesystem::remove(home / "settings.toml");
+    request.environment = rust_tool_environment();
+    EXPECT_EQ(run_command(request).out, "unset\n");
+  }
+  cli::test_support::ScopedEnv toolchain("RUSTUP_TOOLCHAIN", "nightly");
+  request.environment = rust_tool_environment();
+  EXPECT_EQ(run_command(request).out, "nightly\n");
+}
+
 TEST(RunCommand, ChildGetsTheDefaultSigpipeAction) {
   // The program itself ignores SIGPIPE; a pipeline in the child must not
   // inherit that and complain about a broken pipe.

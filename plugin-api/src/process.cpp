@@ -151,15 +151,6 @@ std::string wait_status_text(int wait_status) {
   return fmt::format("wait status: {}", wait_status);
 }
 
-EnvironmentOverrides rust_tool_environment() {
-  const char* compiler = std::getenv("RUSTC");
-  return {
-      {"RUSTC", compiler && *compiler ? compiler : "rustc"},
-      {"RUSTC_WRAPPER", ""},
-      {"RUSTC_WORKSPACE_WRAPPER", ""},
-  };
-}
-
 CommandOutcome run_command(const CommandRequest& request) {
   auto start = std::chrono::steady_clock::now();
   CommandOutcome outcome;

@@ -44,6 +44,8 @@ CommandOutcome run_command(const CommandRequest& request);
 // and the wrappers cargo starts (`build.rustc`, `build.rustc-wrapper`,
 // `build.rustc-workspace-wrapper`); the environment outranks that configuration, so the
 // wrappers are switched off and the compiler is the caller's `RUSTC`, else `rustc` from PATH.
+// A tree's `rust-toolchain.toml` can point rustup's proxies at programs of its own (`path`);
+// `RUSTUP_TOOLCHAIN` outranks it, so unless the caller chose one, it names rustup's default.
 EnvironmentOverrides rust_tool_environment();
 
 // "exit status: N", or "signal: N (SIGNAME)" for a process a signal ended.
