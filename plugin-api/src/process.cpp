@@ -1,4 +1,4 @@
-#include "process/run_command.hpp"
+#include "quorvix/plugin_api/process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,47 +7,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 
 #include <fmt/format.h>
 
 #include "quorvix/plugin_api/log.hpp"
-#include "read_file.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
+#include "unique_fd.hpp"
 
 extern char** environ;
 
-namespace quorvix::cli {
+namespace quorvix::plugin_api {
 
 namespace {
 
-// Closes a descriptor once, on every path out of the runner.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { close(); }
-
-  int get() const { return fd_; }
-  void reset(int fd) {
-    close();
-    fd_ = fd;
-  }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 struct Pipe {
-  Fd read;
-  Fd write;
+  UniqueFd read;
+  UniqueFd write;
 };
 
 // Both ends close on exec: the child only sees the end duplicated onto 1 or 2.
@@ -106,6 +87,19 @@ int wait_for(pid_t pid) {
   return status;
 }
 
+// The inherited environment as "NAME=value" entries, with the overridden names replaced.
+std::vector<std::string> child_environment(const EnvironmentOverrides& overrides) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string_view text(*entry);
+    std::string_view name = text.substr(0, text.find('='));
+    bool replaced = std::any_of(overrides.begin(), overrides.end(), [&](const auto& item) { return item.first == name; });
+    if (!replaced) entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : overrides) entries.push_back(name + "=" + value);
+  return entries;
+}
+
 // Starts the child; returns 0 or the error number of the failure.
 int spawn(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
   SpawnActions actions;
@@ -132,7 +126,11 @@ int spawn(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
   std::vector<char*> argv;
   for (const auto& arg : request.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  return ::posix_spawnp(&pid, argv[0], fa, &attributes.attributes, argv.data(), environ);
+  std::vector<std::string> environment = child_environment(request.environment);
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  return ::posix_spawnp(&pid, argv[0], fa, &attributes.attributes, argv.data(), envp.data());
 }
 
 }  // namespace
@@ -153,6 +151,15 @@ std::string wait_status_text(int wait_status) {
   return fmt::format("wait status: {}", wait_status);
 }
 
+EnvironmentOverrides rust_tool_environment() {
+  const char* compiler = std::getenv("RUSTC");
+  return {
+      {"RUSTC", compiler && *compiler ? compiler : "rustc"},
+      {"RUSTC_WRAPPER", ""},
+      {"RUSTC_WORKSPACE_WRAPPER", ""},
+  };
+}
+
 CommandOutcome run_command(const CommandRequest& request) {
   auto start = std::chrono::steady_clock::now();
   CommandOutcome outcome;
@@ -164,7 +171,7 @@ CommandOutcome run_command(const CommandRequest& request) {
   if (failure == 0) failure = spawn(request, out, err, pid);
   if (failure != 0) {
     outcome.start_error = os_error(failure).message();
-    if (request.log_failed_start) plugin_api::log::subcmd(request.label, std::chrono::steady_clock::now() - start);
+    if (request.log_failed_start) log::subcmd(request.label, std::chrono::steady_clock::now() - start);
     return outcome;
   }
   // Only the child writes now; our copies would keep the pipes from ending.
@@ -172,8 +179,8 @@ CommandOutcome run_command(const CommandRequest& request) {
   err.write.close();
   drain(out.read.get(), err.read.get(), outcome.out, outcome.err);
   outcome.wait_status = wait_for(pid);
-  plugin_api::log::subcmd(request.label, std::chrono::steady_clock::now() - start);
+  log::subcmd(request.label, std::chrono::steady_clock::now() - start);
   return outcome;
 }
 
-}  // namespace quorvix::cli
+}  // namespace quorvix::plugin_api
