@@ -48,8 +48,9 @@ void add_plain_imports(TSNode statement, std::string_view source, Cursor& childr
 }
 
 void add_from_import(TSNode statement, std::string_view source, Cursor& children, std::vector<ImportRecord>& found) {
+  // A module name the parser had to supply in error recovery spans no text and counts as missing.
   const std::optional<TSNode> module = field(statement, "module_name");
-  if (!module) return;
+  if (!module || ts_node_start_byte(*module) == ts_node_end_byte(*module)) return;
   std::optional<std::string> module_text = utf8_text(*module, source);
   if (!module_text) return;
   ImportRecord record{std::move(*module_text), {}, line_of(statement)};
