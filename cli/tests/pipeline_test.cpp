@@ -206,7 +206,7 @@ TEST_F(PipelineOnFixture, PluginChoice) {
 TEST_F(PipelineOnFixture, PluginChoiceFailures) {
   args.plugin = "Rust";
   EXPECT_THAT(error_chain(), ElementsAre("plugin 'Rust' failed",
-                                         "unknown plugin Rust; built-in plugins are: rust, python, javascript, typescript"));
+                                         "unknown plugin \"Rust\"; built-in plugins are: rust, python, javascript, typescript"));
   args.plugin = "auto";
   std::filesystem::remove(tree / "package.json");
   EXPECT_THAT(error_chain(), ElementsAre(StartsWith("could not auto-detect a plugin in " + tree.path().string())));

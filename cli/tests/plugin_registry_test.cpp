@@ -105,9 +105,12 @@ TEST(PluginRegistry, RunsTheNamedPluginOnTheFilesLevel) {
 
 TEST(PluginRegistry, UnknownNamesFailOnlyWhenRunning) {
   ScratchDir dir;
-  for (const char* name : {"Python", "python ", ""}) {
+  // The name is shown quoted and escaped.
+  const std::vector<std::pair<std::string, std::string>> shown = {
+      {"Python", R"("Python")"}, {"python ", R"("python ")"}, {"", R"("")"}, {R"(a"b\c)", R"("a\"b\\c")"}};
+  for (const auto& [name, quoted] : shown) {
     EXPECT_EQ(error_of([&] { run_plugin(name, dir.path(), {}); }),
-              std::string("unknown plugin ") + name + "; built-in plugins are: rust, python, javascript, typescript");
+              "unknown plugin " + quoted + "; built-in plugins are: rust, python, javascript, typescript");
   }
   EXPECT_TRUE(plugin_thresholds("Rust").empty());
   EXPECT_TRUE(plugin_versions("cobol", dir.path(), {}).empty());

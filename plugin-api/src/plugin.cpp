@@ -43,8 +43,7 @@ Preset preset_from_value(const json::Value& value) {
   json::read_record(value, json::RecordSpec{"Preset", fields}, [&](std::size_t field, const json::Value& member) {
     switch (field) {
       case 4: preset.doc_url = json::optional_string_from_value(member); break;
-      // Null, like a missing key, means no connections.
-      case 6: preset.connections = member.is_null() ? std::vector<std::string>{} : json::string_list_from_value(member); break;
+      case 6: preset.connections = json::string_list_from_value(member); break;
       default: *texts[field] = json::string_from_value(member);
     }
   });

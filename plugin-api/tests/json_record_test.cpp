@@ -114,6 +114,9 @@ TEST(JsonRecord, ReadErrorTexts) {
       {discard(api::preset_from_value), R"(["i","l","t"])", "invalid length 3, expected struct Preset with 7 elements"},
       {discard(api::preset_from_value), R"(["i","l","t","p",null])",
        "invalid length 5, expected struct Preset with 7 elements"},
+      // A left-out list reads as empty, but a null one is refused, by key and by position.
+      {discard(api::preset_from_value), R"({"connections":null})", "invalid type: null, expected a sequence"},
+      {discard(api::preset_from_value), R"(["i","l","t","p",null,"hk",null])", "invalid type: null, expected a sequence"},
       // Members are read in key order before missing fields are looked for.
       {discard(api::preset_from_value), R"({"connections":[1]})", "invalid type: integer `1`, expected a string"},
   };

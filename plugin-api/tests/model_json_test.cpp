@@ -135,7 +135,7 @@ TEST(LevelJson, DefaultDictionaries) {
 TEST(PresetJson, ConnectionsAndDocUrlLeftOutWhenEmpty) {
   const std::string minimal = R"({"id":"CPX","label":"CPX","prompt":"line one\nline two","sort_metric":"cognitive",)"
                               R"("title":"Keep it simple"})";
-  for (const char* extra : {"", R"(,"connections":[])", R"(,"connections":null,"doc_url":null)"}) {
+  for (const char* extra : {"", R"(,"connections":[])", R"(,"doc_url":null)"}) {
     std::string text = minimal.substr(0, minimal.size() - 1) + extra + "}";
     EXPECT_EQ(compact(api::preset_to_value(api::preset_from_value(json::parse(text)))), minimal) << text;
   }

@@ -53,6 +53,8 @@ TEST(Extract, InvalidPayloadsAreErrorsWithPositions) {
   EXPECT_EQ(error_text(element(json + " x")),
             "parsing embedded snapshot `qx-current`: trailing characters at line 1 column " +
                 std::to_string(json.size() + 2));
+  EXPECT_EQ(error_text(element("{\"presets\": [{\"connections\":\n null}]}")),
+            "parsing embedded snapshot `qx-current`: invalid type: null, expected a sequence at line 2 column 2");
   std::string duplicated = "{\"command\":\"a\"," + json.substr(1);
   EXPECT_EQ(error_text(element(duplicated)).rfind("parsing embedded snapshot `qx-current`: duplicate field `command` at line 1 column ", 0), 0u)
       << error_text(element(duplicated));

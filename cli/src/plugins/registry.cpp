@@ -4,6 +4,7 @@
 
 #include "plugins/pending_plugin.hpp"
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_javascript/javascript_plugin.hpp"
 #include "quorvix/plugin_python/python_plugin.hpp"
 #include "quorvix/plugin_typescript/typescript_plugin.hpp"
@@ -58,8 +59,9 @@ PluginRun run_plugin(std::string_view name, const fs::path& root, const plugin_a
                      const PluginList& plugins) {
   const plugin_api::LanguagePlugin* plugin = find_plugin(plugins, name);
   if (plugin == nullptr) {
-    throw plugin_api::Error(
-        fmt::format("unknown plugin {}; built-in plugins are: {}", name, builtin_plugin_names(plugins)));
+    // Quoted, so an empty name or one with stray blanks is visible.
+    throw plugin_api::Error(fmt::format("unknown plugin {}; built-in plugins are: {}",
+                                        plugin_api::text::debug_quoted(name), builtin_plugin_names(plugins)));
   }
   PluginRun run;
   run.graph = plugin->analyze(root, "files", options);

@@ -2,18 +2,14 @@
 
 #include <optional>
 
+#include "quorvix/metrics/node.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_javascript {
 
 namespace {
 
-std::string_view node_text(TSNode node, std::string_view source) {
-  const std::uint32_t start = ts_node_start_byte(node);
-  const std::uint32_t end = ts_node_end_byte(node);
-  if (start > end || end > source.size()) return {};
-  return source.substr(start, end - start);
-}
+using metrics::node_text;
 
 bool kind_is(TSNode node, std::string_view kind) { return ts_node_type(node) == kind; }
 

@@ -58,8 +58,12 @@ class Tree {
 inline std::uint32_t start_row(TSNode node) { return ts_node_start_point(node).row; }
 inline std::uint32_t end_row(TSNode node) { return ts_node_end_point(node).row; }
 
+// The node's bytes in `source`; empty when its range does not lie inside `source`.
 inline std::string_view node_text(TSNode node, std::string_view source) {
-  return source.substr(ts_node_start_byte(node), ts_node_end_byte(node) - ts_node_start_byte(node));
+  const std::uint32_t start = ts_node_start_byte(node);
+  const std::uint32_t end = ts_node_end_byte(node);
+  if (start > end || end > source.size()) return {};
+  return source.substr(start, end - start);
 }
 
 inline std::optional<TSNode> child_by_field(TSNode node, TSFieldId field) {
