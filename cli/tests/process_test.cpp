@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "pipeline_support.hpp"
-#include "process/run_command.hpp"
+#include "quorvix/plugin_api/process.hpp"
 
-namespace quorvix::cli {
+namespace quorvix::plugin_api {
 namespace {
 
 using ::testing::HasSubstr;
@@ -46,7 +46,7 @@ TEST(RunCommand, DroppedStandardErrorIsNotKept) {
 }
 
 TEST(RunCommand, RunsInTheRequestedDirectory) {
-  test_support::ScratchDir dir;
+  cli::test_support::ScratchDir dir;
   CommandRequest request;
   request.label = "pwd";
   request.argv = {"pwd"};
@@ -97,4 +97,4 @@ TEST(RunCommand, MissingProgramIsAStartFailureLoggedOnlyWhenAsked) {
 }
 
 }  // namespace
-}  // namespace quorvix::cli
+}  // namespace quorvix::plugin_api

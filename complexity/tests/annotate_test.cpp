@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -103,13 +104,17 @@ TEST_F(Annotate, SkipsWhatCannotBeMeasured) {
   };
   fs::create_directories(dir_ / "dir.py");
   nodes.push_back(Node{(dir_ / "dir.py").string(), "file", "dir", std::nullopt, {{"sloc", std::int64_t{9}}}});
+  // A file swapped for a FIFO after the walk is left out, without waiting for a writer.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.py").c_str(), 0600), 0);
+  nodes.push_back(Node{(dir_ / "fifo.py").string(), "file", "fifo", std::nullopt, {}});
   nodes[0].attributes["sloc"] = std::int64_t{3};
 
   EXPECT_EQ(annotate(nodes), 1u);
   EXPECT_EQ(nodes[0].attributes, (AttrMap{{"sloc", std::int64_t{3}}}));
-  for (std::size_t i = 1; i + 2 < nodes.size(); ++i) EXPECT_TRUE(nodes[i].attributes.empty()) << nodes[i].id;
+  for (std::size_t i = 1; i < 7; ++i) EXPECT_TRUE(nodes[i].attributes.empty()) << nodes[i].id;
   EXPECT_EQ(nodes[7].attributes.at("sloc"), plugin_api::AttrValue{std::int64_t{1}});
   EXPECT_EQ(nodes[8].attributes, (AttrMap{{"sloc", std::int64_t{9}}}));
+  EXPECT_TRUE(nodes[9].attributes.empty());
 }
 
 TEST_F(Annotate, EmptyAndCommentOnlyFiles) {

@@ -13,7 +13,7 @@ namespace {
 
 // The trimmed standard output of a successful `git ARGS...`, else nothing.
 std::optional<std::string> git_output(const std::filesystem::path& root, const std::vector<std::string>& args) {
-  CommandOutcome outcome = run_git(fmt::format("git {}", fmt::join(args, " ")), args, root);
+  plugin_api::CommandOutcome outcome = run_git(fmt::format("git {}", fmt::join(args, " ")), args, root);
   if (!outcome.succeeded()) return std::nullopt;
   std::string text = plugin_api::text::to_valid_utf8(outcome.out);
   return std::string(plugin_api::text::trim_unicode_space(text));
@@ -34,7 +34,7 @@ std::uint32_t count_dirty_lines(std::string_view output) {
 }
 
 std::uint32_t dirty_file_count(const std::filesystem::path& root) {
-  CommandOutcome outcome = run_git("git status --porcelain", {"status", "--porcelain"}, root);
+  plugin_api::CommandOutcome outcome = run_git("git status --porcelain", {"status", "--porcelain"}, root);
   if (!outcome.succeeded()) return 0;
   return count_dirty_lines(plugin_api::text::to_valid_utf8(outcome.out));
 }
@@ -47,15 +47,15 @@ std::optional<std::string> read_origin(const std::filesystem::path& root) {
 
 }  // namespace
 
-CommandOutcome run_git(const std::string& label, const std::vector<std::string>& args,
+plugin_api::CommandOutcome run_git(const std::string& label, const std::vector<std::string>& args,
                        const std::filesystem::path& root) {
   std::vector<std::string> argv{"git"};
   argv.insert(argv.end(), args.begin(), args.end());
-  CommandRequest request;
+  plugin_api::CommandRequest request;
   request.label = label;
   request.argv = std::move(argv);
   request.working_dir = root;
-  return run_command(request);
+  return plugin_api::run_command(request);
 }
 
 std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& root, const GitOverrides& overrides) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "process/run_command.hpp"
+#include "quorvix/plugin_api/process.hpp"
 #include "quorvix/graph/snapshot.hpp"
 
 namespace quorvix::cli {
@@ -24,7 +24,7 @@ struct GitOverrides {
 std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& root, const GitOverrides& overrides);
 
 // `git ARGS...` in `root`.
-CommandOutcome run_git(const std::string& label, const std::vector<std::string>& args,
+plugin_api::CommandOutcome run_git(const std::string& label, const std::vector<std::string>& args,
                        const std::filesystem::path& root);
 
 }  // namespace quorvix::cli

@@ -20,7 +20,7 @@
 #include "quorvix/graph/hk.hpp"
 #include "quorvix/graph/relativize.hpp"
 #include "quorvix/graph/stats.hpp"
-#include "read_file.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
 #include "roots/roots.hpp"
 
 namespace quorvix::cli {
@@ -32,14 +32,14 @@ namespace fs = std::filesystem;
 fs::path canonical_input(const fs::path& input) {
   std::error_code error;
   fs::path root = fs::canonical(input, error);
-  if (error) throw os_error(error.value()).context(fmt::format("input not found: {}", plugin_api::text::path_text(input)));
+  if (error) throw plugin_api::os_error(error.value()).context(fmt::format("input not found: {}", plugin_api::text::path_text(input)));
   return root;
 }
 
 fs::path working_directory() {
   std::error_code error;
   fs::path cwd = fs::current_path(error);
-  if (error) throw os_error(error.value());
+  if (error) throw plugin_api::os_error(error.value());
   return cwd;
 }
 

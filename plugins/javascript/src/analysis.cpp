@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +10,7 @@
 
 #include "quorvix/plugin_api/file_graph.hpp"
 #include "quorvix/plugin_api/grammar_error.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_javascript/imports.hpp"
 #include "quorvix/plugin_javascript/module_index.hpp"
 #include "quorvix/plugin_javascript/resolve.hpp"
@@ -45,20 +44,6 @@ class Parsers {
   std::vector<std::pair<const TSLanguage*, ParserHandle>> parsers_;
 };
 
-// The whole file, or none when it cannot be read or is too long for the parser,
-// which takes a 32-bit length; either way the file is left out.
-std::optional<std::string> read_source(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<std::uint64_t>(size) > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), size);
-  if (in.gcount() != size) return std::nullopt;
-  return bytes;
-}
-
 }  // namespace
 
 Graph analyze_ecmascript(const fs::path& root, const EcmascriptDialect& dialect,
@@ -71,7 +56,7 @@ Graph analyze_ecmascript(const fs::path& root, const EcmascriptDialect& dialect,
   plugin_api::FileGraphBuilder graph;
   for (const fs::path& file : files) {
     const TSLanguage* grammar = dialect.grammar(file);
-    const std::optional<std::string> bytes = read_source(file);
+    const std::optional<std::string> bytes = plugin_api::read_file_if_regular(file, plugin_api::kSourceFileLimit);
     if (!bytes) continue;
     TSParser& parser = parsers.for_grammar(grammar);
     const TreeHandle tree(

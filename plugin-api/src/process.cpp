@@ -1,4 +1,4 @@
-#include "process/run_command.hpp"
+#include "quorvix/plugin_api/process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,40 +14,18 @@
 #include <fmt/format.h>
 
 #include "quorvix/plugin_api/log.hpp"
-#include "read_file.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
+#include "unique_fd.hpp"
 
 extern char** environ;
 
-namespace quorvix::cli {
+namespace quorvix::plugin_api {
 
 namespace {
 
-// Closes a descriptor once, on every path out of the runner.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { close(); }
-
-  int get() const { return fd_; }
-  void reset(int fd) {
-    close();
-    fd_ = fd;
-  }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 struct Pipe {
-  Fd read;
-  Fd write;
+  UniqueFd read;
+  UniqueFd write;
 };
 
 // Both ends close on exec: the child only sees the end duplicated onto 1 or 2.
@@ -164,7 +142,7 @@ CommandOutcome run_command(const CommandRequest& request) {
   if (failure == 0) failure = spawn(request, out, err, pid);
   if (failure != 0) {
     outcome.start_error = os_error(failure).message();
-    if (request.log_failed_start) plugin_api::log::subcmd(request.label, std::chrono::steady_clock::now() - start);
+    if (request.log_failed_start) log::subcmd(request.label, std::chrono::steady_clock::now() - start);
     return outcome;
   }
   // Only the child writes now; our copies would keep the pipes from ending.
@@ -172,8 +150,8 @@ CommandOutcome run_command(const CommandRequest& request) {
   err.write.close();
   drain(out.read.get(), err.read.get(), outcome.out, outcome.err);
   outcome.wait_status = wait_for(pid);
-  plugin_api::log::subcmd(request.label, std::chrono::steady_clock::now() - start);
+  log::subcmd(request.label, std::chrono::steady_clock::now() - start);
   return outcome;
 }
 
-}  // namespace quorvix::cli
+}  // namespace quorvix::plugin_api

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvix::cli {
+namespace quorvix::plugin_api {
 
 // One external command. The program is found on PATH and receives `argv`
 // exactly as given: no shell ever sees it.
@@ -38,4 +38,4 @@ CommandOutcome run_command(const CommandRequest& request);
 // "exit status: N", or "signal: N (SIGNAME)" for a process a signal ended.
 std::string wait_status_text(int wait_status);
 
-}  // namespace quorvix::cli
+}  // namespace quorvix::plugin_api
