@@ -1,17 +1,12 @@
 #include "quorvix/plugin_python/analysis.hpp"
 
-#include <fcntl.h>
 #include <tree_sitter/api.h>
 #include <tree_sitter_grammars.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +15,7 @@
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/file_graph.hpp"
 #include "quorvix/plugin_api/grammar_error.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_python/imports.hpp"
 #include "quorvix/plugin_python/modules.hpp"
@@ -34,30 +30,6 @@ namespace {
 using ParserHandle = std::unique_ptr<TSParser, decltype(&ts_parser_delete)>;
 using TreeHandle = std::unique_ptr<TSTree, decltype(&ts_tree_delete)>;
 
-// The whole file as bytes; a failure carries the operating system's message and nothing else.
-std::string read_module_file(const fs::path& file) {
-  const auto os_error = [](int code) {
-    return plugin_api::Error(fmt::format("{} (os error {})", std::strerror(code), code));
-  };
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw os_error(errno);
-  std::string bytes;
-  char buffer[1 << 16];
-  while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      throw os_error(code);
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
-}
-
 ParserHandle python_parser() {
   ParserHandle parser(ts_parser_new(), ts_parser_delete);
   const TSLanguage* language = tree_sitter_python();
@@ -68,10 +40,7 @@ ParserHandle python_parser() {
 }
 
 TreeHandle parse(TSParser& parser, const std::string& bytes, const fs::path& file) {
-  // The parser addresses text with 32-bit offsets, so a longer file cannot be parsed at all.
-  TSTree* tree = bytes.size() > std::numeric_limits<std::uint32_t>::max()
-                     ? nullptr
-                     : ts_parser_parse_string(&parser, nullptr, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  TSTree* tree = ts_parser_parse_string(&parser, nullptr, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   if (tree == nullptr) throw plugin_api::Error(fmt::format("parse failed: {}", plugin_api::text::path_text(file)));
   return TreeHandle(tree, ts_tree_delete);
 }
@@ -99,7 +68,8 @@ plugin_api::Graph analyze_python(const fs::path& root, const plugin_api::Analyze
   for (const fs::path& file : files) {
     const std::optional<std::string> module_name = python_module_name(root, file);
     if (!module_name) continue;
-    const std::string bytes = read_module_file(file);
+    // The reader's size cap keeps the text within the parser's 32-bit offsets.
+    const std::string bytes = plugin_api::read_file_bytes(file, plugin_api::kSourceFileLimit);
     const TreeHandle tree = parse(*parser, bytes, file);
 
     const auto loc = static_cast<std::int64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
