@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_python {
@@ -52,9 +54,7 @@ std::string module_visibility(std::string_view module_name) {
 
 std::string absolute_module(std::string_view imported, std::string_view importer, bool importer_is_package) {
   if (!imported.starts_with('.')) return std::string(imported);
-  const std::size_t dots = imported.find_first_not_of('.') == std::string_view::npos
-                               ? imported.size()
-                               : imported.find_first_not_of('.');
+  const std::size_t dots = std::min(imported.find_first_not_of('.'), imported.size());
   const std::string_view rest = imported.substr(dots);
   std::string_view base = importer_is_package ? importer : parent_module(importer);
   for (std::size_t climb = 1; climb < dots && !base.empty(); ++climb) base = parent_module(base);

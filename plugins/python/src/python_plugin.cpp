@@ -1,5 +1,6 @@
 #include "quorvix/plugin_python/python_plugin.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "quorvix/plugin_api/file_graph.hpp"
@@ -20,10 +21,8 @@ constexpr std::array kMarkers{"pyproject.toml", "setup.py", "setup.cfg"};
 std::string_view PythonPlugin::name() const { return "python"; }
 
 bool PythonPlugin::detect(const fs::path& root, const plugin_api::AnalyzeOptions&) const {
-  for (const char* marker : kMarkers) {
-    if (plugin_api::detect_with_marker(root, marker)) return true;
-  }
-  return false;
+  return std::any_of(kMarkers.begin(), kMarkers.end(),
+                     [&](const char* marker) { return plugin_api::detect_with_marker(root, marker); });
 }
 
 std::vector<plugin_api::Level> PythonPlugin::levels() const { return {plugin_api::file_level("files")}; }
