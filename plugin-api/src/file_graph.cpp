@@ -14,6 +14,7 @@ void FileGraphBuilder::add_file(const std::string& id, const std::filesystem::pa
   node.attributes["visibility"] = std::move(visibility);
   node.attributes["loc"] = loc;
   graph_.nodes.push_back(std::move(node));
+  graph_.file_paths.emplace(id, file);
 }
 
 std::string FileGraphBuilder::add_package(const std::string& package) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_python/python_plugin.hpp"
 #include "test_support.hpp"
 
@@ -72,6 +73,17 @@ TEST(PythonAnalysis, FifosLinksAndLinkLoopsAreNoModules) {
                                      "node ext:link external link external=true", "node ext:x external x external=true",
                                      "node {root}/a.py file a.py loc=4 visibility=public",
                                      "node {root}/pkg/b.py file b.py loc=1 visibility=public"));
+}
+
+// The id of a file whose name is not UTF-8 names no file; the graph keeps the real path beside it.
+TEST(PythonAnalysis, EveryFileNodeKeepsItsRealPath) {
+  TempDir dir;
+  const fs::path odd = dir.write("pkg/odd-\xff.py", "import os\n");
+  const fs::path plain = dir.write("pkg/plain.py");
+  const plugin_api::Graph graph = analyze(dir.path());
+  EXPECT_THAT(graph.file_paths,
+              ::testing::UnorderedElementsAre(::testing::Pair(plugin_api::text::path_text(odd), odd),
+                                              ::testing::Pair(plain.string(), plain)));
 }
 
 TEST(PythonPlugin, DetectsItsMarkersAndDescribesOneFilesLevel) {
