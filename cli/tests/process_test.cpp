@@ -54,6 +54,24 @@ TEST(RunCommand, RunsInTheRequestedDirectory) {
   EXPECT_EQ(run_command(request).out, dir.path().string() + "\n");
 }
 
+// Whatever the caller's environment says, the wrappers are off for cargo and rustc; the
+// caller's own compiler choice stays.
+TEST(RunCommand, RustToolsGetTheirEnvironmentOnTopOfTheInheritedOne) {
+  cli::test_support::ScopedEnv wrapper("RUSTC_WRAPPER", "sccache");
+  cli::test_support::ScopedEnv kept("QUORVIX_TEST_KEPT", "kept");
+  CommandRequest request;
+  request.label = "env";
+  request.argv = {"sh", "-c", "echo \"${RUSTC_WRAPPER-unset}|${RUSTC_WORKSPACE_WRAPPER-unset}|$RUSTC|$QUORVIX_TEST_KEPT\""};
+  {
+    cli::test_support::ScopedEnv compiler("RUSTC", std::nullopt);
+    request.environment = rust_tool_environment();
+  }
+  EXPECT_EQ(run_command(request).out, "||rustc|kept\n");
+  cli::test_support::ScopedEnv compiler("RUSTC", "/opt/rust/bin/rustc");
+  request.environment = rust_tool_environment();
+  EXPECT_EQ(run_command(request).out, "||/opt/rust/bin/rustc|kept\n");
+}
+
 TEST(RunCommand, ChildGetsTheDefaultSigpipeAction) {
   // The program itself ignores SIGPIPE; a pipeline in the child must not
   // inherit that and complain about a broken pipe.

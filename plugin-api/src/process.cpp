@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -84,6 +87,19 @@ int wait_for(pid_t pid) {
   return status;
 }
 
+// The inherited environment as "NAME=value" entries, with the overridden names replaced.
+std::vector<std::string> child_environment(const EnvironmentOverrides& overrides) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string_view text(*entry);
+    std::string_view name = text.substr(0, text.find('='));
+    bool replaced = std::any_of(overrides.begin(), overrides.end(), [&](const auto& item) { return item.first == name; });
+    if (!replaced) entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : overrides) entries.push_back(name + "=" + value);
+  return entries;
+}
+
 // Starts the child; returns 0 or the error number of the failure.
 int spawn(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
   SpawnActions actions;
@@ -110,7 +126,11 @@ int spawn(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
   std::vector<char*> argv;
   for (const auto& arg : request.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  return ::posix_spawnp(&pid, argv[0], fa, &attributes.attributes, argv.data(), environ);
+  std::vector<std::string> environment = child_environment(request.environment);
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  return ::posix_spawnp(&pid, argv[0], fa, &attributes.attributes, argv.data(), envp.data());
 }
 
 }  // namespace
@@ -129,6 +149,15 @@ std::string wait_status_text(int wait_status) {
     return text;
   }
   return fmt::format("wait status: {}", wait_status);
+}
+
+EnvironmentOverrides rust_tool_environment() {
+  const char* compiler = std::getenv("RUSTC");
+  return {
+      {"RUSTC", compiler && *compiler ? compiler : "rustc"},
+      {"RUSTC_WRAPPER", ""},
+      {"RUSTC_WORKSPACE_WRAPPER", ""},
+  };
 }
 
 CommandOutcome run_command(const CommandRequest& request) {

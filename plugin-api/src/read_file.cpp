@@ -61,6 +61,7 @@ std::string read_file_bytes(const std::filesystem::path& path, std::optional<std
   const std::uint64_t limit = max_bytes.value_or(UINT64_MAX);
   if (static_cast<std::uint64_t>(info.st_size) > limit) throw too_large(limit);
   std::string content;
+  content.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
   while (true) {
     // One byte past the limit is enough to know the file is too large, also

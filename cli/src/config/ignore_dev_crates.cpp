@@ -54,6 +54,7 @@ plugin_api::CommandOutcome cargo_metadata(const std::filesystem::path& root) {
   request.keep_stderr = false;
   // A cargo that cannot start ends the run with its own error instead.
   request.log_failed_start = false;
+  request.environment = plugin_api::rust_tool_environment();
   return plugin_api::run_command(request);
 }
 

@@ -23,8 +23,10 @@ struct GitOverrides {
 // the commit cannot be read. Never fails.
 std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& root, const GitOverrides& overrides);
 
-// `git ARGS...` in `root`.
+// `git ARGS...` in `root`, with nothing the repository names allowed to run; the clean
+// commands of `filter_drivers` are switched off too.
 plugin_api::CommandOutcome run_git(const std::string& label, const std::vector<std::string>& args,
-                       const std::filesystem::path& root);
+                                   const std::filesystem::path& root,
+                                   const std::vector<std::string>& filter_drivers = {});
 
 }  // namespace quorvix::cli

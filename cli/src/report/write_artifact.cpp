@@ -13,6 +13,7 @@
 #include "quorvix/cli/write_stdout.hpp"
 #include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
+#include "report/remove_on_signal.hpp"
 #include "write_all.hpp"
 
 namespace quorvix::cli {
@@ -29,9 +30,10 @@ int write_and_close(int fd, std::string_view text) {
 }
 
 // A new file beside the destination, so the final rename stays on one file system.
-int create_temporary(const fs::path& directory, fs::path& created) {
+int create_temporary(const fs::path& directory, fs::path& created, RemoveOnSignal& cleanup) {
   for (unsigned attempt = 0;; ++attempt) {
     created = directory / fmt::format(".quorvix-{}-{}.tmp", ::getpid(), attempt);
+    cleanup.watch(created);
     int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST || attempt == 1000) return fd;
   }
@@ -56,7 +58,8 @@ void replace_file(const fs::path& destination, std::string_view text) {
   if (is_special_file(destination)) return write_in_place(destination, text);
   fs::path directory = destination.parent_path();
   fs::path temporary;
-  int fd = create_temporary(directory.empty() ? fs::path(".") : directory, temporary);
+  RemoveOnSignal cleanup;
+  int fd = create_temporary(directory.empty() ? fs::path(".") : directory, temporary, cleanup);
   if (fd < 0) throw plugin_api::os_error(errno);
   int code = write_and_close(fd, text);
   if (code == 0 && std::rename(temporary.c_str(), destination.c_str()) == 0) return;

@@ -41,6 +41,7 @@ plugin_api::CommandOutcome run_rustc_sysroot() {
   plugin_api::CommandRequest request;
   request.label = "rustc --print sysroot";
   request.argv = {"rustc", "--print", "sysroot"};
+  request.environment = plugin_api::rust_tool_environment();
   return plugin_api::run_command(request);
 }
 

@@ -3,9 +3,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvix::plugin_api {
+
+// Environment variables as name and value, set for a child on top of the ones it inherits.
+using EnvironmentOverrides = std::vector<std::pair<std::string, std::string>>;
 
 // One external command. The program is found on PATH and receives `argv`
 // exactly as given: no shell ever sees it.
@@ -15,6 +19,7 @@ struct CommandRequest {
   std::filesystem::path working_dir;  // empty: the process's own
   bool keep_stderr = true;            // false sends it to /dev/null
   bool log_failed_start = true;       // write the progress line even when it cannot start
+  EnvironmentOverrides environment;   // replaces these inherited variables (an empty value stays set)
 };
 
 struct CommandOutcome {
@@ -34,6 +39,12 @@ struct CommandOutcome {
 // its output streams together so a noisy child cannot block, and writes the
 // "↳ {label} — {secs}" progress line timed from just before the start.
 CommandOutcome run_command(const CommandRequest& request);
+
+// What every `cargo` and `rustc` run gets. A tree's `.cargo/config.toml` can name the compiler
+// and the wrappers cargo starts (`build.rustc`, `build.rustc-wrapper`,
+// `build.rustc-workspace-wrapper`); the environment outranks that configuration, so the
+// wrappers are switched off and the compiler is the caller's `RUSTC`, else `rustc` from PATH.
+EnvironmentOverrides rust_tool_environment();
 
 // "exit status: N", or "signal: N (SIGNAME)" for a process a signal ended.
 std::string wait_status_text(int wait_status);
