@@ -60,7 +60,7 @@ TEST_F(GitRepo, CleanTreeWithoutRemoteHasNoOrigin) {
 }
 
 TEST_F(GitRepo, CredentialsNeverReachTheOrigin) {
-  git({"remote", "add", "origin", "https://ci-user:s3cr3t@example.com/team/project.git"});
+  git({"remote", "add", "origin", "https://ci-user:s3cr3t@example.com/team/project.git?private_token=s3cr3t"});
   EXPECT_EQ(collect()->origin, "https://example.com/team/project.git");
   GitOverrides overrides;
   overrides.origin = "https://token@example.com/x.git";
@@ -170,7 +170,7 @@ TEST(GitInfo, MissingGitIsAnAbsenceWithItsProgressLine) {
   EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("↳ git rev-parse --abbrev-ref HEAD — "));
 }
 
-TEST(UrlCredentials, StripsOrMasksOnlyTheUserInfoOfSchemeUrls) {
+TEST(UrlCredentials, StripsOrMasksTheUserInfoAndQueryCredentialsOfSchemeUrls) {
   struct Case {
     const char* url;
     const char* stripped;
@@ -182,6 +182,16 @@ TEST(UrlCredentials, StripsOrMasksOnlyTheUserInfoOfSchemeUrls) {
       {"https://host/a@b", "https://host/a@b", "https://host/a@b"},
       {"git@host:team/x.git", "git@host:team/x.git", "git@host:team/x.git"},
       {"not a url://u@h", "not a url://u@h", "not a url://u@h"},
+      // Credentials in the query, whatever the case or escaping of their names.
+      {"https://host/g/p.git?private_token=s3cr3t", "https://host/g/p.git", "https://host/g/p.git?private_token=***"},
+      {"https://host/p?ref=main&Access_Token=a&token=b&x#frag", "https://host/p?ref=main&x#frag",
+       "https://host/p?ref=main&Access_Token=***&token=***&x#frag"},
+      {"https://u:pw@host/p?api%5Fkey=k&password=p&tokens=keep", "https://host/p?tokens=keep",
+       "https://***@host/p?api%5Fkey=***&password=***&tokens=keep"},
+      {"https://host/p#?token=in-fragment", "https://host/p#?token=in-fragment", "https://host/p#?token=in-fragment"},
+      // The authority ends at the query: an "@" there closes no user-info.
+      {"https://host?next=a@b", "https://host?next=a@b", "https://host?next=a@b"},
+      {"git@host:team/x.git?token=t", "git@host:team/x.git?token=t", "git@host:team/x.git?token=t"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(strip_url_credentials(c.url), c.stripped);
@@ -191,10 +201,10 @@ TEST(UrlCredentials, StripsOrMasksOnlyTheUserInfoOfSchemeUrls) {
 
 TEST(UrlCredentials, CommandTextMasksOriginAddresses) {
   const char* argv[] = {"/bin/quorvix", "check", "--git.origin", "https://u:pw@host/a.git",
-                        "--git.origin=https://tok@host/b.git", "https://x:y@host/input"};
+                        "--git.origin=https://host/b.git?private_token=t", "https://x:y@host/input"};
   remember_process_args(6, argv);
   EXPECT_EQ(command_text(),
-            "quorvix check --git.origin https://***@host/a.git --git.origin=https://***@host/b.git "
+            "quorvix check --git.origin https://***@host/a.git --git.origin=https://host/b.git?private_token=*** "
             "https://x:y@host/input");
 }
 

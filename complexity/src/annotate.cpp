@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -83,20 +84,22 @@ void set_metric(plugin_api::AttrMap& attributes, const std::string& key, double 
   }
 }
 
-std::size_t annotate(std::vector<plugin_api::Node>& nodes) {
+std::size_t annotate(std::vector<plugin_api::Node>& nodes, const plugin_api::FilePaths& paths) {
   std::size_t annotated = 0;
   for (plugin_api::Node& node : nodes) {
     if (node.kind != "file") continue;
-    const std::optional<std::string_view> extension = extension_of(node.id);
+    const auto known = paths.find(node.id);
+    const std::filesystem::path file = known != paths.end() ? known->second : std::filesystem::path(node.id);
+    const std::optional<std::string_view> extension = extension_of(file.native());
     if (!extension || !plugin_api::text::is_valid_utf8(*extension)) continue;
     const std::optional<LANG> language = metrics::language_for_extension(*extension);
     if (!language) continue;
-    const std::optional<std::string> source = plugin_api::read_file_if_regular(node.id, plugin_api::kSourceFileLimit);
+    const std::optional<std::string> source = plugin_api::read_file_if_regular(file, plugin_api::kSourceFileLimit);
     if (!source) continue;
 
     const metrics::Tree tree = metrics::parse_source(*language, *source);
     const std::optional<metrics::MetricSpace> unit =
-        metrics::measure_spaces(metrics::rules_for(*language), tree.get_root(), *source, node.id);
+        metrics::measure_spaces(metrics::rules_for(*language), tree.get_root(), *source, file.native());
     if (!unit) continue;
     write_metrics(node.attributes, *unit, 0);
     ++annotated;

@@ -107,6 +107,13 @@ void relativize_graph(plugin_api::Graph& graph, std::string_view analysed_root, 
     rename(edge.source);
     rename(edge.target);
   }
+  plugin_api::FilePaths file_paths;
+  for (auto& [id, path] : graph.file_paths) {
+    std::string renamed_id = id;
+    rename(renamed_id);
+    file_paths.emplace(std::move(renamed_id), std::move(path));
+  }
+  graph.file_paths = std::move(file_paths);
 }
 
 }  // namespace quorvix::graph

@@ -119,7 +119,7 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   timings.push_back({parse_timer.label, stage_ms(std::move(parse_timer)), parse_detail});
 
   Timer complexity_timer("complexity");
-  std::size_t annotated = complexity::annotate(graph.nodes);
+  std::size_t annotated = complexity::annotate(graph.nodes, graph.file_paths);
   timings.push_back({complexity_timer.label, stage_ms(std::move(complexity_timer)),
                      fmt::format("{} nodes annotated", annotated)});
 
