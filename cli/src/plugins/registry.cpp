@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "plugins/pending_plugin.hpp"
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_javascript/javascript_plugin.hpp"
+#include "quorvix/plugin_python/python_plugin.hpp"
 #include "quorvix/plugin_rust/rust_plugin.hpp"
 #include "quorvix/plugin_typescript/typescript_plugin.hpp"
 
@@ -27,8 +27,7 @@ const plugin_api::LanguagePlugin* find_plugin(const PluginList& plugins, std::st
 PluginList builtin_plugins() {
   PluginList plugins;
   plugins.push_back(std::make_unique<plugin_rust::RustPlugin>());
-  plugins.push_back(
-      std::make_unique<PendingPlugin>("python", std::vector<std::string>{"pyproject.toml", "setup.py", "setup.cfg"}));
+  plugins.push_back(std::make_unique<plugin_python::PythonPlugin>());
   plugins.push_back(std::make_unique<plugin_javascript::JavascriptPlugin>());
   plugins.push_back(std::make_unique<plugin_typescript::TypescriptPlugin>());
   return plugins;

@@ -1,5 +1,6 @@
 #include "quorvix/plugin_rust/rust_plugin.hpp"
 
+#include "quorvix/plugin_api/source_tree.hpp"
 #include "quorvix/plugin_rust/cargo_metadata.hpp"
 #include "quorvix/plugin_rust/module_graph.hpp"
 
@@ -10,8 +11,7 @@ namespace fs = std::filesystem;
 std::string_view RustPlugin::name() const { return "rust"; }
 
 bool RustPlugin::detect(const fs::path& root, const plugin_api::AnalyzeOptions&) const {
-  std::error_code error;
-  return fs::exists(fs::status(root / "Cargo.toml", error));
+  return plugin_api::detect_with_marker(root, "Cargo.toml");
 }
 
 std::vector<plugin_api::Level> RustPlugin::levels() const { return {rust_level()}; }
