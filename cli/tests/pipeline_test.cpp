@@ -4,10 +4,12 @@
 #include <set>
 
 #include "pipeline/pipeline.hpp"
+#include "pipeline/started_early.hpp"
 #include "pipeline_support.hpp"
 #include "quorvix/cli/timer.hpp"
 #include "quorvix/complexity/metric_specs.hpp"
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/log.hpp"
 
 namespace quorvix::cli {
 namespace {
@@ -235,6 +237,27 @@ TEST_F(PipelineOnFixture, ConfigurationErrorsAreMarked) {
   auto chain = error_chain();
   ASSERT_FALSE(chain.empty());
   EXPECT_EQ(chain.front(), "configuration error");
+}
+
+// An early query's lines come after everything written before it is collected, and its failure
+// comes after its lines.
+TEST(StartedEarly, ShowsItsLinesAndFailureWhereItIsCollected) {
+  std::string log;
+  test_support::capture_stderr(log, [] {
+    StartedEarly<int> answer([] {
+      plugin_api::log::line("answer query");
+      return 42;
+    });
+    StartedEarly<int> failing([]() -> int {
+      plugin_api::log::line("failing query");
+      throw plugin_api::Error("no answer");
+    });
+    plugin_api::log::line("stage");
+    EXPECT_EQ(answer.collect(), 42);
+    EXPECT_THROW(failing.collect(), plugin_api::Error);
+    return 0;
+  });
+  EXPECT_THAT(log, testing::MatchesRegex(".*stage\n.*answer query\n.*failing query\n"));
 }
 
 TEST(Pipeline, MissingInputIsNamed) {

@@ -20,7 +20,13 @@ void write_stderr(std::string_view text) {
   }
 }
 
+thread_local HeldLines* held_lines = nullptr;
+
 }  // namespace
+
+HeldLines::HeldLines() : outer_(held_lines) { held_lines = this; }
+
+HeldLines::~HeldLines() { held_lines = outer_; }
 
 std::string stamp() {
   timespec now{};
@@ -41,7 +47,15 @@ std::string secs(std::chrono::nanoseconds elapsed) {
 }
 
 void line(std::string_view message) {
+  if (held_lines != nullptr) {
+    held_lines->messages_.emplace_back(message);
+    return;
+  }
   write_stderr(fmt::format("[{}] {}\n", stamp(), message));
+}
+
+void lines(const std::vector<std::string>& messages) {
+  for (const std::string& message : messages) line(message);
 }
 
 void subcmd(std::string_view label, std::chrono::nanoseconds elapsed) {

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 using namespace std::chrono_literals;
 namespace progress = quorvix::plugin_api::log;
 
@@ -24,4 +28,19 @@ TEST(Log, LineWritesStampAndMessage) {
   std::string out = testing::internal::GetCapturedStderr();
   const std::string stamp = "\\[[0-9]{2}:[0-9]{2}:[0-9]{2}[.][0-9]{3}\\] ";
   EXPECT_THAT(out, testing::MatchesRegex(stamp + "\n" + stamp + "↳ git status — 0[.]013s\n"));
+}
+
+TEST(Log, HeldLinesWaitForTheirTurnOnAnyThread) {
+  std::vector<std::string> held;
+  testing::internal::CaptureStderr();
+  std::thread([&] {
+    progress::HeldLines hold;
+    progress::subcmd("git status", 13ms);
+    held = hold.take();
+  }).join();
+  progress::line("first");
+  progress::lines(held);
+  std::string out = testing::internal::GetCapturedStderr();
+  const std::string stamp = "\\[[0-9]{2}:[0-9]{2}:[0-9]{2}[.][0-9]{3}\\] ";
+  EXPECT_THAT(out, testing::MatchesRegex(stamp + "first\n" + stamp + "↳ git status — 0[.]013s\n"));
 }

@@ -9,6 +9,7 @@
 #include "config/ignore_rules.hpp"
 #include "git/git_info.hpp"
 #include "pipeline/assemble_level.hpp"
+#include "pipeline/started_early.hpp"
 #include "plugins/registry.hpp"
 #include "quorvix/cli/config_load.hpp"
 #include "quorvix/cli/presets.hpp"
@@ -110,6 +111,12 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   std::string command = command_text();
   plugin_api::AnalyzeOptions options = plugin_options(config.ignore);
   std::vector<graph::StageTime> timings;
+  StartedEarly<graph::Roots> roots_query([root] { return collect_roots(root); });
+  StartedEarly<std::optional<graph::GitInfo>> git_query(
+      [root, overrides = GitOverrides{args.git_branch, args.git_commit, args.git_dirty_files, args.git_origin}] {
+        return collect_git_info(root, overrides);
+      });
+  StartedEarly<graph::TextMap> versions_query([plugin, root, options] { return tool_versions(plugin, root, options); });
 
   Timer parse_timer("parse: structure");
   PluginRun run = plugin_api::with_context(fmt::format("plugin '{}' failed", plugin),
@@ -125,7 +132,7 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
 
   Timer projection_timer("projection");
   graph::finalize_graph(graph);
-  graph::Roots roots = collect_roots(root);
+  graph::Roots roots = roots_query.collect();
   graph::relativize_graph(graph, plugin_api::text::path_text(root), roots);
   apply_ignore_rules(graph, config.ignore, root);
   std::optional<plugin_api::Level> level = take_files_level(std::move(run.levels));
@@ -143,8 +150,8 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   std::map<std::string, graph::LevelGraph> graphs;
   graphs.emplace("files", std::move(files));
   std::vector<Violation> violations = collect_violations(graphs, config.rules);
-  auto git = collect_git_info(root, {args.git_branch, args.git_commit, args.git_dirty_files, args.git_origin});
-  graph::TextMap versions = tool_versions(plugin, root, options);
+  std::optional<graph::GitInfo> git = git_query.collect();
+  graph::TextMap versions = versions_query.collect();
   auto presets = plugin_presets(plugin, collect_presets(PRESET_DEFS, plugin_alias(plugin)), options);
 
   graph::Snapshot snapshot = graph::Snapshot::make(
