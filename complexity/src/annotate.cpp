@@ -13,6 +13,7 @@
 #include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/complexity/strip_test_items.hpp"
+#include "quorvix/workers/in_order.hpp"
 
 namespace quorvix::complexity {
 
@@ -85,28 +86,41 @@ void set_metric(plugin_api::AttrMap& attributes, const std::string& key, double 
   }
 }
 
-std::size_t annotate(std::vector<plugin_api::Node>& nodes, const plugin_api::FilePaths& paths) {
-  std::size_t annotated = 0;
-  for (plugin_api::Node& node : nodes) {
-    if (node.kind != "file") continue;
-    const auto known = paths.find(node.id);
-    const std::filesystem::path file = known != paths.end() ? known->second : std::filesystem::path(node.id);
-    const std::optional<std::string_view> extension = extension_of(file.native());
-    if (!extension || !plugin_api::text::is_valid_utf8(*extension)) continue;
-    const std::optional<LANG> language = metrics::language_for_extension(*extension);
-    if (!language) continue;
-    std::optional<std::string> read = plugin_api::read_file_if_regular(file, plugin_api::kSourceFileLimit);
-    if (!read) continue;
-    StrippedSource source{std::move(*read), 0};
-    if (*language == LANG::Rust) source = strip_test_items(std::move(source.text));
+namespace {
 
-    const metrics::Tree tree = metrics::parse_source(*language, source.text);
-    const std::optional<metrics::MetricSpace> unit =
-        metrics::measure_spaces(metrics::rules_for(*language), tree.get_root(), source.text, file.native());
-    if (!unit) continue;
-    write_metrics(node.attributes, *unit, static_cast<double>(source.tloc));
-    ++annotated;
+// Measures one file node; false when it is not a readable source file that opens a space.
+bool annotate_file(plugin_api::Node& node, const plugin_api::FilePaths& paths) {
+  const auto known = paths.find(node.id);
+  const std::filesystem::path file = known != paths.end() ? known->second : std::filesystem::path(node.id);
+  const std::optional<std::string_view> extension = extension_of(file.native());
+  if (!extension || !plugin_api::text::is_valid_utf8(*extension)) return false;
+  const std::optional<LANG> language = metrics::language_for_extension(*extension);
+  if (!language) return false;
+  std::optional<std::string> read = plugin_api::read_file_if_regular(file, plugin_api::kSourceFileLimit);
+  if (!read) return false;
+  StrippedSource source{std::move(*read), 0};
+  if (*language == LANG::Rust) source = strip_test_items(std::move(source.text));
+
+  const metrics::Tree tree = metrics::parse_source(*language, source.text);
+  const std::optional<metrics::MetricSpace> unit =
+      metrics::measure_spaces(metrics::rules_for(*language), tree.get_root(), source.text, file.native());
+  if (!unit) return false;
+  write_metrics(node.attributes, *unit, static_cast<double>(source.tloc));
+  return true;
+}
+
+}  // namespace
+
+std::size_t annotate(std::vector<plugin_api::Node>& nodes, const plugin_api::FilePaths& paths) {
+  std::vector<plugin_api::Node*> files;
+  for (plugin_api::Node& node : nodes) {
+    if (node.kind == "file") files.push_back(&node);
   }
+  // Each worker writes only its own node.
+  std::size_t annotated = 0;
+  workers::map_in_order(
+      files.size(), [&](std::size_t i) { return annotate_file(*files[i], paths); },
+      [&](std::size_t, bool measured) { annotated += measured ? 1 : 0; });
   return annotated;
 }
 

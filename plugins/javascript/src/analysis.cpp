@@ -15,6 +15,7 @@
 #include "quorvix/plugin_javascript/module_index.hpp"
 #include "quorvix/plugin_javascript/resolve.hpp"
 #include "quorvix/plugin_api/text.hpp"
+#include "quorvix/workers/in_order.hpp"
 
 namespace quorvix::plugin_javascript {
 
@@ -26,23 +27,57 @@ namespace {
 using ParserHandle = std::unique_ptr<TSParser, decltype(&ts_parser_delete)>;
 using TreeHandle = std::unique_ptr<TSTree, decltype(&ts_tree_delete)>;
 
-// One parser per grammar, made on first use and kept for the whole analysis.
-class Parsers {
- public:
-  TSParser& for_grammar(const TSLanguage* language) {
-    for (auto& [known, parser] : parsers_) {
-      if (known == language) return *parser;
-    }
-    ParserHandle parser(ts_parser_new(), ts_parser_delete);
-    if (!ts_parser_set_language(parser.get(), language)) {
-      throw plugin_api::refused_grammar(ts_language_abi_version(language));
-    }
-    return *parsers_.emplace_back(language, std::move(parser)).second;
+// One parser per grammar and worker thread, made on first use and kept for the thread's life.
+TSParser& parser_for(const TSLanguage* language) {
+  thread_local std::vector<std::pair<const TSLanguage*, ParserHandle>> parsers;
+  for (auto& [known, parser] : parsers) {
+    if (known == language) return *parser;
   }
+  ParserHandle parser(ts_parser_new(), ts_parser_delete);
+  if (!ts_parser_set_language(parser.get(), language)) {
+    throw plugin_api::refused_grammar(ts_language_abi_version(language));
+  }
+  return *parsers.emplace_back(language, std::move(parser)).second;
+}
 
- private:
-  std::vector<std::pair<const TSLanguage*, ParserHandle>> parsers_;
+// An import that resolved: a project file's id, or an outside package's name.
+struct FoundUse {
+  std::string target;
+  bool package = false;
+  std::uint32_t line = 0;
 };
+
+// What one readable, parsable file adds to the graph.
+struct FileFacts {
+  std::string id;
+  std::int64_t loc = 0;
+  std::vector<FoundUse> uses;
+};
+
+std::optional<FileFacts> analyze_file(const fs::path& file, const fs::path& root, const fs::path& source_root,
+                                      const FileIndex& index, const EcmascriptDialect& dialect) {
+  const TSLanguage* grammar = dialect.grammar(file);
+  const std::optional<std::string> bytes = plugin_api::read_file_if_regular(file, plugin_api::kSourceFileLimit);
+  if (!bytes) return std::nullopt;
+  TSParser& parser = parser_for(grammar);
+  const TreeHandle tree(
+      ts_parser_parse_string(&parser, nullptr, bytes->data(), static_cast<std::uint32_t>(bytes->size())),
+      ts_tree_delete);
+  if (!tree) return std::nullopt;
+
+  FileFacts facts;
+  facts.loc = static_cast<std::int64_t>(std::count(bytes->begin(), bytes->end(), '\n')) + 1;
+  facts.id = plugin_api::text::path_text(file);
+  for (const ImportSpecifier& found : extract_import_specifiers(ts_tree_root_node(tree.get()), *bytes)) {
+    if (auto target = resolve_import(found.specifier, file, root, source_root, index, dialect.resolution)) {
+      std::string target_id = plugin_api::text::path_text(*target);
+      if (target_id != facts.id) facts.uses.push_back({std::move(target_id), false, found.line});
+    } else if (auto package = external_package(found.specifier)) {
+      facts.uses.push_back({std::move(*package), true, found.line});
+    }
+  }
+  return facts;
+}
 
 }  // namespace
 
@@ -52,31 +87,16 @@ Graph analyze_ecmascript(const fs::path& root, const EcmascriptDialect& dialect,
   const std::vector<fs::path> files = collect_files(source_root, dialect.collected, options.skip_tests);
   const FileIndex index = build_file_index(root, files);
 
-  Parsers parsers;
   plugin_api::FileGraphBuilder graph;
-  for (const fs::path& file : files) {
-    const TSLanguage* grammar = dialect.grammar(file);
-    const std::optional<std::string> bytes = plugin_api::read_file_if_regular(file, plugin_api::kSourceFileLimit);
-    if (!bytes) continue;
-    TSParser& parser = parsers.for_grammar(grammar);
-    const TreeHandle tree(
-        ts_parser_parse_string(&parser, nullptr, bytes->data(), static_cast<std::uint32_t>(bytes->size())),
-        ts_tree_delete);
-    if (!tree) continue;
-
-    const auto loc = static_cast<std::int64_t>(std::count(bytes->begin(), bytes->end(), '\n')) + 1;
-    const std::string id = plugin_api::text::path_text(file);
-    graph.add_file(id, file, "public", loc);
-
-    for (const ImportSpecifier& found : extract_import_specifiers(ts_tree_root_node(tree.get()), *bytes)) {
-      if (auto target = resolve_import(found.specifier, file, root, source_root, index, dialect.resolution)) {
-        std::string target_id = plugin_api::text::path_text(*target);
-        if (target_id != id) graph.add_use(id, std::move(target_id), found.line);
-      } else if (auto package = external_package(found.specifier)) {
-        graph.add_use(id, graph.add_package(*package), found.line);
-      }
-    }
-  }
+  workers::map_in_order(
+      files.size(), [&](std::size_t i) { return analyze_file(files[i], root, source_root, index, dialect); },
+      [&](std::size_t i, std::optional<FileFacts> facts) {
+        if (!facts) return;
+        graph.add_file(facts->id, files[i], "public", facts->loc);
+        for (FoundUse& use : facts->uses) {
+          graph.add_use(facts->id, use.package ? graph.add_package(use.target) : std::move(use.target), use.line);
+        }
+      });
   return graph.take();
 }
 

@@ -20,6 +20,7 @@
 #include "quorvix/plugin_python/imports.hpp"
 #include "quorvix/plugin_python/modules.hpp"
 #include "quorvix/plugin_python/source_files.hpp"
+#include "quorvix/workers/in_order.hpp"
 
 namespace quorvix::plugin_python {
 
@@ -30,13 +31,17 @@ namespace {
 using ParserHandle = std::unique_ptr<TSParser, decltype(&ts_parser_delete)>;
 using TreeHandle = std::unique_ptr<TSTree, decltype(&ts_tree_delete)>;
 
-ParserHandle python_parser() {
-  ParserHandle parser(ts_parser_new(), ts_parser_delete);
-  const TSLanguage* language = tree_sitter_python();
-  if (!ts_parser_set_language(parser.get(), language)) {
-    throw plugin_api::refused_grammar(ts_language_abi_version(language));
-  }
-  return parser;
+// One parser per worker thread, kept for the thread's life.
+TSParser& python_parser() {
+  thread_local const ParserHandle parser = [] {
+    ParserHandle made(ts_parser_new(), ts_parser_delete);
+    const TSLanguage* language = tree_sitter_python();
+    if (!ts_parser_set_language(made.get(), language)) {
+      throw plugin_api::refused_grammar(ts_language_abi_version(language));
+    }
+    return made;
+  }();
+  return *parser;
 }
 
 TreeHandle parse(TSParser& parser, const std::string& bytes, const fs::path& file) {
@@ -57,39 +62,64 @@ std::vector<const fs::path*> imported_files(const ImportRecord& record, const st
   return files;
 }
 
+// An import as the file states it, and the project files it names.
+struct FoundImport {
+  ImportRecord record;
+  std::vector<std::string> targets;
+};
+
+// What one project module's file adds to the graph.
+struct FileFacts {
+  std::string id;
+  std::string visibility;
+  std::int64_t loc = 0;
+  std::vector<FoundImport> imports;
+};
+
+std::optional<FileFacts> analyze_file(const fs::path& root, const fs::path& file, const ModuleIndex& index) {
+  const std::optional<std::string> module_name = python_module_name(root, file);
+  if (!module_name) return std::nullopt;
+  // The reader's size cap keeps the text within the parser's 32-bit offsets.
+  const std::string bytes = plugin_api::read_file_bytes(file, plugin_api::kSourceFileLimit);
+  const TreeHandle tree = parse(python_parser(), bytes, file);
+
+  FileFacts facts;
+  facts.loc = static_cast<std::int64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  facts.id = plugin_api::text::path_text(file);
+  facts.visibility = module_visibility(*module_name);
+  const bool is_package = file.filename() == "__init__.py";
+  for (ImportRecord& record : collect_python_imports(ts_tree_root_node(tree.get()), bytes)) {
+    const std::string module = absolute_module(record.module, *module_name, is_package);
+    FoundImport found{std::move(record), {}};
+    for (const fs::path* target : imported_files(found.record, module, index)) {
+      found.targets.push_back(plugin_api::text::path_text(*target));
+    }
+    facts.imports.push_back(std::move(found));
+  }
+  return facts;
+}
+
 }  // namespace
 
 plugin_api::Graph analyze_python(const fs::path& root, const plugin_api::AnalyzeOptions& options) {
   const std::vector<fs::path> files = collect_python_files(root, options.skip_tests);
   const ModuleIndex index = build_module_index(root, files);
-  const ParserHandle parser = python_parser();
-
   plugin_api::FileGraphBuilder graph;
-  for (const fs::path& file : files) {
-    const std::optional<std::string> module_name = python_module_name(root, file);
-    if (!module_name) continue;
-    // The reader's size cap keeps the text within the parser's 32-bit offsets.
-    const std::string bytes = plugin_api::read_file_bytes(file, plugin_api::kSourceFileLimit);
-    const TreeHandle tree = parse(*parser, bytes, file);
-
-    const auto loc = static_cast<std::int64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-    const std::string id = plugin_api::text::path_text(file);
-    graph.add_file(id, file, module_visibility(*module_name), loc);
-
-    const bool is_package = file.filename() == "__init__.py";
-    for (const ImportRecord& record : collect_python_imports(ts_tree_root_node(tree.get()), bytes)) {
-      const std::string module = absolute_module(record.module, *module_name, is_package);
-      const std::vector<const fs::path*> targets = imported_files(record, module, index);
-      for (const fs::path* target : targets) {
-        std::string target_id = plugin_api::text::path_text(*target);
-        if (target_id != id) graph.add_use(id, std::move(target_id), record.line);
-      }
-      if (targets.empty() && !record.module.empty() && !record.module.starts_with('.')) {
-        const std::string package = record.module.substr(0, record.module.find('.'));
-        graph.add_use(id, graph.add_package(package), record.line);
-      }
-    }
-  }
+  workers::map_in_order(
+      files.size(), [&](std::size_t i) { return analyze_file(root, files[i], index); },
+      [&](std::size_t i, std::optional<FileFacts> facts) {
+        if (!facts) return;
+        graph.add_file(facts->id, files[i], std::move(facts->visibility), facts->loc);
+        for (FoundImport& found : facts->imports) {
+          for (std::string& target : found.targets) {
+            if (target != facts->id) graph.add_use(facts->id, std::move(target), found.record.line);
+          }
+          const std::string& module = found.record.module;
+          if (found.targets.empty() && !module.empty() && !module.starts_with('.')) {
+            graph.add_use(facts->id, graph.add_package(module.substr(0, module.find('.'))), found.record.line);
+          }
+        }
+      });
   return graph.take();
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace quorvix::workers {
+
+// The CPUs this process may run on (its affinity mask), at least 1.
+std::size_t worker_count();
+
+// Runs `work(i)` for every i below `count` on `workers` threads and `merge(i)` on the calling
+// thread in increasing i, each as soon as its work is done. Only a bounded window of items runs
+// ahead of the merge, so whatever a finished item holds waits for a few others at most. An
+// exception from `work(i)` is rethrown by the call in i's place, after every merge before it;
+// nothing after it is merged. One worker runs everything on the calling thread.
+void run_in_order(std::size_t count, const std::function<void(std::size_t)>& work,
+                  const std::function<void(std::size_t)>& merge, std::size_t workers);
+
+// `run_in_order` for work that returns a value: `merge(i, result)` receives it.
+template <typename Work, typename Merge>
+void map_in_order(std::size_t count, Work&& work, Merge&& merge, std::size_t workers = worker_count()) {
+  using Result = std::invoke_result_t<Work&, std::size_t>;
+  std::vector<std::optional<Result>> results(count);
+  run_in_order(
+      count, [&](std::size_t i) { results[i].emplace(work(i)); },
+      [&](std::size_t i) {
+        Result result = std::move(*results[i]);
+        results[i].reset();
+        merge(i, std::move(result));
+      },
+      workers);
+}
+
+}  // namespace quorvix::workers

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "quorvix/workers/in_order.hpp"
+
+namespace quorvix::workers {
+namespace {
+
+// Early items take longest, so later ones finish first and must wait for their turn.
+void uneven_delay(std::size_t i, std::size_t count) {
+  std::this_thread::sleep_for(std::chrono::microseconds((count - i) % 7 * 200));
+}
+
+TEST(MapInOrder, MergesEveryResultInIndexOrderWhateverTheWorkerCount) {
+  constexpr std::size_t count = 200;
+  for (std::size_t workers : {1, 2, 8}) {
+    std::vector<std::size_t> merged;
+    map_in_order(
+        count,
+        [&](std::size_t i) {
+          uneven_delay(i, count);
+          return std::to_string(i * i);
+        },
+        [&](std::size_t i, std::string square) {
+          EXPECT_EQ(square, std::to_string(i * i));
+          merged.push_back(i);
+        },
+        workers);
+    ASSERT_EQ(merged.size(), count) << workers << " workers";
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(merged[i], i);
+  }
+}
+
+TEST(MapInOrder, RethrowsTheFirstFailureInIndexOrderAfterMergingWhatPrecedesIt) {
+  constexpr std::size_t count = 100;
+  for (std::size_t workers : {1, 4}) {
+    std::vector<std::size_t> merged;
+    auto run = [&] {
+      map_in_order(
+          count,
+          [&](std::size_t i) {
+            uneven_delay(i, count);
+            if (i == 30 || i == 60) throw std::runtime_error("item " + std::to_string(i));
+            return i;
+          },
+          [&](std::size_t, std::size_t value) { merged.push_back(value); }, workers);
+    };
+    try {
+      run();
+      ADD_FAILURE() << "no failure with " << workers << " workers";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "item 30");
+    }
+    EXPECT_EQ(merged.size(), 30u) << workers << " workers";
+  }
+}
+
+TEST(MapInOrder, StartsOnlyABoundedWindowAheadOfTheMerge) {
+  constexpr std::size_t count = 400;
+  constexpr std::size_t workers = 4;
+  std::atomic<std::size_t> merged_count{0};
+  std::atomic<std::size_t> furthest_ahead{0};
+  map_in_order(
+      count,
+      [&](std::size_t i) {
+        const std::size_t ahead = i - merged_count.load();
+        std::size_t seen = furthest_ahead.load();
+        while (ahead > seen && !furthest_ahead.compare_exchange_weak(seen, ahead)) {
+        }
+        return i;
+      },
+      [&](std::size_t, std::size_t) {
+        // A slow merge lets the workers run as far ahead as they are allowed.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ++merged_count;
+      },
+      workers);
+  EXPECT_EQ(merged_count.load(), count);
+  EXPECT_LE(furthest_ahead.load(), workers * 4);
+}
+
+
+}  // namespace
+}  // namespace quorvix::workers
