@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include <tree_sitter/api.h>
+
 #include "quorvix/graph/attrs.hpp"
 #include "quorvix/metrics/langs.hpp"
 #include "quorvix/metrics/spaces.hpp"
@@ -30,8 +32,7 @@ std::optional<std::string_view> extension_of(std::string_view path) {
   return name.substr(dot + 1);
 }
 
-void write_metrics(plugin_api::AttrMap& attributes, const metrics::MetricSpace& unit, double tloc) {
-  const metrics::CodeMetrics& m = unit.metrics;
+void write_metrics(plugin_api::AttrMap& attributes, const metrics::CodeMetrics& m, double tloc) {
   set_metric(attributes, "cyclomatic", m.cyclomatic.sum);
   set_metric(attributes, "cognitive", static_cast<double>(m.cognitive.structural_sum));
   set_metric(attributes, "exits", static_cast<double>(m.exits.sum));
@@ -86,15 +87,48 @@ void set_metric(plugin_api::AttrMap& attributes, const std::string& key, double 
   }
 }
 
+struct SharedParses::Measured {
+  metrics::CodeMetrics metrics;
+};
+
+SharedParses::SharedParses() = default;
+SharedParses::~SharedParses() = default;
+
+namespace {
+
+// The file a node's metrics are read from: its real path, else its id.
+std::filesystem::path file_of(const plugin_api::Node& node, const plugin_api::FilePaths& paths) {
+  const auto known = paths.find(node.id);
+  return known != paths.end() ? known->second : std::filesystem::path(node.id);
+}
+
+std::optional<LANG> language_of(const std::filesystem::path& file) {
+  const std::optional<std::string_view> extension = extension_of(file.native());
+  if (!extension || !plugin_api::text::is_valid_utf8(*extension)) return std::nullopt;
+  return metrics::language_for_extension(*extension);
+}
+
+}  // namespace
+
+void SharedParses::measure(const plugin_api::ParsedFile& parsed) {
+  const std::optional<LANG> language = language_of(parsed.file);
+  if (!language || *language == LANG::Rust || metrics::get_ts_language(*language) != ts_tree_language(parsed.tree)) {
+    return;
+  }
+  std::optional<metrics::MetricSpace> unit = metrics::measure_spaces(
+      metrics::rules_for(*language), ts_tree_root_node(parsed.tree), parsed.bytes, parsed.file.native());
+  std::unique_ptr<const Measured> measured;
+  if (unit) measured.reset(new Measured{unit->metrics});
+  const std::lock_guard lock(mutex_);
+  measured_.insert_or_assign(parsed.file.native(), std::move(measured));
+}
+
 namespace {
 
 // Measures one file node; false when it is not a readable source file that opens a space.
 bool annotate_file(plugin_api::Node& node, const plugin_api::FilePaths& paths) {
-  const auto known = paths.find(node.id);
-  const std::filesystem::path file = known != paths.end() ? known->second : std::filesystem::path(node.id);
-  const std::optional<std::string_view> extension = extension_of(file.native());
-  if (!extension || !plugin_api::text::is_valid_utf8(*extension)) return false;
-  const std::optional<LANG> language = metrics::language_for_extension(*extension);
+  const std::filesystem::path file = file_of(node, paths);
+  const std::optional<LANG> language = language_of(file);
   if (!language) return false;
   std::optional<std::string> read = plugin_api::read_file_if_regular(file, plugin_api::kSourceFileLimit);
   if (!read) return false;
@@ -105,13 +139,14 @@ bool annotate_file(plugin_api::Node& node, const plugin_api::FilePaths& paths) {
   const std::optional<metrics::MetricSpace> unit =
       metrics::measure_spaces(metrics::rules_for(*language), tree.get_root(), source.text, file.native());
   if (!unit) return false;
-  write_metrics(node.attributes, *unit, static_cast<double>(source.tloc));
+  write_metrics(node.attributes, unit->metrics, static_cast<double>(source.tloc));
   return true;
 }
 
 }  // namespace
 
-std::size_t annotate(std::vector<plugin_api::Node>& nodes, const plugin_api::FilePaths& paths) {
+std::size_t annotate(std::vector<plugin_api::Node>& nodes, const plugin_api::FilePaths& paths,
+                     const SharedParses& shared) {
   std::vector<plugin_api::Node*> files;
   for (plugin_api::Node& node : nodes) {
     if (node.kind == "file") files.push_back(&node);
@@ -119,7 +154,15 @@ std::size_t annotate(std::vector<plugin_api::Node>& nodes, const plugin_api::Fil
   // Each worker writes only its own node.
   std::size_t annotated = 0;
   workers::map_in_order(
-      files.size(), [&](std::size_t i) { return annotate_file(*files[i], paths); },
+      files.size(),
+      [&](std::size_t i) {
+        const auto measured = shared.measured_.find(file_of(*files[i], paths).native());
+        if (measured == shared.measured_.end()) return annotate_file(*files[i], paths);
+        if (!measured->second) return false;
+        // Only Rust sources lose test items, so the shared ones count none.
+        write_metrics(files[i]->attributes, measured->second->metrics, 0);
+        return true;
+      },
       [&](std::size_t, bool measured) { annotated += measured ? 1 : 0; });
   return annotated;
 }

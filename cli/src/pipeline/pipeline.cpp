@@ -119,14 +119,17 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   StartedEarly<graph::TextMap> versions_query([plugin, root, options] { return tool_versions(plugin, root, options); });
 
   Timer parse_timer("parse: structure");
+  complexity::SharedParses shared_parses;
+  plugin_api::AnalyzeOptions analyze_options = options;
+  analyze_options.parsed_file = [&](const plugin_api::ParsedFile& parsed) { shared_parses.measure(parsed); };
   PluginRun run = plugin_api::with_context(fmt::format("plugin '{}' failed", plugin),
-                                           [&] { return run_plugin(plugin, root, options); });
+                                           [&] { return run_plugin(plugin, root, analyze_options); });
   plugin_api::Graph graph = std::move(run.graph);
   std::string parse_detail = fmt::format("{} nodes from {} files", graph.nodes.size(), count_file_nodes(graph));
   timings.push_back({parse_timer.label, stage_ms(std::move(parse_timer)), parse_detail});
 
   Timer complexity_timer("complexity");
-  std::size_t annotated = complexity::annotate(graph.nodes, graph.file_paths);
+  std::size_t annotated = complexity::annotate(graph.nodes, graph.file_paths, shared_parses);
   timings.push_back({complexity_timer.label, stage_ms(std::move(complexity_timer)),
                      fmt::format("{} nodes annotated", annotated)});
 

@@ -55,7 +55,8 @@ struct FileFacts {
 };
 
 std::optional<FileFacts> analyze_file(const fs::path& file, const fs::path& root, const fs::path& source_root,
-                                      const FileIndex& index, const EcmascriptDialect& dialect) {
+                                      const FileIndex& index, const EcmascriptDialect& dialect,
+                                      const plugin_api::AnalyzeOptions& options) {
   const TSLanguage* grammar = dialect.grammar(file);
   const std::optional<std::string> bytes = plugin_api::read_file_if_regular(file, plugin_api::kSourceFileLimit);
   if (!bytes) return std::nullopt;
@@ -64,6 +65,7 @@ std::optional<FileFacts> analyze_file(const fs::path& file, const fs::path& root
       ts_parser_parse_string(&parser, nullptr, bytes->data(), static_cast<std::uint32_t>(bytes->size())),
       ts_tree_delete);
   if (!tree) return std::nullopt;
+  if (options.parsed_file) options.parsed_file({file, *bytes, tree.get()});
 
   FileFacts facts;
   facts.loc = static_cast<std::int64_t>(std::count(bytes->begin(), bytes->end(), '\n')) + 1;
@@ -89,7 +91,7 @@ Graph analyze_ecmascript(const fs::path& root, const EcmascriptDialect& dialect,
 
   plugin_api::FileGraphBuilder graph;
   workers::map_in_order(
-      files.size(), [&](std::size_t i) { return analyze_file(files[i], root, source_root, index, dialect); },
+      files.size(), [&](std::size_t i) { return analyze_file(files[i], root, source_root, index, dialect, options); },
       [&](std::size_t i, std::optional<FileFacts> facts) {
         if (!facts) return;
         graph.add_file(facts->id, files[i], "public", facts->loc);

@@ -76,12 +76,14 @@ struct FileFacts {
   std::vector<FoundImport> imports;
 };
 
-std::optional<FileFacts> analyze_file(const fs::path& root, const fs::path& file, const ModuleIndex& index) {
+std::optional<FileFacts> analyze_file(const fs::path& root, const fs::path& file, const ModuleIndex& index,
+                                      const plugin_api::AnalyzeOptions& options) {
   const std::optional<std::string> module_name = python_module_name(root, file);
   if (!module_name) return std::nullopt;
   // The reader's size cap keeps the text within the parser's 32-bit offsets.
   const std::string bytes = plugin_api::read_file_bytes(file, plugin_api::kSourceFileLimit);
   const TreeHandle tree = parse(python_parser(), bytes, file);
+  if (options.parsed_file) options.parsed_file({file, bytes, tree.get()});
 
   FileFacts facts;
   facts.loc = static_cast<std::int64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
@@ -106,7 +108,7 @@ plugin_api::Graph analyze_python(const fs::path& root, const plugin_api::Analyze
   const ModuleIndex index = build_module_index(root, files);
   plugin_api::FileGraphBuilder graph;
   workers::map_in_order(
-      files.size(), [&](std::size_t i) { return analyze_file(root, files[i], index); },
+      files.size(), [&](std::size_t i) { return analyze_file(root, files[i], index, options); },
       [&](std::size_t i, std::optional<FileFacts> facts) {
         if (!facts) return;
         graph.add_file(facts->id, files[i], std::move(facts->visibility), facts->loc);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@
 #include "quorvix/plugin_api/edge.hpp"
 #include "quorvix/plugin_api/level.hpp"
 #include "quorvix/plugin_api/node.hpp"
+
+struct TSTree;
 
 namespace quorvix::plugin_api {
 
@@ -50,10 +53,21 @@ struct Level {
   Dictionary<CycleKindSpec> cycle_kinds;
 };
 
+// A file a plugin has read and parsed, lent to another measurement of it while the plugin
+// still holds both.
+struct ParsedFile {
+  const std::filesystem::path& file;
+  std::string_view bytes;
+  const TSTree* tree;
+};
+
 struct AnalyzeOptions {
   std::vector<std::string> ignore_globs;
   std::map<std::string, std::string> settings;
   bool skip_tests = false;
+  // Called for each file the plugin parses as it is, on the worker thread that parsed it; may be
+  // empty.
+  std::function<void(const ParsedFile&)> parsed_file = {};
 };
 
 using ToolVersions = std::vector<std::pair<std::string, std::string>>;
