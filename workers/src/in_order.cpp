@@ -11,7 +11,7 @@ namespace quorvix::workers {
 namespace {
 
 // Items a worker may start ahead of the next merge, per worker.
-constexpr std::size_t kAheadPerWorker = 4;
+constexpr std::size_t kAheadPerWorker = 256;
 
 struct Item {
   bool done = false;

@@ -62,7 +62,7 @@ TEST(MapInOrder, RethrowsTheFirstFailureInIndexOrderAfterMergingWhatPrecedesIt) 
 }
 
 TEST(MapInOrder, StartsOnlyABoundedWindowAheadOfTheMerge) {
-  constexpr std::size_t count = 400;
+  constexpr std::size_t count = 3000;
   constexpr std::size_t workers = 4;
   std::atomic<std::size_t> merged_count{0};
   std::atomic<std::size_t> furthest_ahead{0};
@@ -77,12 +77,12 @@ TEST(MapInOrder, StartsOnlyABoundedWindowAheadOfTheMerge) {
       },
       [&](std::size_t, std::size_t) {
         // A slow merge lets the workers run as far ahead as they are allowed.
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
         ++merged_count;
       },
       workers);
   EXPECT_EQ(merged_count.load(), count);
-  EXPECT_LE(furthest_ahead.load(), workers * 4);
+  EXPECT_LE(furthest_ahead.load(), workers * 256);
 }
 
 
