@@ -22,8 +22,8 @@ class TextNumbers {
   std::uint32_t number(std::string_view text) { return number(text, hash_of(text)); }
 
   // The numbers of text_at(0), text_at(1)... text_at(count - 1), adding the new texts in that
-  // order. Each text is hashed a few steps ahead and its slot prefetched, so the cache misses of
-  // successive look-ups overlap instead of queueing; a text equal to the one before it (edges
+  // order. Each text is fetched and hashed a few steps ahead and its slot prefetched, so the cache
+  // misses of successive look-ups overlap instead of queueing; a text equal to the one before it (edges
   // sorted by source repeat it) takes that number without a look-up.
   template <typename TextAt>
   std::vector<std::uint32_t> numbers(std::size_t count, TextAt text_at) {
@@ -43,6 +43,7 @@ class TextNumbers {
       const bool repeat = repeats[i % kAhead];
       const std::size_t hash = hashes[i % kAhead];
       if (i + kAhead < count) start(i + kAhead);
+      if (i + 2 * kAhead < count) __builtin_prefetch(text_at(i + 2 * kAhead).data());
       found[i] = repeat ? found[i - 1] : number(text_at(i), hash);
     }
     return found;
