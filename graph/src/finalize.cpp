@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <numeric>
 #include <string>
 #include <utility>
 
@@ -16,18 +15,6 @@ namespace {
 
 using plugin_api::Edge;
 using plugin_api::Node;
-
-// Byte-order ranks of the numbered texts, so edges sort and compare on small integers instead of
-// long paths with shared prefixes.
-std::vector<std::uint32_t> byte_order_ranks(const TextNumbers& numbers) {
-  const std::vector<std::string_view>& texts = numbers.texts();
-  std::vector<std::uint32_t> order(texts.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return texts[a] < texts[b]; });
-  std::vector<std::uint32_t> rank(texts.size());
-  for (std::uint32_t position = 0; position < order.size(); ++position) rank[order[position]] = position;
-  return rank;
-}
 
 // An edge's sort key with its position last, so an unstable sort keeps repeated edges in their
 // original order.
@@ -65,8 +52,8 @@ void finalize_graph(plugin_api::Graph& graph) {
     const std::uint32_t target = target_number[i];
     if (source != target) keys.push_back({source, target, kinds.number(edges[i].kind), static_cast<std::uint32_t>(i)});
   }
-  const auto endpoint_rank = byte_order_ranks(endpoints);
-  const auto kind_rank = byte_order_ranks(kinds);
+  const auto endpoint_rank = endpoints.byte_order_ranks();
+  const auto kind_rank = kinds.byte_order_ranks();
   std::vector<bool> targeted(endpoints.size(), false);
   for (auto& key : keys) {
     targeted[key.target] = true;

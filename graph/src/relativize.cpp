@@ -104,23 +104,15 @@ void relativize_graph(plugin_api::Graph& graph, std::string_view analysed_root, 
   auto& nodes = graph.nodes;
   auto& edges = graph.edges;
 
-  // Every id is numbered before any is rewritten: the table holds views into them.
+  // The table holds views into the node ids, which are therefore rewritten last.
   TextNumbers ids(nodes.size());
   const std::vector<std::uint32_t> node_number =
       ids.numbers(nodes.size(), [&](std::size_t i) -> std::string_view { return nodes[i].id; });
   const std::size_t node_ids = ids.size();
-  const auto number_of_node = [&](std::string_view id) -> std::optional<std::uint32_t> {
-    const auto number = ids.find(id);
-    return number && *number < node_ids ? number : std::nullopt;
-  };
   std::vector<std::optional<std::uint32_t>> parent_number(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].parent) parent_number[i] = number_of_node(*nodes[i].parent);
+    if (nodes[i].parent) parent_number[i] = ids.find(*nodes[i].parent);
   }
-  const std::vector<std::uint32_t> source_number =
-      ids.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].source; });
-  const std::vector<std::uint32_t> target_number =
-      ids.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].target; });
 
   std::vector<std::optional<std::string>> renamed(node_ids);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -132,6 +124,12 @@ void relativize_graph(plugin_api::Graph& graph, std::string_view analysed_root, 
   const auto rename = [&](std::string& id, std::optional<std::uint32_t> number) {
     if (number && *number < node_ids && renamed[*number]) id = *renamed[*number];
   };
+
+  // Renamed while numbered, each endpoint read once; only texts that name a node change.
+  ids.number_each(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].source; },
+                  [&](std::size_t i, std::uint32_t number) { rename(edges[i].source, number); });
+  ids.number_each(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].target; },
+                  [&](std::size_t i, std::uint32_t number) { rename(edges[i].target, number); });
 
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     Node& node = nodes[i];
@@ -152,10 +150,6 @@ void relativize_graph(plugin_api::Graph& graph, std::string_view analysed_root, 
     } else {
       path->second = std::move(relative);
     }
-  }
-  for (std::size_t i = 0; i < edges.size(); ++i) {
-    rename(edges[i].source, source_number[i]);
-    rename(edges[i].target, target_number[i]);
   }
 }
 

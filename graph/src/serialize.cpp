@@ -1,10 +1,13 @@
 #include "quorvix/graph/serialize.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
+
+#include "text_numbers.hpp"
 
 namespace quorvix::graph {
 
@@ -21,29 +24,44 @@ std::string_view string_member(const Value& element, std::string_view key) {
   return member != nullptr && member->is_string() ? std::string_view(member->as_string()) : std::string_view();
 }
 
-// Sorts stably by a key taken once per element: comparing through member look-ups would repeat
-// them n log n times.
-template <typename KeyOf>
-void sort_array_member(Object& object, std::string_view member_key, KeyOf key_of) {
+template <std::size_t N>
+using TextKey = std::array<std::string_view, N>;
+
+// Sorts stably by a key of N texts taken once per element. The texts are numbered and ranked in
+// byte order first, so the sort compares small integers instead of long paths with shared prefixes.
+template <std::size_t N>
+void sort_array_member(Object& object, std::string_view member_key, TextKey<N> (*key_of)(const Value&)) {
   Value* member = object.find(member_key);
   if (member == nullptr || !member->is_array() || member->as_array().size() < 2) return;
   Array& elements = member->as_array();
-  using Key = decltype(key_of(elements.front()));
-  std::vector<std::pair<Key, std::size_t>> keyed;
-  keyed.reserve(elements.size());
-  for (std::size_t i = 0; i < elements.size(); ++i) keyed.emplace_back(key_of(elements[i]), i);
-  auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
-  if (std::is_sorted(keyed.begin(), keyed.end(), by_key)) return;
-  std::stable_sort(keyed.begin(), keyed.end(), by_key);
+  std::vector<TextKey<N>> keys;
+  keys.reserve(elements.size());
+  for (const Value& element : elements) keys.push_back(key_of(element));
+  if (std::is_sorted(keys.begin(), keys.end())) return;
+
+  // Numbered part by part: neighbours in a part often repeat a text, which saves the look-up.
+  TextNumbers texts;
+  std::vector<std::array<std::uint32_t, N + 1>> ranked(keys.size());
+  for (std::size_t part = 0; part < N; ++part) {
+    texts.number_each(keys.size(), [&](std::size_t i) { return keys[i][part]; },
+                      [&](std::size_t i, std::uint32_t number) { ranked[i][part] = number; });
+  }
+  const std::vector<std::uint32_t> rank = texts.byte_order_ranks();
+  // The position last makes the sort stable.
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    for (std::size_t part = 0; part < N; ++part) ranked[i][part] = rank[ranked[i][part]];
+    ranked[i][N] = static_cast<std::uint32_t>(i);
+  }
+  std::sort(ranked.begin(), ranked.end());
   Array sorted;
   sorted.reserve(elements.size());
-  for (const auto& entry : keyed) sorted.push_back(std::move(elements[entry.second]));
+  for (const auto& key : ranked) sorted.push_back(std::move(elements[key[N]]));
   elements = std::move(sorted);
 }
 
-std::string_view node_key(const Value& node) { return string_member(node, "id"); }
+TextKey<1> node_key(const Value& node) { return {string_member(node, "id")}; }
 
-std::tuple<std::string_view, std::string_view, std::string_view> edge_key(const Value& edge) {
+TextKey<3> edge_key(const Value& edge) {
   return {string_member(edge, "source"), string_member(edge, "target"), string_member(edge, "kind")};
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -21,12 +23,13 @@ class TextNumbers {
   // The text's number, adding it when new.
   std::uint32_t number(std::string_view text) { return number(text, hash_of(text)); }
 
-  // The numbers of text_at(0), text_at(1)... text_at(count - 1), adding the new texts in that
-  // order. Each text is fetched and hashed a few steps ahead and its slot prefetched, so the cache
-  // misses of successive look-ups overlap instead of queueing; a text equal to the one before it (edges
-  // sorted by source repeat it) takes that number without a look-up.
-  template <typename TextAt>
-  std::vector<std::uint32_t> numbers(std::size_t count, TextAt text_at) {
+  // Calls on_number(i, number) for i = 0, 1... count - 1 with the number of text_at(i), adding the
+  // new texts in that order. Each text is fetched and hashed a few steps ahead and its slot
+  // prefetched, so the cache misses of successive look-ups overlap instead of queueing; a text
+  // equal to the one before it (edges sorted by source repeat it) takes that number without a
+  // look-up. on_number may change the text of a number it was given that was already known.
+  template <typename TextAt, typename OnNumber>
+  void number_each(std::size_t count, TextAt text_at, OnNumber on_number) {
     constexpr std::size_t kAhead = 8;
     std::array<std::size_t, kAhead> hashes{};
     std::array<bool, kAhead> repeats{};
@@ -38,14 +41,22 @@ class TextNumbers {
       __builtin_prefetch(&slots_[hashes[i % kAhead] & (slots_.size() - 1)]);
     };
     for (std::size_t i = 0; i < count && i < kAhead; ++i) start(i);
-    std::vector<std::uint32_t> found(count);
+    std::uint32_t previous = kEmpty;
     for (std::size_t i = 0; i < count; ++i) {
       const bool repeat = repeats[i % kAhead];
       const std::size_t hash = hashes[i % kAhead];
       if (i + kAhead < count) start(i + kAhead);
       if (i + 2 * kAhead < count) __builtin_prefetch(text_at(i + 2 * kAhead).data());
-      found[i] = repeat ? found[i - 1] : number(text_at(i), hash);
+      if (!repeat) previous = number(text_at(i), hash);
+      on_number(i, previous);
     }
+  }
+
+  // The numbers of text_at(0), text_at(1)... text_at(count - 1), as number_each gives them.
+  template <typename TextAt>
+  std::vector<std::uint32_t> numbers(std::size_t count, TextAt text_at) {
+    std::vector<std::uint32_t> found(count);
+    number_each(count, text_at, [&](std::size_t i, std::uint32_t number) { found[i] = number; });
     return found;
   }
 
@@ -58,6 +69,19 @@ class TextNumbers {
   std::size_t size() const { return texts_.size(); }
   // Indexed by number.
   const std::vector<std::string_view>& texts() const { return texts_; }
+
+  // Each number's position among the texts in byte order, so that keys made of texts sort and
+  // compare as small integers instead of long paths with shared prefixes.
+  std::vector<std::uint32_t> byte_order_ranks() const {
+    // Sorting the views themselves, not numbers pointing at them, spares an indirection per compare.
+    std::vector<std::pair<std::string_view, std::uint32_t>> order;
+    order.reserve(texts_.size());
+    for (std::uint32_t number = 0; number < texts_.size(); ++number) order.emplace_back(texts_[number], number);
+    std::sort(order.begin(), order.end());
+    std::vector<std::uint32_t> rank(texts_.size());
+    for (std::uint32_t position = 0; position < order.size(); ++position) rank[order[position].second] = position;
+    return rank;
+  }
 
  private:
   static constexpr std::uint32_t kEmpty = UINT32_MAX;
