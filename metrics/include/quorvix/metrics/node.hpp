@@ -20,6 +20,7 @@ class Cursor {
   void reset(TSNode node) { ts_tree_cursor_reset(&cursor_, node); }
   bool goto_first_child() { return ts_tree_cursor_goto_first_child(&cursor_); }
   bool goto_next_sibling() { return ts_tree_cursor_goto_next_sibling(&cursor_); }
+  bool goto_parent() { return ts_tree_cursor_goto_parent(&cursor_); }
   TSNode node() const { return ts_tree_cursor_current_node(&cursor_); }
 
  private:
