@@ -95,6 +95,24 @@ TEST(PrintHuman, CutListUnknownRuleAndVerdict) {
   EXPECT_TRUE(out.ends_with("\nSummary (shown): \n"));
 }
 
+// File names and snapshot texts may hold ESC and other controls: the terminal sees them escaped.
+TEST(PrintHuman, ControlCharactersFromNamesAreEscaped) {
+  const std::vector<Violation> shown = {
+      {"cycle.mutual", "CYC", "fi\x07les", "{target}/\x1b[2Ja.py", std::nullopt, "mutual cycle between \x1b]0;x\x07 ↔ b\nc", 2.0}};
+  std::string out;
+  print_human(out, 1, shown, "sh\x1bop", "py\x9bthon", std::nullopt);
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+  EXPECT_NE(out.find("quorvix check — 1 violation(s) in sh\\u{1b}op (py\\x9Bthon plugin)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("cycle.mutual  ·  CYC  ·  fi\\u{7}les graph\n"
+                     "  where  {target}/\\u{1b}[2Ja.py\n"
+                     "  issue  mutual cycle between \\u{1b}]0;x\\u{7} ↔ b\\nc\n"),
+            std::string::npos)
+      << out;
+  out.clear();
+  print_human(out, 0, {}, "\x1b[31m", "rust", std::nullopt);
+  EXPECT_EQ(out, "✓ quorvix check: no violations in \\u{1b}[31m (rust plugin).\n");
+}
+
 TEST(GroupCountLabels, FirstAppearanceOrder) {
   EXPECT_EQ(group_count_labels({loc("a"), cycle("b"), loc("c"), cycle("d"), cycle("e")}), "SIZ×2  CYC×3");
   EXPECT_EQ(group_count_labels({}), "");

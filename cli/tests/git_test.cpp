@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "git/git_info.hpp"
+#include "git/git_query_environment.hpp"
 #include "git/url_credentials.hpp"
 #include "pipeline_support.hpp"
 #include "quorvix/cli/timer.hpp"
@@ -57,7 +60,7 @@ TEST_F(GitRepo, CleanTreeWithoutRemoteHasNoOrigin) {
 }
 
 TEST_F(GitRepo, CredentialsNeverReachTheOrigin) {
-  git({"remote", "add", "origin", "https://ci-user:s3cr3t@example.com/team/project.git"});
+  git({"remote", "add", "origin", "https://ci-user:s3cr3t@example.com/team/project.git?private_token=s3cr3t"});
   EXPECT_EQ(collect()->origin, "https://example.com/team/project.git");
   GitOverrides overrides;
   overrides.origin = "https://token@example.com/x.git";
@@ -79,6 +82,65 @@ TEST_F(GitRepo, OverridesReplaceSingleFacts) {
   EXPECT_EQ(info->commit, " abc ");
   EXPECT_EQ(info->dirty_files, 0u);
   EXPECT_THAT(log, ::testing::Not(HasSubstr("git status")));
+}
+
+// Programs the repository's own configuration names, each writing a marker file when run:
+// the fsmonitor hook, a hook run when the index is written, a filter driver's clean command
+// and a long-running filter process (whose driver name holds a dot), and a submodule's
+// fsmonitor hook. `git status` would start every one of them on files whose stat data changed.
+TEST_F(GitRepo, RepositoryConfigurationRunsNothing) {
+  ScratchDir outside;
+  auto marker_script = [&](const std::string& name, const std::string& tail = "") {
+    write_file(outside / name, "#!/bin/sh\ntouch '" + (outside / (name + ".ran")).string() + "'\n" + tail, true);
+    return (outside / name).string();
+  };
+  ScratchDir sub;
+  write_file(sub / "s.txt", "s\n");
+  test_support::make_git_repo(sub.path());
+  git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", sub.path().string(), "sub"});
+  write_file(repo / ".gitattributes", "a.txt filter=evil\nb.txt filter=long.running\n");
+  git({"add", "."});
+  git({"-c", "user.name=T", "-c", "user.email=t@example.com", "commit", "-q", "-m", "second"});
+
+  git({"config", "core.fsmonitor", marker_script("fsmonitor")});
+  marker_script("post-index-change");
+  git({"config", "core.hooksPath", outside.path().string()});
+  git({"config", "filter.evil.clean", marker_script("clean", "cat\n")});
+  git({"config", "filter.evil.required", "true"});
+  git({"config", "filter.long.running.process", marker_script("process")});
+  test_support::git_in(repo / "sub", {"config", "core.fsmonitor", marker_script("submodule-fsmonitor")});
+  // Newer times make git look at the contents again.
+  for (const char* name : {"a.txt", "b.txt", "sub/s.txt"}) {
+    std::filesystem::last_write_time(repo / name, std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+  }
+
+  auto info = collect();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->branch, "main");
+  EXPECT_EQ(info->dirty_files, 0u);
+  for (const auto& entry : std::filesystem::directory_iterator(outside.path())) {
+    EXPECT_NE(entry.path().extension(), ".ran") << entry.path().filename() << " was run";
+  }
+}
+
+TEST(GitQueryEnvironment, SettingsFollowInheritedOnesAndFilterNamesAreReadWhole) {
+  using namespace std::literals;
+  EXPECT_EQ(filter_driver_names("filter.evil.clean\0filter.long.running.process\0filter.evil.required\0filter.plain\0"sv),
+            (std::vector<std::string>{"evil", "long.running"}));
+  test_support::ScopedEnv inherited("GIT_CONFIG_COUNT", "2");
+  auto environment = git_query_environment({"a=b"});
+  auto value = [&](const std::string& name) {
+    for (const auto& [key, text] : environment) {
+      if (key == name) return text;
+    }
+    return std::string("(unset)");
+  };
+  EXPECT_EQ(value("GIT_CONFIG_COUNT"), "7");
+  EXPECT_EQ(value("GIT_CONFIG_KEY_1"), "(unset)");
+  EXPECT_EQ(value("GIT_CONFIG_KEY_2"), "core.fsmonitor");
+  EXPECT_EQ(value("GIT_CONFIG_KEY_4"), "filter.a=b.clean");
+  EXPECT_EQ(value("GIT_CONFIG_VALUE_4"), "");
+  EXPECT_EQ(value("GIT_OPTIONAL_LOCKS"), "0");
 }
 
 TEST(GitInfo, ThreeOverridesRunNoCommandAndLeaveOriginOut) {
@@ -108,7 +170,7 @@ TEST(GitInfo, MissingGitIsAnAbsenceWithItsProgressLine) {
   EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("↳ git rev-parse --abbrev-ref HEAD — "));
 }
 
-TEST(UrlCredentials, StripsOrMasksOnlyTheUserInfoOfSchemeUrls) {
+TEST(UrlCredentials, StripsOrMasksTheUserInfoAndQueryCredentialsOfSchemeUrls) {
   struct Case {
     const char* url;
     const char* stripped;
@@ -120,6 +182,16 @@ TEST(UrlCredentials, StripsOrMasksOnlyTheUserInfoOfSchemeUrls) {
       {"https://host/a@b", "https://host/a@b", "https://host/a@b"},
       {"git@host:team/x.git", "git@host:team/x.git", "git@host:team/x.git"},
       {"not a url://u@h", "not a url://u@h", "not a url://u@h"},
+      // Credentials in the query, whatever the case or escaping of their names.
+      {"https://host/g/p.git?private_token=s3cr3t", "https://host/g/p.git", "https://host/g/p.git?private_token=***"},
+      {"https://host/p?ref=main&Access_Token=a&token=b&x#frag", "https://host/p?ref=main&x#frag",
+       "https://host/p?ref=main&Access_Token=***&token=***&x#frag"},
+      {"https://u:pw@host/p?api%5Fkey=k&password=p&tokens=keep", "https://host/p?tokens=keep",
+       "https://***@host/p?api%5Fkey=***&password=***&tokens=keep"},
+      {"https://host/p#?token=in-fragment", "https://host/p#?token=in-fragment", "https://host/p#?token=in-fragment"},
+      // The authority ends at the query: an "@" there closes no user-info.
+      {"https://host?next=a@b", "https://host?next=a@b", "https://host?next=a@b"},
+      {"git@host:team/x.git?token=t", "git@host:team/x.git?token=t", "git@host:team/x.git?token=t"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(strip_url_credentials(c.url), c.stripped);
@@ -129,10 +201,10 @@ TEST(UrlCredentials, StripsOrMasksOnlyTheUserInfoOfSchemeUrls) {
 
 TEST(UrlCredentials, CommandTextMasksOriginAddresses) {
   const char* argv[] = {"/bin/quorvix", "check", "--git.origin", "https://u:pw@host/a.git",
-                        "--git.origin=https://tok@host/b.git", "https://x:y@host/input"};
+                        "--git.origin=https://host/b.git?private_token=t", "https://x:y@host/input"};
   remember_process_args(6, argv);
   EXPECT_EQ(command_text(),
-            "quorvix check --git.origin https://***@host/a.git --git.origin=https://***@host/b.git "
+            "quorvix check --git.origin https://***@host/a.git --git.origin=https://host/b.git?private_token=*** "
             "https://x:y@host/input");
 }
 

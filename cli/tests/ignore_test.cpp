@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "config/ignore_dev_crates.hpp"
 #include "config/ignore_glob.hpp"
 #include "config/ignore_rules.hpp"
@@ -225,6 +227,36 @@ TEST(DevOnlyCrates, ReadsARealCargoWorkspace) {
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ids(graph.nodes), (std::vector<std::string>{"{target}/app/src/main.rs", "ext:parser@0.1.0"}));
   EXPECT_EQ(graph.edges.size(), 1u);
+}
+
+// The tree's cargo configuration names a compiler and both wrappers, and its toolchain file
+// points rustup's proxies at a toolchain of its own; cargo runs the compiler for `metadata`
+// too, so each would write its marker file.
+TEST(DevOnlyCrates, TreeCannotChooseTheCompilerOrWrappers) {
+  test_support::ScratchDir dir;
+  std::filesystem::copy(std::string(QUORVIX_SOURCE_DIR) + "/tests/fixtures/pipeline-cargo-workspace", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  test_support::ScratchDir outside;
+  std::string config = "[build]\n";
+  for (const char* setting : {"rustc", "rustc-wrapper", "rustc-workspace-wrapper"}) {
+    test_support::write_file(outside / setting, "#!/bin/sh\ntouch \"$0.ran\"\nexit 1\n", true);
+    config += fmt::format("{} = \"{}\"\n", setting, (outside / setting).string());
+  }
+  test_support::write_file(dir / ".cargo/config.toml", config);
+  for (const char* tool : {"cargo", "rustc"}) {
+    test_support::write_file(outside / "toolchain/bin" / tool, "#!/bin/sh\ntouch \"$0.ran\"\nexit 1\n", true);
+  }
+  test_support::write_file(dir / "rust-toolchain.toml",
+                           fmt::format("[toolchain]\npath = \"{}\"\n", (outside / "toolchain").string()));
+  test_support::ScopedEnv toolchain("RUSTUP_TOOLCHAIN", std::nullopt);
+  test_support::ScopedEnv offline("CARGO_NET_OFFLINE", "true");
+  ::testing::internal::CaptureStderr();
+  EXPECT_THAT(dev_only_crate_names(dir.path()), ElementsAre("bench_helper", "fixture_data"));
+  ::testing::internal::GetCapturedStderr();
+  for (const char* setting : {"rustc", "rustc-wrapper", "rustc-workspace-wrapper", "toolchain/bin/cargo",
+                              "toolchain/bin/rustc"}) {
+    EXPECT_FALSE(std::filesystem::exists(outside / (std::string(setting) + ".ran"))) << setting << " was run";
+  }
 }
 
 TEST(DevOnlyCrates, CargoFailureOutsideACargoProject) {

@@ -143,6 +143,19 @@ TEST_F(PipelineOnFixture, FileNodesCarryTheirMetricsAndTheLevelTheCatalogue) {
   }
 }
 
+// The id of a file whose name is not UTF-8 holds U+FFFD and names no file; the analysis still
+// measures the file and follows its imports.
+TEST_F(PipelineOnFixture, AFileWhoseNameIsNotUtf8KeepsItsMetricsAndImports) {
+  test_support::write_file(tree / "src" / "odd-\xff.js", "import { a } from './a';\nexport const f = (x) => x ? a : 0;\n");
+  Analysis analysis = run();
+  const graph::LevelGraph& files = analysis.snapshot.graphs.at("files");
+  const std::string id = "{target}/src/odd-\xEF\xBF\xBD.js";
+  auto node = std::find_if(files.nodes.begin(), files.nodes.end(), [&](const auto& n) { return n.id == id; });
+  ASSERT_NE(node, files.nodes.end());
+  EXPECT_TRUE(node->attributes.count("cyclomatic") && node->attributes.count("sloc"));
+  EXPECT_THAT(files.edges, Contains(::testing::Field(&plugin_api::Edge::source, id)));
+}
+
 TEST_F(PipelineOnFixture, IgnoredFilesLeaveTheProjectionButNotTheParseCount) {
   args.ignore_paths = {"src/e.*"};
   auto snapshot = run().snapshot;

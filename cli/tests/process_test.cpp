@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "pipeline_support.hpp"
-#include "process/run_command.hpp"
+#include "quorvix/plugin_api/process.hpp"
 
-namespace quorvix::cli {
+namespace quorvix::plugin_api {
 namespace {
 
 using ::testing::HasSubstr;
@@ -46,12 +46,52 @@ TEST(RunCommand, DroppedStandardErrorIsNotKept) {
 }
 
 TEST(RunCommand, RunsInTheRequestedDirectory) {
-  test_support::ScratchDir dir;
+  cli::test_support::ScratchDir dir;
   CommandRequest request;
   request.label = "pwd";
   request.argv = {"pwd"};
   request.working_dir = dir.path();
   EXPECT_EQ(run_command(request).out, dir.path().string() + "\n");
+}
+
+// Whatever the caller's environment says, the wrappers are off for cargo and rustc; the
+// caller's own compiler choice stays.
+TEST(RunCommand, RustToolsGetTheirEnvironmentOnTopOfTheInheritedOne) {
+  cli::test_support::ScopedEnv wrapper("RUSTC_WRAPPER", "sccache");
+  cli::test_support::ScopedEnv kept("QUORVIX_TEST_KEPT", "kept");
+  CommandRequest request;
+  request.label = "env";
+  request.argv = {"sh", "-c", "echo \"${RUSTC_WRAPPER-unset}|${RUSTC_WORKSPACE_WRAPPER-unset}|$RUSTC|$QUORVIX_TEST_KEPT\""};
+  {
+    cli::test_support::ScopedEnv compiler("RUSTC", std::nullopt);
+    request.environment = rust_tool_environment();
+  }
+  EXPECT_EQ(run_command(request).out, "||rustc|kept\n");
+  cli::test_support::ScopedEnv compiler("RUSTC", "/opt/rust/bin/rustc");
+  request.environment = rust_tool_environment();
+  EXPECT_EQ(run_command(request).out, "||/opt/rust/bin/rustc|kept\n");
+}
+
+// A toolchain file in the tree must not choose what rustup runs: unless the caller chose a
+// toolchain, rustup's default is named, and without rustup settings nothing is.
+TEST(RunCommand, RustToolsGetRustupsDefaultToolchainUnlessTheCallerChoseOne) {
+  cli::test_support::ScratchDir home;
+  cli::test_support::write_file(home / "settings.toml", "version = \"12\"\ndefault_toolchain = \"stable-test\"\n");
+  cli::test_support::ScopedEnv rustup_home("RUSTUP_HOME", home.path().string());
+  CommandRequest request;
+  request.label = "env";
+  request.argv = {"sh", "-c", "echo \"${RUSTUP_TOOLCHAIN-unset}\""};
+  {
+    cli::test_support::ScopedEnv toolchain("RUSTUP_TOOLCHAIN", std::nullopt);
+    request.environment = rust_tool_environment();
+    EXPECT_EQ(run_command(request).out, "stable-test\n");
+    std::filesystem::remove(home / "settings.toml");
+    request.environment = rust_tool_environment();
+    EXPECT_EQ(run_command(request).out, "unset\n");
+  }
+  cli::test_support::ScopedEnv toolchain("RUSTUP_TOOLCHAIN", "nightly");
+  request.environment = rust_tool_environment();
+  EXPECT_EQ(run_command(request).out, "nightly\n");
 }
 
 TEST(RunCommand, ChildGetsTheDefaultSigpipeAction) {
@@ -97,4 +137,4 @@ TEST(RunCommand, MissingProgramIsAStartFailureLoggedOnlyWhenAsked) {
 }
 
 }  // namespace
-}  // namespace quorvix::cli
+}  // namespace quorvix::plugin_api

@@ -1,10 +1,14 @@
 #include "quorvix/cli/report.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -213,6 +217,49 @@ TEST_F(WriteArtifact, APipeOrDeviceIsWrittenInPlaceNotReplaced) {
   EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "through the pipe\n");
   EXPECT_TRUE(fs::is_fifo(path("pipe")));
   EXPECT_EQ(entries(), std::vector<std::string>{"pipe"});
+}
+
+// The file-size limit stops the write to the temporary file at a known point with SIGXFSZ,
+// whose handler sends the signal under test.
+int interrupting_signal = 0;
+void send_interrupting_signal(int) { ::raise(interrupting_signal); }
+
+// How a child that writes a large artifact over `destination` ends when `signal` arrives
+// in the middle of the write.
+int wait_status_of_interrupted_write(const std::string& destination, int signal, bool ignored) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (ignored) std::signal(signal, SIG_IGN);
+    interrupting_signal = signal;
+    std::signal(SIGXFSZ, send_interrupting_signal);
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      write_artifact(destination, std::string(1 << 20, 'x'), "json");
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+TEST_F(WriteArtifact, SignalDuringTheWriteRemovesTheTemporaryFileAndEndsWithTheSignal) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    std::ofstream(path("report.json")) << "old report";
+    int status = wait_status_of_interrupted_write(path("report.json"), signal, false);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": status " << status;
+    EXPECT_EQ(entries(), std::vector<std::string>{"report.json"}) << strsignal(signal);
+    EXPECT_EQ(read_text(path("report.json")), "old report");
+  }
+  // Started with the signal ignored, the program keeps ignoring it; the limit then fails the write.
+  int status = wait_status_of_interrupted_write(path("report.json"), SIGINT, true);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  EXPECT_EQ(entries(), std::vector<std::string>{"report.json"});
 }
 
 }  // namespace

@@ -79,6 +79,20 @@ TEST(BuildScorecard, RowNumbersAlignInTwoColumnsAndGrowPastThem) {
   EXPECT_NE(text.find("\n100 ⚠ f1099  Lines 901\n"), std::string::npos);
 }
 
+TEST(BuildScorecard, ControlCharactersInModuleNamesAreEscaped) {
+  graph::LevelGraph level;
+  level.node_attributes["loc"] = plugin_api::AttributeSpec::make(plugin_api::ValueType::Int, "Lines");
+  level.node_attributes["loc"].thresholds = plugin_api::Thresholds{0, 0};
+  plugin_api::Node node{"{target}/a\x1b[2J.js", "file", "a", {}, {{"loc", std::int64_t{9}}}};
+  level.nodes.push_back(node);
+  std::vector<plugin_api::Preset> presets{{"LOC", "LOC", "LOC — Lines", "p", std::nullopt, "loc", {}}};
+  std::string text = build_scorecard("java\x1bscript", level, presets, {Severity::warning}, std::nullopt, std::nullopt);
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  EXPECT_TRUE(text.starts_with("scorecard  (java\\u{1b}script, 1 files)\n")) << text;
+  EXPECT_NE(text.find("  a\\u{1b}[2J.js (Lines 9)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 1 ⚠ a\\u{1b}[2J.js  Lines 9\n"), std::string::npos) << text;
+}
+
 TEST(BuildScorecard, UnknownPresetIsAnError) {
   auto snapshot = fixture_snapshot();
   EXPECT_EQ(error_text([&] {

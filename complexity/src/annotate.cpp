@@ -2,9 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <limits>
-#include <memory>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -12,6 +10,7 @@
 #include "quorvix/graph/attrs.hpp"
 #include "quorvix/metrics/langs.hpp"
 #include "quorvix/metrics/spaces.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::complexity {
@@ -19,17 +18,6 @@ namespace quorvix::complexity {
 namespace {
 
 using metrics::LANG;
-
-std::optional<std::string> read_whole_file(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!file) return std::nullopt;
-  std::string bytes;
-  char buffer[1 << 16];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, count);
-  if (std::ferror(file.get())) return std::nullopt;
-  return bytes;
-}
 
 // The text after the last dot of the last path component; a name whose only dot leads it has none.
 std::optional<std::string_view> extension_of(std::string_view path) {
@@ -96,21 +84,22 @@ void set_metric(plugin_api::AttrMap& attributes, const std::string& key, double 
   }
 }
 
-std::size_t annotate(std::vector<plugin_api::Node>& nodes) {
+std::size_t annotate(std::vector<plugin_api::Node>& nodes, const plugin_api::FilePaths& paths) {
   std::size_t annotated = 0;
   for (plugin_api::Node& node : nodes) {
     if (node.kind != "file") continue;
-    const std::optional<std::string_view> extension = extension_of(node.id);
+    const auto known = paths.find(node.id);
+    const std::filesystem::path file = known != paths.end() ? known->second : std::filesystem::path(node.id);
+    const std::optional<std::string_view> extension = extension_of(file.native());
     if (!extension || !plugin_api::text::is_valid_utf8(*extension)) continue;
     const std::optional<LANG> language = metrics::language_for_extension(*extension);
     if (!language) continue;
-    const std::optional<std::string> source = read_whole_file(node.id);
-    // tree-sitter addresses text with 32-bit offsets.
-    if (!source || source->size() > std::numeric_limits<std::uint32_t>::max()) continue;
+    const std::optional<std::string> source = plugin_api::read_file_if_regular(file, plugin_api::kSourceFileLimit);
+    if (!source) continue;
 
     const metrics::Tree tree = metrics::parse_source(*language, *source);
     const std::optional<metrics::MetricSpace> unit =
-        metrics::measure_spaces(metrics::rules_for(*language), tree.get_root(), *source, node.id);
+        metrics::measure_spaces(metrics::rules_for(*language), tree.get_root(), *source, file.native());
     if (!unit) continue;
     write_metrics(node.attributes, *unit, 0);
     ++annotated;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "quorvix/complexity/annotate.hpp"
 #include "quorvix/complexity/metric_specs.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::complexity {
 namespace {
@@ -84,7 +86,7 @@ TEST_F(Annotate, WritesEveryMetricPerLanguage) {
   std::vector<Node> nodes;
   for (const auto& c : cases) nodes.push_back(file_node(c.file, c.source));
   nodes.front().attributes["tloc"] = std::int64_t{4};  // a stale value that must go
-  EXPECT_EQ(annotate(nodes), std::size(cases));
+  EXPECT_EQ(annotate(nodes, {}), std::size(cases));
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     EXPECT_EQ(nodes[i].attributes, cases[i].expected) << cases[i].file;
   }
@@ -103,20 +105,34 @@ TEST_F(Annotate, SkipsWhatCannotBeMeasured) {
   };
   fs::create_directories(dir_ / "dir.py");
   nodes.push_back(Node{(dir_ / "dir.py").string(), "file", "dir", std::nullopt, {{"sloc", std::int64_t{9}}}});
+  // A file swapped for a FIFO after the walk is left out, without waiting for a writer.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.py").c_str(), 0600), 0);
+  nodes.push_back(Node{(dir_ / "fifo.py").string(), "file", "fifo", std::nullopt, {}});
   nodes[0].attributes["sloc"] = std::int64_t{3};
 
-  EXPECT_EQ(annotate(nodes), 1u);
+  EXPECT_EQ(annotate(nodes, {}), 1u);
   EXPECT_EQ(nodes[0].attributes, (AttrMap{{"sloc", std::int64_t{3}}}));
-  for (std::size_t i = 1; i + 2 < nodes.size(); ++i) EXPECT_TRUE(nodes[i].attributes.empty()) << nodes[i].id;
+  for (std::size_t i = 1; i < 7; ++i) EXPECT_TRUE(nodes[i].attributes.empty()) << nodes[i].id;
   EXPECT_EQ(nodes[7].attributes.at("sloc"), plugin_api::AttrValue{std::int64_t{1}});
   EXPECT_EQ(nodes[8].attributes, (AttrMap{{"sloc", std::int64_t{9}}}));
+  EXPECT_TRUE(nodes[9].attributes.empty());
+}
+
+// The id of a file whose name is not UTF-8 is lossy text that names no file: the real path is used.
+TEST_F(Annotate, OpensTheRealPathOfAFileWhoseNameIsNotUtf8) {
+  Node node = file_node("b\xff.js", "function f(a) { return a ? 1 : 2; }\n");
+  const fs::path real = node.id;
+  node.id = plugin_api::text::path_text(real);
+  std::vector<Node> nodes = {node};
+  EXPECT_EQ(annotate(nodes, {{node.id, real}}), 1u);
+  EXPECT_EQ(nodes[0].attributes.at("cyclomatic"), plugin_api::AttrValue{std::int64_t{3}});
 }
 
 TEST_F(Annotate, EmptyAndCommentOnlyFiles) {
   std::vector<Node> nodes = {file_node("empty.rs", ""), file_node("comments.py", "# one\n# two\n")};
   nodes[0].attributes["tloc"] = std::int64_t{2};
   nodes[1].attributes["sloc"] = std::int64_t{7};
-  EXPECT_EQ(annotate(nodes), 2u);
+  EXPECT_EQ(annotate(nodes, {}), 2u);
   EXPECT_EQ(nodes[0].attributes, (AttrMap{{"cyclomatic", std::int64_t{1}}}));
   // No code rows: the line counts keep what the node had.
   EXPECT_EQ(nodes[1].attributes.at("sloc"), plugin_api::AttrValue{std::int64_t{7}});
@@ -126,9 +142,9 @@ TEST_F(Annotate, EmptyAndCommentOnlyFiles) {
 
 TEST_F(Annotate, RunningTwiceGivesTheSameAttributes) {
   std::vector<Node> nodes = {file_node("a.py", "def f(x):\n    return x and 1\n")};
-  annotate(nodes);
+  annotate(nodes, {});
   const AttrMap first = nodes[0].attributes;
-  annotate(nodes);
+  annotate(nodes, {});
   EXPECT_EQ(nodes[0].attributes, first);
 }
 

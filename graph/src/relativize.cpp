@@ -130,6 +130,14 @@ void relativize_graph(plugin_api::Graph& graph, std::string_view analysed_root, 
                   [&](std::size_t i, std::uint32_t number) { rename(edges[i].source, number); });
   ids.number_each(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].target; },
                   [&](std::size_t i, std::uint32_t number) { rename(edges[i].target, number); });
+  // The real paths stay as they were, under the new ids.
+  plugin_api::FilePaths file_paths;
+  for (auto& [id, path] : graph.file_paths) {
+    std::string renamed_id = id;
+    rename(renamed_id, ids.find(id));
+    file_paths.emplace(std::move(renamed_id), std::move(path));
+  }
+  graph.file_paths = std::move(file_paths);
 
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     Node& node = nodes[i];

@@ -52,7 +52,8 @@ TEST(RelativizeGraph, RewritesIdsParentsPathsAndEdgeEndpoints) {
   auto external = node("ext:/r/lib", "external", {{"path", std::string("/a/lib/site.py")}});
   auto numeric_path = node("/r/n.py", "file", {{"path", std::int64_t{5}}});
   plugin_api::Graph graph{{file, dir, external, numeric_path},
-                          {edge("/r/src/a.py", "ext:/r/lib"), edge("/r/src/a.py", "/r/missing.py")}};
+                          {edge("/r/src/a.py", "ext:/r/lib"), edge("/r/src/a.py", "/r/missing.py")},
+                          {{"/r/src/a.py", "/r/src/a.py"}, {"/r/n.py", "/r/n\xff.py"}}};
   relativize_graph(graph, "/r", {{"zz", "/a"}});
 
   EXPECT_THAT(ids(graph.nodes), ElementsAre("{target}/src/a.py", "{target}/src", "ext:/r/lib", "{target}/n.py"));
@@ -64,6 +65,8 @@ TEST(RelativizeGraph, RewritesIdsParentsPathsAndEdgeEndpoints) {
   EXPECT_EQ(graph.edges[0].source, "{target}/src/a.py");
   EXPECT_EQ(graph.edges[0].target, "ext:/r/lib");
   EXPECT_EQ(graph.edges[1].target, "/r/missing.py");  // names no node
+  // The real paths stay as they were, under the new ids.
+  EXPECT_EQ(graph.file_paths, (plugin_api::FilePaths{{"{target}/src/a.py", "/r/src/a.py"}, {"{target}/n.py", "/r/n\xff.py"}}));
 }
 
 TEST(RelativizeGraph, KeepsTheOrderItWasGiven) {

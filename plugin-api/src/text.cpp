@@ -130,8 +130,11 @@ std::string_view trim_unicode_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-std::string debug_quoted(std::string_view text) {
-  std::string out = "\"";
+namespace {
+
+// The debugging form of each character: control characters and bytes that are not UTF-8 escaped,
+// and with `quoting` also the quote and the backslash.
+void append_debug_escaped(std::string& out, std::string_view text, bool quoting) {
   std::size_t subpart = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t length = utf8_sequence_length(text, pos, subpart);
@@ -142,8 +145,8 @@ std::string debug_quoted(std::string_view text) {
     }
     char32_t c = code_point(text, pos, length);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
+      case '"': out += quoting ? "\\\"" : "\""; break;
+      case '\\': out += quoting ? "\\\\" : "\\"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
@@ -157,7 +160,20 @@ std::string debug_quoted(std::string_view text) {
     }
     pos += length;
   }
+}
+
+}  // namespace
+
+std::string debug_quoted(std::string_view text) {
+  std::string out = "\"";
+  append_debug_escaped(out, text, true);
   return out + "\"";
+}
+
+std::string escape_controls(std::string_view text) {
+  std::string out;
+  append_debug_escaped(out, text, false);
+  return out;
 }
 
 std::string replace_all(std::string_view text, std::string_view needle, std::string_view replacement) {

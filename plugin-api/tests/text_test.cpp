@@ -37,6 +37,11 @@ TEST(Text, DebugQuotedEscapes) {
   EXPECT_EQ(text::debug_quoted("a\"b\\c\n\t\x01\x7f\xff\xc3\xa9"), "\"a\\\"b\\\\c\\n\\t\\u{1}\\u{7f}\\xFF\xc3\xa9\"");
 }
 
+TEST(Text, EscapeControlsLeavesQuotesAndBackslashes) {
+  EXPECT_EQ(text::escape_controls("a\"b\\c\n\t\x1b[31m\x7f\xc2\x9b\x9b\xc3\xa9"),
+            "a\"b\\c\\n\\t\\u{1b}[31m\\u{7f}\\u{9b}\\x9B\xc3\xa9");
+}
+
 TEST(Text, ReplaceAllLeftToRightWithoutRescanning) {
   EXPECT_EQ(text::replace_all("a<b<<c", "<", "\\u003c"), "a\\u003cb\\u003c\\u003cc");
   EXPECT_EQ(text::replace_all("aaaa", "aa", "a"), "aa");

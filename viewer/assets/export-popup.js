@@ -1,1 +1,410 @@
 'use strict';
+
+// Prompt Generator: a markdown prompt for an AI assistant from a review principle and either the
+// selected nodes or the worst N by a metric, mirrored into the page address.
+
+const EP_PARAMS = ['ep', 'eppreset', 'epsrc', 'epn', 'epsort', 'epconn', 'epsel'];
+const EP_CONN_MODES = { in: 'conn-in', out: 'conn-out', common: 'conn-common' };
+const PREVIEW_LINK_RE = /^(https?|mailto):/i;
+
+let epPopup = null;
+let epInputs = null;
+
+function epNumber(v) {
+  return typeof v === 'number' && Number.isFinite(v) ? v : 0;
+}
+
+function epWholeNumber(text) {
+  const n = Math.trunc(Number(text));
+  return Number.isFinite(n) && n > 0 ? n : 0;
+}
+
+function epSortKeys(level) {
+  const keys = levelUi(level).sort_metrics;
+  return Array.isArray(keys) && keys.length ? keys : ['hk'];
+}
+
+function epInternalNodes(level) {
+  return (activeGraph(level).nodes || []).filter(n => !isExternalNode(n, level));
+}
+
+function warningTypeCount(level) {
+  const internal = epInternalNodes(level);
+  const keys = levelUi(level).sort_metrics;
+  let count = 0;
+  for (const key of Array.isArray(keys) ? keys : []) {
+    if (key === 'cycle') continue;
+    const limits = attrThresholds(level, key);
+    if (limits && internal.some(n => epNumber(nodeAttr(n, key)) > limits.warning)) count++;
+  }
+  if (internal.some(n => mapNodeCycleStatus(level, n.id) !== 'none')) count++;
+  return count;
+}
+
+// Nodes ordered worst first for a metric, with how many pass its warning and info limits.
+function recoFor(level, metric, internal) {
+  if (metric === 'cycle') {
+    const nodes = internal.filter(n => mapNodeCycleStatus(level, n.id) !== 'none')
+      .sort((a, b) => epNumber(nodeAttr(b, 'hk')) - epNumber(nodeAttr(a, 'hk')));
+    return { nodes, warn: nodes.length, info: nodes.length };
+  }
+  const limits = attrThresholds(level, metric) || attrThresholds(level, 'hk') || { info: 0, warning: 0 };
+  const value = (n, key) => epNumber(nodeAttr(n, key));
+  const nodes = [...internal].sort((a, b) => value(b, metric) - value(a, metric)
+    || value(b, 'sloc') - value(a, 'sloc') || value(b, 'items') - value(a, 'items'));
+  return {
+    nodes,
+    warn: nodes.filter(n => value(n, metric) > limits.warning).length,
+    info: nodes.filter(n => value(n, metric) > limits.info).length,
+  };
+}
+
+function findPreset(id) {
+  return snapshotPresets().find(p => p && p.id === id) || null;
+}
+
+function composePrompt(presetId) {
+  const preset = findPreset(presetId);
+  if (!preset) return null;
+  const lines = [`# ${preset.title}`, '', 'I want to apply this to some modules in my system.', '', '## Summary', '', preset.prompt, ''];
+  if (preset.doc_url) {
+    lines.push(`**Full principle:** [${preset.doc_url}](${preset.doc_url})`, '',
+      'Download and read the full principle to understand it in detail. If you cannot download it, **stop the task immediately**.', '');
+  }
+  lines.push('## Task', '',
+    '- Prepare a precise, detailed estimate and a report of where the modules below violate it.',
+    '- If you find more serious violations elsewhere during research, mention them in the report too.',
+    '- Show a summary of the report in chat.',
+    `- If any violation is found, suggest saving the report to a file as a plan for a detailed review, named \`.quorvix/<YYYYMMDD-HHMMSS>-${preset.id}.md\` (e.g. \`.quorvix/20260601-191019-${preset.id}.md\`).`,
+    '', '**Focus the research and report primarily on the modules below.**');
+  return lines.join('\n');
+}
+
+function modulePath(node) {
+  const path = stripRootToken(nodeAttr(node, 'path') ?? node.id);
+  const line = nodeAttr(node, 'line');
+  return line == null ? path : `${path}:${line}`;
+}
+
+function edgeEndPath(id, byId) {
+  const node = byId.get(id);
+  return node ? stripRootToken(nodeAttr(node, 'path') ?? node.id) : String(id);
+}
+
+function connectionSets(edges, activeIds) {
+  const sets = { 'conn-common': [], 'conn-in': [], 'conn-out': [] };
+  for (const e of edges) {
+    const from = activeIds.has(e.source);
+    const to = activeIds.has(e.target);
+    if (from && to) sets['conn-common'].push(e);
+    else if (to) sets['conn-in'].push(e);
+    else if (from) sets['conn-out'].push(e);
+  }
+  return sets;
+}
+
+// The modules a prompt is about; `choice` is { presetId, source, metric, count, conns }.
+function promptModules(level, choice, inputs) {
+  return choice.source === 'recommended'
+    ? recoFor(level, choice.metric, inputs.internal).nodes.slice(0, choice.count)
+    : inputs.selected;
+}
+
+function moduleSection(level, choice, active) {
+  const list = active.map(n => `- \`${modulePath(n)}\``);
+  if (choice.source !== 'recommended') return ['## Modules', '', ...list].join('\n');
+  if (choice.metric === 'cycle') return ['## Modules in a dependency cycle', '', ...list].join('\n');
+  const short = attrShort(level, choice.metric);
+  const formula = attrFormula(level, choice.metric);
+  const intro = [attrDesc(level, choice.metric), formula && `**Formula:** \`${formula}\``].filter(Boolean).join('\n\n');
+  const lines = active.map((n, i) => {
+    const raw = nodeAttr(n, choice.metric);
+    const shown = typeof raw === 'number' ? Math.round(raw) : raw;
+    return list[i] + (shown == null || shown === 0 ? '' : ` (${short}: ${shown})`);
+  });
+  return [`## Modules ordered by ${short}`, ...(intro ? ['', intro] : []), '', ...lines].join('\n');
+}
+
+// The prompt: preset text, module section and the checked connection sections, blank-line separated.
+function promptMarkdown(level, choice, inputs, active, sets) {
+  const parts = [];
+  const presetText = composePrompt(choice.presetId);
+  if (presetText) parts.push(presetText);
+  if (active.length) parts.push(moduleSection(level, choice, active));
+  for (const [mode, heading] of [['conn-common', 'common'], ['conn-in', 'in'], ['conn-out', 'out']]) {
+    if (!choice.conns.has(mode)) continue;
+    const lines = sets[mode].map(e =>
+      `- \`${edgeEndPath(e.source, inputs.byId)}\` → \`${edgeEndPath(e.target, inputs.byId)}\` (${e.kind ?? ''})`);
+    parts.push([`## Connections — ${heading}`, '', ...lines].join('\n'));
+  }
+  return parts.join('\n\n');
+}
+
+// Snapshot text reaches the preview escaped; of the links markdown makes, only http(s) and
+// mailto survive, opening in a new tab without opener or referrer; images would load from the
+// network, so they show as their alt text.
+function renderPromptPreview(preview, markdown) {
+  const template = document.createElement('template');
+  template.innerHTML = snarkdown(escHtml(markdown));
+  for (const img of template.content.querySelectorAll('img')) img.replaceWith(img.getAttribute('alt') || '');
+  for (const a of template.content.querySelectorAll('a')) {
+    if (PREVIEW_LINK_RE.test((a.getAttribute('href') || '').trim())) {
+      a.target = '_blank';
+      a.rel = 'noopener noreferrer';
+    } else {
+      a.replaceWith(...a.childNodes);
+    }
+  }
+  preview.replaceChildren(template.content);
+}
+
+// ---- address state ----
+
+function epReadUrl() {
+  const params = new URLSearchParams(location.search);
+  if (!params.has('ep')) return null;
+  return {
+    level: params.get('ep'),
+    preset: params.get('eppreset') || null,
+    source: params.get('epsrc') || null,
+    count: params.get('epn'),
+    sort: params.get('epsort') || null,
+    conns: (params.get('epconn') || '').split(',').filter(Boolean),
+    sel: params.getAll('epsel'),
+  };
+}
+
+function epWriteUrlState(s) {
+  const url = new URL(location.href);
+  for (const name of EP_PARAMS) url.searchParams.delete(name);
+  url.searchParams.append('ep', s.level);
+  if (s.preset) url.searchParams.append('eppreset', s.preset);
+  url.searchParams.append('epsrc', s.source === 'selected' ? 'sel' : 'rec');
+  if (s.count) url.searchParams.append('epn', s.count);
+  if (s.sort) url.searchParams.append('epsort', s.sort);
+  if (s.conns.length) url.searchParams.append('epconn', s.conns.join(','));
+  for (const id of s.sel) url.searchParams.append('epsel', id);
+  history.replaceState(history.state, '', url.pathname + url.search + url.hash);
+}
+
+function epClearUrl() {
+  const params = new URLSearchParams(location.search);
+  if (!EP_PARAMS.some(name => params.has(name))) return;
+  for (const name of EP_PARAMS) params.delete(name);
+  const query = params.toString();
+  history.replaceState(history.state, '', location.pathname + (query ? '?' + query : ''));
+}
+
+// ---- popup ----
+
+function createExportPopup(level) {
+  const overlay = document.createElement('div');
+  overlay.id = 'export-popup-overlay';
+  overlay.style.display = 'none';
+  const sortOptions = epSortKeys(level).map(key =>
+    `<option value="${escAttr(key)}">${escHtml(key === 'cycle' ? 'in a cycle' : attrShort(level, key))}</option>`).join('');
+  const presetButtons = snapshotPresets().map(p =>
+    `<button class="exp-preset-btn" data-preset="${escAttr(p.id)}">${escHtml(p.label)}<span class="exp-preset-count"></span></button>`).join('');
+  const connBox = (mode, text) => `<label class="exp-mode-cb"><input type="checkbox" value="${mode}">${text}</label>`;
+  overlay.innerHTML = '<div id="export-popup">'
+    + '<div id="export-popup-hdr"><span id="export-popup-title">Prompt Generator</span><button id="export-popup-close">✕</button></div>'
+    + '<div class="exp-modes"><div class="exp-cb-group"><span class="exp-conn-label">Connections:</span>'
+    + connBox('conn-in', ' in') + connBox('conn-out', ' out') + connBox('conn-common', ' common') + '</div>'
+    + '<div class="exp-source-group">'
+    + '<label class="exp-src-radio exp-src-selected"><input type="radio" name="exp-source" value="selected"><span class="exp-sel-count"></span> Selected</label>'
+    + '<span class="exp-source-or">OR</span>'
+    + '<label class="exp-src-radio"><input type="radio" name="exp-source" value="recommended"><input type="number" class="exp-rec-count" min="1" max="9999" value="1"></label>'
+    + `<select class="exp-sort-select" title="Recommend the top rows sorted by this metric">${sortOptions}</select>`
+    + '</div></div>'
+    + '<div class="exp-textarea-wrap"><div id="export-preview" class="exp-md-preview"></div>'
+    + '<textarea id="export-textarea" readonly hidden></textarea>'
+    + '<button class="exp-copy-btn">Copy markdown <span class="exp-copy-icon">⎘</span></button></div>'
+    + `<div class="exp-presets"><span class="exp-presets-label">Presets</span><div class="exp-preset-btns">${presetButtons}</div></div>`
+    + '</div>';
+  (document.fullscreenElement || document.body).appendChild(overlay);
+  const q = selector => overlay.querySelector(selector);
+  const popup = {
+    overlay,
+    title: q('#export-popup-title'),
+    conns: [...overlay.querySelectorAll('.exp-mode-cb input')],
+    selectedRadio: q('input[value="selected"]'),
+    recommendedRadio: q('input[value="recommended"]'),
+    selectedLabel: q('.exp-src-selected'),
+    or: q('.exp-source-or'),
+    selCount: q('.exp-sel-count'),
+    count: q('.exp-rec-count'),
+    sort: q('.exp-sort-select'),
+    preview: q('#export-preview'),
+    textarea: q('#export-textarea'),
+    copy: q('.exp-copy-btn'),
+    presetButtons: [...overlay.querySelectorAll('.exp-preset-btn')],
+  };
+  q('#export-popup-close').addEventListener('click', closeExportPopup);
+  overlay.addEventListener('mousedown', e => { if (e.target === overlay) closeExportPopup(); });
+  document.addEventListener('keydown', e => {
+    if (e.key !== 'Escape' || e.defaultPrevented || overlay.style.display === 'none') return;
+    e.preventDefault();
+    closeExportPopup();
+  });
+  popup.copy.addEventListener('click', () => {
+    const before = popup.copy.innerHTML;
+    navigator.clipboard.writeText(popup.textarea.value).then(() => {
+      popup.copy.textContent = 'Copied ✓';
+      setTimeout(() => { popup.copy.innerHTML = before; }, 1400);
+    }, () => {});
+  });
+  return popup;
+}
+
+function closeExportPopup() {
+  flyoutHeader.unmount('prompt');
+  epPopup.overlay.style.display = 'none';
+  if (!modalOverlayShown()) document.body.style.overflow = '';
+  epClearUrl();
+}
+
+function activePresetId() {
+  const active = epPopup.presetButtons.find(b => b.classList.contains('exp-preset-btn--active'));
+  return active ? active.dataset.preset : null;
+}
+
+function markActivePreset(id) {
+  for (const b of epPopup.presetButtons) b.classList.toggle('exp-preset-btn--active', id != null && b.dataset.preset === id);
+}
+
+function proposedMetric(level, presetId) {
+  const preset = findPreset(presetId);
+  return (preset && preset.sort_metric) || levelUi(level).default_sort || (epPopup.sort.options[0] || {}).value || '';
+}
+
+function colorCount(level) {
+  const n = epWholeNumber(epPopup.count.value);
+  const warn = recoFor(level, epPopup.sort.value, epInputs.internal).warn;
+  epPopup.count.classList.toggle('exp-rec-warn', n > 0 && n <= warn);
+}
+
+function updateRecoUI(level, presetId) {
+  const metric = proposedMetric(level, presetId);
+  epPopup.sort.value = metric;
+  const reco = recoFor(level, metric, epInputs.internal);
+  epPopup.count.value = String(reco.warn > 0 ? reco.warn : reco.info);
+  colorCount(level);
+}
+
+function updatePresetBadges(level) {
+  for (const button of epPopup.presetButtons) {
+    const badge = button.querySelector('.exp-preset-count');
+    const reco = recoFor(level, proposedMetric(level, button.dataset.preset), epInputs.internal);
+    badge.classList.remove('exp-preset-count--warn', 'exp-preset-count--info');
+    badge.textContent = '';
+    if (reco.warn > 0) {
+      badge.textContent = reco.warn;
+      badge.classList.add('exp-preset-count--warn');
+    } else if (reco.info > 0) {
+      badge.textContent = reco.info;
+      badge.classList.add('exp-preset-count--info');
+    }
+    badge.hidden = !badge.textContent;
+  }
+}
+
+function buildContent(level) {
+  const source = epPopup.selectedRadio.checked ? 'selected' : 'recommended';
+  const choice = {
+    presetId: activePresetId(),
+    source,
+    metric: epPopup.sort.value,
+    count: epWholeNumber(epPopup.count.value),
+  };
+  const active = promptModules(level, choice, epInputs);
+  const sets = connectionSets(epInputs.edges, new Set(active.map(n => n.id)));
+  for (const cb of epPopup.conns) {
+    const empty = !sets[cb.value].length;
+    cb.disabled = empty;
+    if (empty) cb.checked = false;
+    cb.parentElement.classList.toggle('exp-mode-cb--off', empty);
+  }
+  choice.conns = new Set(epPopup.conns.filter(cb => cb.checked).map(cb => cb.value));
+  const text = promptMarkdown(level, choice, epInputs, active, sets);
+  epPopup.textarea.value = text;
+  if (typeof snarkdown === 'function') renderPromptPreview(epPopup.preview, text);
+  epWriteUrlState({
+    level,
+    preset: choice.presetId,
+    source,
+    count: epPopup.count.value,
+    sort: epPopup.sort.value,
+    conns: [...choice.conns],
+    sel: [...(levelSelection(level, false) || [])],
+  });
+}
+
+function bindExportControls(level) {
+  const rebuild = () => buildContent(level);
+  const toRecommended = () => {
+    epPopup.recommendedRadio.checked = true;
+    colorCount(level);
+    rebuild();
+  };
+  for (const cb of epPopup.conns) cb.onchange = rebuild;
+  epPopup.selectedRadio.onchange = rebuild;
+  epPopup.recommendedRadio.onchange = rebuild;
+  epPopup.count.oninput = toRecommended;
+  epPopup.sort.onchange = toRecommended;
+  for (const button of epPopup.presetButtons) {
+    button.onclick = () => {
+      const id = button.dataset.preset;
+      if (activePresetId() === id) {
+        markActivePreset(null);
+        for (const cb of epPopup.conns) cb.checked = false;
+      } else {
+        markActivePreset(id);
+        const modes = new Set((findPreset(id).connections || []).map(c => EP_CONN_MODES[c]).filter(Boolean));
+        for (const cb of epPopup.conns) cb.checked = modes.has(cb.value);
+        epPopup.recommendedRadio.checked = true;
+      }
+      updateRecoUI(level, activePresetId());
+      rebuild();
+    };
+  }
+}
+
+function openExportPopup(level, restore) {
+  const nodes = activeGraph(level).nodes || [];
+  const internal = nodes.filter(n => !isExternalNode(n, level));
+  const internalIds = new Set(internal.map(n => n.id));
+  const selection = levelSelection(level, false) || new Set();
+  epInputs = {
+    internal,
+    edges: (activeGraph(level).edges || []).filter(e => internalIds.has(e.source) && internalIds.has(e.target)),
+    selected: nodes.filter(n => selection.has(n.id)),
+    byId: nodesById(nodes),
+  };
+  if (!epPopup) epPopup = createExportPopup(level);
+  const hasSelection = epInputs.selected.length > 0;
+  for (const el of [epPopup.selectedLabel, epPopup.or, epPopup.recommendedRadio]) el.hidden = !hasSelection;
+  epPopup.selCount.textContent = epInputs.selected.length;
+  if (restore) {
+    markActivePreset(restore.preset);
+    (restore.source === 'sel' ? epPopup.selectedRadio : epPopup.recommendedRadio).checked = true;
+    if (restore.sort) epPopup.sort.value = restore.sort;
+    epPopup.count.value = restore.count ? restore.count : '1';
+    for (const cb of epPopup.conns) cb.checked = restore.conns.includes(cb.value);
+  } else {
+    markActivePreset(null);
+    for (const cb of epPopup.conns) cb.checked = false;
+    (hasSelection ? epPopup.selectedRadio : epPopup.recommendedRadio).checked = true;
+    const defaultSort = levelUi(level).default_sort;
+    if (defaultSort) epPopup.sort.value = defaultSort;
+    updateRecoUI(level, null);
+    epPopup.count.value = '1';
+  }
+  bindExportControls(level);
+  colorCount(level);
+  updatePresetBadges(level);
+  buildContent(level);
+  epPopup.title.textContent = 'Prompt Generator' + viewModeSuffix();
+  epPopup.overlay.style.display = 'flex';
+  document.body.style.overflow = 'hidden';
+  flyoutHeader.mount(epPopup.overlay, 'prompt');
+}

@@ -4,15 +4,20 @@
 
 #include "check/formats.hpp"
 #include "quorvix/cli/build_settings.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
 
 namespace {
 
+using plugin_api::text::escape_controls;
+
+// Names, messages and the project come from the tree or the snapshot: their control characters
+// are shown escaped rather than sent to the terminal.
 void append_block(std::string& out, const Violation& v) {
-  out += fmt::format("{}  ·  {}  ·  {} graph\n", v.rule, v.group, v.graph);
-  if (!v.location.empty()) out += fmt::format("  where  {}\n", v.location);
-  out += fmt::format("  issue  {}\n", v.message);
+  out += fmt::format("{}  ·  {}  ·  {} graph\n", v.rule, v.group, escape_controls(v.graph));
+  if (!v.location.empty()) out += fmt::format("  where  {}\n", escape_controls(v.location));
+  out += fmt::format("  issue  {}\n", escape_controls(v.message));
   if (auto info = rule_info(v.rule)) {
     out += fmt::format("  why    {}\n", info->why);
     out += fmt::format("  fix    {}\n", info->fix);
@@ -41,9 +46,11 @@ std::string group_count_labels(const std::vector<Violation>& shown) {
 void print_human(std::string& out, std::size_t n, const std::vector<Violation>& shown, std::string_view project,
                  std::string_view plugin, const std::optional<std::string>& verdict) {
   if (n == 0) {
-    out += fmt::format("✓ quorvix check: no violations in {} ({} plugin).\n", project, plugin);
+    out += fmt::format("✓ quorvix check: no violations in {} ({} plugin).\n", escape_controls(project),
+                       escape_controls(plugin));
   } else {
-    out += fmt::format("quorvix check — {} violation(s) in {} ({} plugin)\n", n, project, plugin);
+    out += fmt::format("quorvix check — {} violation(s) in {} ({} plugin)\n", n, escape_controls(project),
+                       escape_controls(plugin));
     if (shown.size() < n) {
       out += fmt::format("  showing the {} worst by severity; run without --top to see all\n", shown.size());
     }

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "process/run_command.hpp"
+#include "quorvix/plugin_api/process.hpp"
 #include "quorvix/plugin_api/error.hpp"
 
 namespace quorvix::cli {
@@ -46,15 +46,16 @@ std::vector<DepEntry> collect_resolve_deps(const plugin_api::json::Array& deps) 
 
 // `cargo metadata --format-version 1` in `root`, its standard error dropped;
 // reported by a progress line once it has run.
-CommandOutcome cargo_metadata(const std::filesystem::path& root) {
-  CommandRequest request;
+plugin_api::CommandOutcome cargo_metadata(const std::filesystem::path& root) {
+  plugin_api::CommandRequest request;
   request.label = "cargo metadata (dev-only crates)";
   request.argv = {"cargo", "metadata", "--format-version", "1"};
   request.working_dir = root;
   request.keep_stderr = false;
   // A cargo that cannot start ends the run with its own error instead.
   request.log_failed_start = false;
-  return run_command(request);
+  request.environment = plugin_api::rust_tool_environment();
+  return plugin_api::run_command(request);
 }
 
 }  // namespace
@@ -116,9 +117,9 @@ std::set<std::string> dev_only_crates_from_metadata(std::string_view metadata) {
 }
 
 std::set<std::string> dev_only_crate_names(const std::filesystem::path& root) {
-  CommandOutcome outcome = cargo_metadata(root);
+  plugin_api::CommandOutcome outcome = cargo_metadata(root);
   if (!outcome.started()) throw Error(*outcome.start_error).context("cargo metadata failed — is cargo installed?");
-  if (!outcome.succeeded()) throw Error(fmt::format("cargo metadata exited with {}", wait_status_text(outcome.wait_status)));
+  if (!outcome.succeeded()) throw Error(fmt::format("cargo metadata exited with {}", plugin_api::wait_status_text(outcome.wait_status)));
   return dev_only_crates_from_metadata(outcome.out);
 }
 

@@ -8,7 +8,7 @@
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/log.hpp"
-#include "read_file.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
 
 namespace quorvix::cli {
 
@@ -33,7 +33,7 @@ std::string canonical_or_joined(const fs::path& path) {
 }
 
 Config read_config_file(const fs::path& path) {
-  std::string text = with_context(fmt::format("reading {}", plugin_api::text::path_text(path)), [&] { return read_utf8_file(path); });
+  std::string text = with_context(fmt::format("reading {}", plugin_api::text::path_text(path)), [&] { return plugin_api::read_utf8_file(path, plugin_api::kConfigFileLimit); });
   return with_context(fmt::format("parsing {}", plugin_api::text::path_text(path)), [&] { return parse_config(text); });
 }
 
@@ -55,7 +55,7 @@ const toml::Value* metadata_entry(const toml::Value& manifest) {
 
 std::optional<LoadedConfig> read_cargo_metadata(const fs::path& manifest_path) {
   std::string text = with_context(fmt::format("reading {}", plugin_api::text::path_text(manifest_path)),
-                                  [&] { return read_utf8_file(manifest_path); });
+                                  [&] { return plugin_api::read_utf8_file(manifest_path, plugin_api::kConfigFileLimit); });
   toml::Value manifest =
       with_context(fmt::format("parsing {}", plugin_api::text::path_text(manifest_path)), [&] { return parse_cargo_manifest(text); });
   const toml::Value* entry = metadata_entry(manifest);

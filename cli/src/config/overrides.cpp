@@ -117,7 +117,9 @@ void apply_overrides(Config& config, const std::vector<std::string>& inline_over
   }
   for (const auto& item : thresholds) {
     auto [key, value] = split_item("threshold", item);
-    double limit = plugin_api::with_context(fmt::format("in --threshold {}", item), [&] { return parse_number(value); });
+    // A lambda may not capture a structured binding in clang 14, so the text is named first.
+    std::string_view number_text = value;
+    double limit = plugin_api::with_context(fmt::format("in --threshold {}", item), [&] { return parse_number(number_text); });
     auto [scope, metric] = parse_threshold_key(key);
     set_metric_threshold(config.rules.thresholds.file, scope, metric, limit);
   }

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "git/git_query_environment.hpp"
 #include "git/url_credentials.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
@@ -11,9 +12,12 @@ namespace quorvix::cli {
 
 namespace {
 
+// "git " and the arguments joined by blanks.
+std::string label_of(const std::vector<std::string>& args) { return fmt::format("git {}", fmt::join(args, " ")); }
+
 // The trimmed standard output of a successful `git ARGS...`, else nothing.
 std::optional<std::string> git_output(const std::filesystem::path& root, const std::vector<std::string>& args) {
-  CommandOutcome outcome = run_git(fmt::format("git {}", fmt::join(args, " ")), args, root);
+  plugin_api::CommandOutcome outcome = run_git(label_of(args), args, root);
   if (!outcome.succeeded()) return std::nullopt;
   std::string text = plugin_api::text::to_valid_utf8(outcome.out);
   return std::string(plugin_api::text::trim_unicode_space(text));
@@ -33,8 +37,16 @@ std::uint32_t count_dirty_lines(std::string_view output) {
   return count;
 }
 
+// The filter drivers the repository configures; none when it names none (git exits with 1).
+std::vector<std::string> configured_filter_drivers(const std::filesystem::path& root) {
+  const std::vector<std::string> args{"config", "-z", "--name-only", "--get-regexp", "^filter\\."};
+  plugin_api::CommandOutcome outcome = run_git(label_of(args), args, root);
+  return outcome.succeeded() ? filter_driver_names(outcome.out) : std::vector<std::string>{};
+}
+
 std::uint32_t dirty_file_count(const std::filesystem::path& root) {
-  CommandOutcome outcome = run_git("git status --porcelain", {"status", "--porcelain"}, root);
+  plugin_api::CommandOutcome outcome =
+      run_git("git status --porcelain", {"status", "--porcelain"}, root, configured_filter_drivers(root));
   if (!outcome.succeeded()) return 0;
   return count_dirty_lines(plugin_api::text::to_valid_utf8(outcome.out));
 }
@@ -47,15 +59,16 @@ std::optional<std::string> read_origin(const std::filesystem::path& root) {
 
 }  // namespace
 
-CommandOutcome run_git(const std::string& label, const std::vector<std::string>& args,
-                       const std::filesystem::path& root) {
+plugin_api::CommandOutcome run_git(const std::string& label, const std::vector<std::string>& args,
+                                   const std::filesystem::path& root, const std::vector<std::string>& filter_drivers) {
   std::vector<std::string> argv{"git"};
   argv.insert(argv.end(), args.begin(), args.end());
-  CommandRequest request;
+  plugin_api::CommandRequest request;
   request.label = label;
   request.argv = std::move(argv);
   request.working_dir = root;
-  return run_command(request);
+  request.environment = git_query_environment(filter_drivers);
+  return plugin_api::run_command(request);
 }
 
 std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& root, const GitOverrides& overrides) {

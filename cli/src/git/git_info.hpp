@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "process/run_command.hpp"
+#include "quorvix/plugin_api/process.hpp"
 #include "quorvix/graph/snapshot.hpp"
 
 namespace quorvix::cli {
@@ -23,8 +23,10 @@ struct GitOverrides {
 // the commit cannot be read. Never fails.
 std::optional<graph::GitInfo> collect_git_info(const std::filesystem::path& root, const GitOverrides& overrides);
 
-// `git ARGS...` in `root`.
-CommandOutcome run_git(const std::string& label, const std::vector<std::string>& args,
-                       const std::filesystem::path& root);
+// `git ARGS...` in `root`, with nothing the repository names allowed to run; the clean
+// commands of `filter_drivers` are switched off too.
+plugin_api::CommandOutcome run_git(const std::string& label, const std::vector<std::string>& args,
+                                   const std::filesystem::path& root,
+                                   const std::vector<std::string>& filter_drivers = {});
 
 }  // namespace quorvix::cli

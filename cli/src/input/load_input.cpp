@@ -7,7 +7,7 @@
 #include "quorvix/cli/config_load.hpp"
 #include "quorvix/cli/input.hpp"
 #include "quorvix/plugin_api/text.hpp"
-#include "read_file.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
 
 namespace quorvix::cli {
 
@@ -31,7 +31,7 @@ Analysis load_snapshot_input(const AnalyzeArgs& args, const std::vector<std::str
   graph::Snapshot snapshot = read_snapshot(args.input);
   std::error_code error;
   std::filesystem::path workspace = std::filesystem::current_path(error);
-  if (error) throw os_error(error.value());
+  if (error) throw plugin_api::os_error(error.value());
   LoadedConfig loaded = plugin_api::with_context(
       "configuration error", [&] { return load_config(workspace, args.config, {}, cycle_rules, thresholds); });
   // The rules run on copies: the snapshot goes back to the command as stored.

@@ -5,7 +5,7 @@
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_api/json.hpp"
 #include "quorvix/viewer/extract.hpp"
-#include "read_file.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
 
 namespace quorvix::cli {
 
@@ -29,7 +29,7 @@ std::string_view schema_version_of(const json::Value& value) {
 
 graph::Snapshot read_page_snapshot(const std::filesystem::path& path) {
   std::string page = plugin_api::with_context(fmt::format("reading {}", plugin_api::text::path_text(path)),
-                                              [&] { return read_utf8_file(path); });
+                                              [&] { return plugin_api::read_utf8_file(path, plugin_api::kSnapshotFileLimit); });
   auto snapshot = viewer::extract_embedded_snapshot(page, "qx-current");
   if (!snapshot) snapshot = viewer::extract_embedded_snapshot(page, "qx-baseline");
   if (!snapshot) throw Error(fmt::format("no embedded snapshot found in {}", plugin_api::text::path_text(path)));
@@ -39,7 +39,7 @@ graph::Snapshot read_page_snapshot(const std::filesystem::path& path) {
 
 graph::Snapshot read_json_snapshot(const std::filesystem::path& path) {
   std::string bytes = plugin_api::with_context(fmt::format("reading snapshot {}", plugin_api::text::path_text(path)),
-                                               [&] { return read_file_bytes(path); });
+                                               [&] { return plugin_api::read_file_bytes(path, plugin_api::kSnapshotFileLimit); });
   std::string parsing = fmt::format("parsing snapshot {}", plugin_api::text::path_text(path));
   json::Value value = plugin_api::with_context(parsing, [&] { return json::parse(bytes); });
   // The version is checked first, so an old snapshot is named as such and

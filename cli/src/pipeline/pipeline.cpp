@@ -20,7 +20,7 @@
 #include "quorvix/graph/hk.hpp"
 #include "quorvix/graph/relativize.hpp"
 #include "quorvix/graph/stats.hpp"
-#include "read_file.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
 #include "roots/roots.hpp"
 
 namespace quorvix::cli {
@@ -32,14 +32,14 @@ namespace fs = std::filesystem;
 fs::path canonical_input(const fs::path& input) {
   std::error_code error;
   fs::path root = fs::canonical(input, error);
-  if (error) throw os_error(error.value()).context(fmt::format("input not found: {}", plugin_api::text::path_text(input)));
+  if (error) throw plugin_api::os_error(error.value()).context(fmt::format("input not found: {}", plugin_api::text::path_text(input)));
   return root;
 }
 
 fs::path working_directory() {
   std::error_code error;
   fs::path cwd = fs::current_path(error);
-  if (error) throw os_error(error.value());
+  if (error) throw plugin_api::os_error(error.value());
   return cwd;
 }
 
@@ -119,7 +119,7 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   timings.push_back({parse_timer.label, stage_ms(std::move(parse_timer)), parse_detail});
 
   Timer complexity_timer("complexity");
-  std::size_t annotated = complexity::annotate(graph.nodes);
+  std::size_t annotated = complexity::annotate(graph.nodes, graph.file_paths);
   timings.push_back({complexity_timer.label, stage_ms(std::move(complexity_timer)),
                      fmt::format("{} nodes annotated", annotated)});
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "quorvix/plugin_api/error.hpp"
-#include "quorvix/plugin_javascript/source_files.hpp"
+#include "quorvix/plugin_api/source_tree.hpp"
 
 namespace quorvix::cli {
 
@@ -16,7 +16,7 @@ std::string_view PendingPlugin::name() const { return name_; }
 
 bool PendingPlugin::detect(const std::filesystem::path& root, const plugin_api::AnalyzeOptions&) const {
   return std::any_of(markers_.begin(), markers_.end(), [&](const std::string& marker) {
-    return plugin_javascript::detect_with_marker(root, marker);
+    return plugin_api::detect_with_marker(root, marker);
   });
 }
 

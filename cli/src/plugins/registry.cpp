@@ -6,6 +6,7 @@
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_javascript/javascript_plugin.hpp"
+#include "quorvix/plugin_python/python_plugin.hpp"
 #include "quorvix/plugin_typescript/typescript_plugin.hpp"
 
 namespace quorvix::cli {
@@ -26,8 +27,7 @@ const plugin_api::LanguagePlugin* find_plugin(const PluginList& plugins, std::st
 PluginList builtin_plugins() {
   PluginList plugins;
   plugins.push_back(std::make_unique<PendingPlugin>("rust", std::vector<std::string>{"Cargo.toml"}));
-  plugins.push_back(
-      std::make_unique<PendingPlugin>("python", std::vector<std::string>{"pyproject.toml", "setup.py", "setup.cfg"}));
+  plugins.push_back(std::make_unique<plugin_python::PythonPlugin>());
   plugins.push_back(std::make_unique<plugin_javascript::JavascriptPlugin>());
   plugins.push_back(std::make_unique<plugin_typescript::TypescriptPlugin>());
   return plugins;

@@ -12,7 +12,8 @@
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/cli/write_stdout.hpp"
 #include "quorvix/plugin_api/log.hpp"
-#include "read_file.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
+#include "report/remove_on_signal.hpp"
 #include "write_all.hpp"
 
 namespace quorvix::cli {
@@ -29,9 +30,10 @@ int write_and_close(int fd, std::string_view text) {
 }
 
 // A new file beside the destination, so the final rename stays on one file system.
-int create_temporary(const fs::path& directory, fs::path& created) {
+int create_temporary(const fs::path& directory, fs::path& created, RemoveOnSignal& cleanup) {
   for (unsigned attempt = 0;; ++attempt) {
     created = directory / fmt::format(".quorvix-{}-{}.tmp", ::getpid(), attempt);
+    cleanup.watch(created);
     int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST || attempt == 1000) return fd;
   }
@@ -46,8 +48,8 @@ bool is_special_file(const fs::path& destination) {
 
 void write_in_place(const fs::path& destination, std::string_view text) {
   int fd = ::open(destination.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) throw os_error(errno);
-  if (int code = write_and_close(fd, text)) throw os_error(code);
+  if (fd < 0) throw plugin_api::os_error(errno);
+  if (int code = write_and_close(fd, text)) throw plugin_api::os_error(code);
 }
 
 // The text goes to a temporary file that replaces the destination only once complete, so a
@@ -56,13 +58,14 @@ void replace_file(const fs::path& destination, std::string_view text) {
   if (is_special_file(destination)) return write_in_place(destination, text);
   fs::path directory = destination.parent_path();
   fs::path temporary;
-  int fd = create_temporary(directory.empty() ? fs::path(".") : directory, temporary);
-  if (fd < 0) throw os_error(errno);
+  RemoveOnSignal cleanup;
+  int fd = create_temporary(directory.empty() ? fs::path(".") : directory, temporary, cleanup);
+  if (fd < 0) throw plugin_api::os_error(errno);
   int code = write_and_close(fd, text);
   if (code == 0 && std::rename(temporary.c_str(), destination.c_str()) == 0) return;
   if (code == 0) code = errno;
   ::unlink(temporary.c_str());
-  throw os_error(code);
+  throw plugin_api::os_error(code);
 }
 
 }  // namespace
@@ -79,7 +82,7 @@ void write_artifact(const std::string& destination, std::string_view text, std::
     std::error_code error;
     fs::create_directories(parent, error);
     if (error) {
-      throw os_error(error.value()).context(fmt::format("creating directory {}", plugin_api::text::path_text(parent)));
+      throw plugin_api::os_error(error.value()).context(fmt::format("creating directory {}", plugin_api::text::path_text(parent)));
     }
   }
   plugin_api::with_context(fmt::format("writing {} to {}", kind, shown), [&] { replace_file(path, text); });

@@ -1,19 +1,16 @@
 #include "quorvix/plugin_javascript/analysis.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/file_graph.hpp"
+#include "quorvix/plugin_api/grammar_error.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_javascript/imports.hpp"
 #include "quorvix/plugin_javascript/module_index.hpp"
 #include "quorvix/plugin_javascript/resolve.hpp"
@@ -22,9 +19,7 @@
 namespace quorvix::plugin_javascript {
 
 namespace fs = std::filesystem;
-using plugin_api::Edge;
 using plugin_api::Graph;
-using plugin_api::Node;
 
 namespace {
 
@@ -40,62 +35,13 @@ class Parsers {
     }
     ParserHandle parser(ts_parser_new(), ts_parser_delete);
     if (!ts_parser_set_language(parser.get(), language)) {
-      throw plugin_api::Error(fmt::format("Incompatible language version {}. Expected minimum {}, maximum {}",
-                                          ts_language_abi_version(language),
-                                          TREE_SITTER_MIN_COMPATIBLE_LANGUAGE_VERSION,
-                                          TREE_SITTER_LANGUAGE_VERSION));
+      throw plugin_api::refused_grammar(ts_language_abi_version(language));
     }
     return *parsers_.emplace_back(language, std::move(parser)).second;
   }
 
  private:
   std::vector<std::pair<const TSLanguage*, ParserHandle>> parsers_;
-};
-
-// The whole file, or none when it cannot be read or is too long for the parser,
-// which takes a 32-bit length; either way the file is left out.
-std::optional<std::string> read_source(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<std::uint64_t>(size) > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), size);
-  if (in.gcount() != size) return std::nullopt;
-  return bytes;
-}
-
-class GraphBuilder {
- public:
-  void add_file(const std::string& id, const fs::path& file, std::int64_t loc) {
-    if (!files_.insert(id).second) return;
-    Node node{id, "file", plugin_api::text::path_text(file.filename()), std::nullopt, {}};
-    node.attributes["visibility"] = std::string("public");
-    node.attributes["loc"] = loc;
-    graph_.nodes.push_back(std::move(node));
-  }
-
-  // Returns the package node's id.
-  std::string add_package(const std::string& package) {
-    std::string id = "ext:" + package;
-    if (!externals_.insert(id).second) return id;
-    Node node{id, "external", package, std::nullopt, {}};
-    node.attributes["external"] = true;
-    graph_.nodes.push_back(std::move(node));
-    return id;
-  }
-
-  void add_use(const std::string& source, std::string target, std::uint32_t line) {
-    graph_.edges.push_back(Edge{source, std::move(target), "uses", line, {}});
-  }
-
-  Graph take() { return std::move(graph_); }
-
- private:
-  Graph graph_;
-  std::unordered_set<std::string> files_;
-  std::unordered_set<std::string> externals_;
 };
 
 }  // namespace
@@ -107,10 +53,10 @@ Graph analyze_ecmascript(const fs::path& root, const EcmascriptDialect& dialect,
   const FileIndex index = build_file_index(root, files);
 
   Parsers parsers;
-  GraphBuilder graph;
+  plugin_api::FileGraphBuilder graph;
   for (const fs::path& file : files) {
     const TSLanguage* grammar = dialect.grammar(file);
-    const std::optional<std::string> bytes = read_source(file);
+    const std::optional<std::string> bytes = plugin_api::read_file_if_regular(file, plugin_api::kSourceFileLimit);
     if (!bytes) continue;
     TSParser& parser = parsers.for_grammar(grammar);
     const TreeHandle tree(
@@ -120,7 +66,7 @@ Graph analyze_ecmascript(const fs::path& root, const EcmascriptDialect& dialect,
 
     const auto loc = static_cast<std::int64_t>(std::count(bytes->begin(), bytes->end(), '\n')) + 1;
     const std::string id = plugin_api::text::path_text(file);
-    graph.add_file(id, file, loc);
+    graph.add_file(id, file, "public", loc);
 
     for (const ImportSpecifier& found : extract_import_specifiers(ts_tree_root_node(tree.get()), *bytes)) {
       if (auto target = resolve_import(found.specifier, file, root, source_root, index, dialect.resolution)) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <system_error>
 
+#include "quorvix/plugin_api/source_tree.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_javascript {
@@ -43,12 +44,6 @@ fs::path find_source_root(const fs::path& root) {
   return fs::is_directory(src, error) ? src : root;
 }
 
-bool detect_with_marker(const fs::path& root, std::string_view marker) {
-  std::error_code error;
-  const fs::file_status status = fs::status(root / marker, error);
-  return !error && fs::exists(status);
-}
-
 bool ecmascript_is_test_path(std::string_view path) {
   std::string_view rest = path;
   while (true) {
@@ -85,32 +80,9 @@ bool ecmascript_file_filter(const fs::directory_entry& entry, const fs::path& wa
 }
 
 std::vector<fs::path> collect_files(const fs::path& directory, const ExtensionList& extensions, bool skip_tests) {
-  std::vector<fs::path> files;
-  // An explicit stack of open directories keeps deep trees off the call stack.
-  std::vector<fs::directory_iterator> open;
-  std::error_code error;
-  open.emplace_back(directory, fs::directory_options::skip_permission_denied, error);
-  if (error) return files;
-  while (!open.empty()) {
-    fs::directory_iterator& current = open.back();
-    if (current == fs::directory_iterator()) {
-      open.pop_back();
-      continue;
-    }
-    const fs::directory_entry entry = *current;
-    current.increment(error);
-    if (error) current = fs::directory_iterator();  // an unreadable rest of a listing is passed over
-    if (ecmascript_file_filter(entry, directory, extensions, skip_tests)) {
-      files.push_back(entry.path());
-      continue;
-    }
-    std::error_code status_error;
-    if (fs::is_directory(entry.symlink_status(status_error)) && !status_error) {
-      fs::directory_iterator child(entry.path(), fs::directory_options::skip_permission_denied, error);
-      if (!error) open.push_back(std::move(child));
-    }
-  }
-  return files;
+  return plugin_api::walk_files(directory, [&](const fs::directory_entry& entry) {
+    return ecmascript_file_filter(entry, directory, extensions, skip_tests);
+  });
 }
 
 }  // namespace quorvix::plugin_javascript

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "quorvix/plugin_api/source_tree.hpp"
 #include "quorvix/plugin_javascript/source_files.hpp"
 #include "test_support.hpp"
 
@@ -78,14 +79,14 @@ TEST(SourceRoot, IsSrcWhenThatIsADirectory) {
 
 TEST(MarkerDetection, CountsFilesDirectoriesAndLiveLinksOnly) {
   TempDir dir;
-  EXPECT_FALSE(detect_with_marker(dir.path(), "package.json"));
+  EXPECT_FALSE(plugin_api::detect_with_marker(dir.path(), "package.json"));
   fs::create_directory(dir.path() / "package.json");
-  EXPECT_TRUE(detect_with_marker(dir.path(), "package.json"));
+  EXPECT_TRUE(plugin_api::detect_with_marker(dir.path(), "package.json"));
   dir.write("real.json");
   fs::create_symlink(dir.path() / "real.json", dir.path() / "tsconfig.json");
-  EXPECT_TRUE(detect_with_marker(dir.path(), "tsconfig.json"));
+  EXPECT_TRUE(plugin_api::detect_with_marker(dir.path(), "tsconfig.json"));
   fs::create_symlink(dir.path() / "gone", dir.path() / "setup.py");
-  EXPECT_FALSE(detect_with_marker(dir.path(), "setup.py"));
+  EXPECT_FALSE(plugin_api::detect_with_marker(dir.path(), "setup.py"));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ using Roots = std::map<std::string, std::string>;
 // first); else `path` unchanged. Prefixes match whole path components.
 std::string relativize_path(std::string_view path, std::string_view analysed_root, const Roots& roots);
 
-// Rewrites the ids of non-external nodes, parents, string "path" attributes and edge endpoints
-// against the roots; a "path" equal to the node's new id, or empty, is removed. Order is kept.
+// Rewrites the ids of non-external nodes, parents, string "path" attributes, edge endpoints and
+// the keys of the file paths against the roots; a "path" equal to the node's new id, or empty, is removed. Order is kept.
 void relativize_graph(plugin_api::Graph& graph, std::string_view analysed_root, const Roots& roots);
 
 }  // namespace quorvix::graph

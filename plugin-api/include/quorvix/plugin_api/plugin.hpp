@@ -28,9 +28,15 @@ struct Preset {
 json::Value preset_to_value(const Preset& preset);
 Preset preset_from_value(const json::Value& value);
 
+// A file node's id is its path as text, where invalid UTF-8 has become U+FFFD: the real path the
+// file is opened by, keyed by the file node's id.
+using FilePaths = std::map<std::string, std::filesystem::path>;
+
 struct Graph {
   std::vector<Node> nodes;
   std::vector<Edge> edges;
+  // Filled by the plugin for every file node; the analysis reopens files only through it.
+  FilePaths file_paths = {};
 };
 
 struct Level {

@@ -26,6 +26,10 @@ std::string_view trim_unicode_space(std::string_view text);
 // The text between double quotes with quotes, backslashes and control
 // characters escaped, as a debugging form shows it.
 std::string debug_quoted(std::string_view text);
+// The text with its control characters (ESC included) and bytes that are not UTF-8 escaped as the
+// debugging form writes them, quotes and backslashes left as they are: for text from outside that
+// is written to a terminal.
+std::string escape_controls(std::string_view text);
 // Every occurrence of `needle`, left to right and without overlaps, replaced; the inserted text is
 // not searched again. An empty needle changes nothing.
 std::string replace_all(std::string_view text, std::string_view needle, std::string_view replacement);

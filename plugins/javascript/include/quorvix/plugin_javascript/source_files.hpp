@@ -13,9 +13,6 @@ using ExtensionList = std::vector<std::string>;
 // root/src when that is a directory (links followed), else the root itself.
 std::filesystem::path find_source_root(const std::filesystem::path& root);
 
-// True when the file system reports metadata for root/marker; nothing is read.
-bool detect_with_marker(const std::filesystem::path& root, std::string_view marker);
-
 bool ecmascript_is_test_path(std::string_view path);
 
 // Whether one walk entry below `walked` is a source file to analyse.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+// What the plugins that read a source tree file by file share: the project marker test
+// and the walk that collects the files.
+namespace quorvix::plugin_api {
+
+// True when the file system reports metadata for root/marker; nothing is read.
+bool detect_with_marker(const std::filesystem::path& root, std::string_view marker);
+
+// The entries below `directory` that `keep` accepts, depth first in the order the file
+// system lists them. A directory that `keep` passes over is entered; links are not
+// followed, so link loops end, and unreadable entries are passed over.
+std::vector<std::filesystem::path> walk_files(const std::filesystem::path& directory,
+                                              const std::function<bool(const std::filesystem::directory_entry&)>& keep);
+
+}  // namespace quorvix::plugin_api

@@ -1,0 +1,177 @@
+#include "quorvix/plugin_api/process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "quorvix/plugin_api/log.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
+#include "unique_fd.hpp"
+
+extern char** environ;
+
+namespace quorvix::plugin_api {
+
+namespace {
+
+struct Pipe {
+  UniqueFd read;
+  UniqueFd write;
+};
+
+// Both ends close on exec: the child only sees the end duplicated onto 1 or 2.
+int open_pipe(Pipe& pipe) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
+  pipe.read.reset(fds[0]);
+  pipe.write.reset(fds[1]);
+  return 0;
+}
+
+// RAII holders for the spawn attribute objects.
+struct SpawnActions {
+  posix_spawn_file_actions_t actions;
+  SpawnActions() { posix_spawn_file_actions_init(&actions); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+};
+
+struct SpawnAttributes {
+  posix_spawnattr_t attributes;
+  SpawnAttributes() { posix_spawnattr_init(&attributes); }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
+};
+
+// Reads both pipes until each reports end of file.
+void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+  std::array<pollfd, 2> fds{pollfd{out_fd, POLLIN, 0}, pollfd{err_fd, POLLIN, 0}};
+  std::array<std::string*, 2> sinks{&out, &err};
+  std::array<char, 65536> buffer;
+  int open_count = 0;
+  for (auto& entry : fds) open_count += entry.fd >= 0 ? 1 : 0;
+  while (open_count > 0) {
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t count = ::read(fds[i].fd, buffer.data(), buffer.size());
+      if (count < 0 && errno == EINTR) continue;
+      if (count > 0) {
+        sinks[i]->append(buffer.data(), static_cast<std::size_t>(count));
+        continue;
+      }
+      fds[i].fd = -1;  // end of file or a read error: this stream is done
+      --open_count;
+    }
+  }
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 0;
+  }
+  return status;
+}
+
+// The inherited environment as "NAME=value" entries, with the overridden names replaced.
+std::vector<std::string> child_environment(const EnvironmentOverrides& overrides) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string_view text(*entry);
+    std::string_view name = text.substr(0, text.find('='));
+    bool replaced = std::any_of(overrides.begin(), overrides.end(), [&](const auto& item) { return item.first == name; });
+    if (!replaced) entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : overrides) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+// Starts the child; returns 0 or the error number of the failure.
+int spawn(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
+  SpawnActions actions;
+  auto* fa = &actions.actions;
+  posix_spawn_file_actions_addopen(fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(fa, out.write.get(), STDOUT_FILENO);
+  if (request.keep_stderr) {
+    posix_spawn_file_actions_adddup2(fa, err.write.get(), STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  if (!request.working_dir.empty()) {
+    posix_spawn_file_actions_addchdir_np(fa, request.working_dir.c_str());
+  }
+
+  // The parent ignores SIGPIPE; the child gets the default action back.
+  SpawnAttributes attributes;
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes.attributes, &defaults);
+  posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> argv;
+  for (const auto& arg : request.argv) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = child_environment(request.environment);
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  return ::posix_spawnp(&pid, argv[0], fa, &attributes.attributes, argv.data(), envp.data());
+}
+
+}  // namespace
+
+bool CommandOutcome::succeeded() const {
+  return started() && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+}
+
+std::string wait_status_text(int wait_status) {
+  if (WIFEXITED(wait_status)) return fmt::format("exit status: {}", WEXITSTATUS(wait_status));
+  if (WIFSIGNALED(wait_status)) {
+    int signal = WTERMSIG(wait_status);
+    const char* name = ::sigabbrev_np(signal);
+    std::string text = name ? fmt::format("signal: {} (SIG{})", signal, name) : fmt::format("signal: {}", signal);
+    if (WCOREDUMP(wait_status)) text += " (core dumped)";
+    return text;
+  }
+  return fmt::format("wait status: {}", wait_status);
+}
+
+CommandOutcome run_command(const CommandRequest& request) {
+  auto start = std::chrono::steady_clock::now();
+  CommandOutcome outcome;
+  Pipe out;
+  Pipe err;
+  pid_t pid = -1;
+  int failure = open_pipe(out);
+  if (failure == 0) failure = open_pipe(err);
+  if (failure == 0) failure = spawn(request, out, err, pid);
+  if (failure != 0) {
+    outcome.start_error = os_error(failure).message();
+    if (request.log_failed_start) log::subcmd(request.label, std::chrono::steady_clock::now() - start);
+    return outcome;
+  }
+  // Only the child writes now; our copies would keep the pipes from ending.
+  out.write.close();
+  err.write.close();
+  drain(out.read.get(), err.read.get(), outcome.out, outcome.err);
+  outcome.wait_status = wait_for(pid);
+  log::subcmd(request.label, std::chrono::steady_clock::now() - start);
+  return outcome;
+}
+
+}  // namespace quorvix::plugin_api

@@ -1,0 +1,44 @@
+#include "quorvix/plugin_api/source_tree.hpp"
+
+#include <system_error>
+
+namespace quorvix::plugin_api {
+
+namespace fs = std::filesystem;
+
+bool detect_with_marker(const fs::path& root, std::string_view marker) {
+  std::error_code error;
+  const fs::file_status status = fs::status(root / marker, error);
+  return !error && fs::exists(status);
+}
+
+std::vector<fs::path> walk_files(const fs::path& directory, const std::function<bool(const fs::directory_entry&)>& keep) {
+  std::vector<fs::path> files;
+  // An explicit stack of open directories keeps deep trees off the call stack.
+  std::vector<fs::directory_iterator> open;
+  std::error_code error;
+  open.emplace_back(directory, fs::directory_options::skip_permission_denied, error);
+  if (error) return files;
+  while (!open.empty()) {
+    fs::directory_iterator& current = open.back();
+    if (current == fs::directory_iterator()) {
+      open.pop_back();
+      continue;
+    }
+    const fs::directory_entry entry = *current;
+    current.increment(error);
+    if (error) current = fs::directory_iterator();  // an unreadable rest of a listing is passed over
+    if (keep(entry)) {
+      files.push_back(entry.path());
+      continue;
+    }
+    std::error_code status_error;
+    if (fs::is_directory(entry.symlink_status(status_error)) && !status_error) {
+      fs::directory_iterator child(entry.path(), fs::directory_options::skip_permission_denied, error);
+      if (!error) open.push_back(std::move(child));
+    }
+  }
+  return files;
+}
+
+}  // namespace quorvix::plugin_api

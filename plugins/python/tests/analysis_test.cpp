@@ -1,0 +1,112 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/text.hpp"
+#include "quorvix/plugin_python/python_plugin.hpp"
+#include "test_support.hpp"
+
+namespace quorvix::plugin_python {
+namespace {
+
+namespace fs = std::filesystem;
+using plugin_javascript::testing::graph_lines;
+using plugin_javascript::testing::TempDir;
+
+plugin_api::Graph analyze(const fs::path& root) { return PythonPlugin().analyze(root, "files", {}); }
+
+// The analysis error's text, run as an unprivileged user when this process is the superuser,
+// whom permissions do not stop.
+std::string analysis_error_without_privileges(const fs::path& root) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    std::string message = "no error";
+    if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) {
+      try {
+        analyze(root);
+      } catch (const plugin_api::Error& error) {
+        message = error.what();
+      }
+    } else {
+      message = "could not drop privileges";
+    }
+    (void)!::write(pipe_ends[1], message.data(), message.size());
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string message;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) message.append(buffer, got);
+  ::close(pipe_ends[0]);
+  ::waitpid(child, nullptr, 0);
+  return message;
+}
+
+TEST(PythonAnalysis, AnUnreadableModuleFailsWithTheOperatingSystemsTextAlone) {
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  dir.write("a.py", "import os\n");
+  fs::permissions(dir.write("b.py", "import sys\n"), fs::perms::owner_read);
+  EXPECT_EQ(analysis_error_without_privileges(dir.path()), "Permission denied (os error 13)");
+}
+
+TEST(PythonAnalysis, FifosLinksAndLinkLoopsAreNoModules) {
+  TempDir dir;
+  dir.write("a.py", "import x\nimport link\nimport b\n");
+  dir.write("pkg/b.py");
+  ASSERT_EQ(::mkfifo((dir.path() / "x.py").c_str(), 0600), 0);
+  fs::create_symlink(dir.path() / "a.py", dir.path() / "link.py");
+  fs::create_symlink(dir.path() / "self.py", dir.path() / "self.py");
+  fs::create_directory_symlink(dir.path(), dir.path() / "pkg/loop");
+  EXPECT_THAT(graph_lines(analyze(dir.path()), dir.path()),
+              ::testing::ElementsAre("edge {root}/a.py -uses:1-> ext:x", "edge {root}/a.py -uses:2-> ext:link",
+                                     "edge {root}/a.py -uses:3-> ext:b", "node ext:b external b external=true",
+                                     "node ext:link external link external=true", "node ext:x external x external=true",
+                                     "node {root}/a.py file a.py loc=4 visibility=public",
+                                     "node {root}/pkg/b.py file b.py loc=1 visibility=public"));
+}
+
+// The id of a file whose name is not UTF-8 names no file; the graph keeps the real path beside it.
+TEST(PythonAnalysis, EveryFileNodeKeepsItsRealPath) {
+  TempDir dir;
+  const fs::path odd = dir.write("pkg/odd-\xff.py", "import os\n");
+  const fs::path plain = dir.write("pkg/plain.py");
+  const plugin_api::Graph graph = analyze(dir.path());
+  EXPECT_THAT(graph.file_paths,
+              ::testing::UnorderedElementsAre(::testing::Pair(plugin_api::text::path_text(odd), odd),
+                                              ::testing::Pair(plain.string(), plain)));
+}
+
+TEST(PythonPlugin, DetectsItsMarkersAndDescribesOneFilesLevel) {
+  const PythonPlugin plugin;
+  EXPECT_EQ(plugin.name(), "python");
+  for (const char* marker : {"pyproject.toml", "setup.py", "setup.cfg"}) {
+    TempDir dir;
+    EXPECT_FALSE(plugin.detect(dir.path(), {}));
+    fs::create_directory(dir.path() / marker);  // a directory of that name counts
+    EXPECT_TRUE(plugin.detect(dir.path(), {})) << marker;
+  }
+  TempDir other;
+  other.write("setup.txt");
+  other.write("requirements.txt");
+  EXPECT_FALSE(plugin.detect(other.path(), {}));
+
+  const std::vector<plugin_api::Level> levels = plugin.levels();
+  ASSERT_EQ(levels.size(), 1u);
+  EXPECT_EQ(levels[0].name, "files");
+  EXPECT_TRUE(levels[0].edge_kinds.at("uses").flow);
+  EXPECT_TRUE(plugin.is_test_path("pkg/tests/a.py"));
+  EXPECT_FALSE(plugin.is_test_path("pkg/a.py"));
+}
+
+}  // namespace
+}  // namespace quorvix::plugin_python

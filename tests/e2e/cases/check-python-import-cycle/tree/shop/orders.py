@@ -1,0 +1,5 @@
+from .cart import Cart
+
+
+class Order:
+    pass
