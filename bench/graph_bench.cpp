@@ -85,7 +85,10 @@ void run_on_copies(benchmark::State& state, const plugin_api::Graph& input, Pass
   plugin_api::Graph copy;
   for (auto _ : state) {
     state.PauseTiming();
-    copy = input;  // frees the previous copy outside the timed region too
+    // A fresh copy each round: assigning over the previous one would keep its strings' buffers,
+    // which the pass left in another order, and later rounds would chase scattered memory.
+    copy = plugin_api::Graph{};
+    copy = input;
     state.ResumeTiming();
     pass(copy);
     benchmark::DoNotOptimize(copy);

@@ -1,33 +1,58 @@
 #include "quorvix/graph/cycles.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+
+#include "adjacency.hpp"
+#include "flow_edges.hpp"
+#include "text_numbers.hpp"
 
 namespace quorvix::graph {
 
 namespace {
 
-using Adjacency = std::vector<std::vector<std::size_t>>;
+// Flow edges as (source index, target index), in edge order.
+std::vector<std::pair<std::size_t, std::size_t>> flow_pairs(const plugin_api::Graph& graph,
+                                                            const FlowKinds& flow_kinds) {
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  if (graph.edges.empty() || flow_kinds.empty()) return pairs;
 
-Adjacency flow_adjacency(const plugin_api::Graph& graph, const FlowKinds& flow_kinds) {
-  Adjacency successors(graph.nodes.size());
-  if (graph.edges.empty() || flow_kinds.empty()) return successors;
+  TextNumbers ids(graph.nodes.size());
+  const std::vector<std::uint32_t> node_number = ids.numbers(
+      graph.nodes.size(), [&](std::size_t i) -> std::string_view { return graph.nodes[i].id; });
+  constexpr std::size_t kNone = SIZE_MAX;
+  std::vector<std::size_t> index_of(ids.size(), kNone);
+  for (std::size_t i = 0; i < graph.nodes.size(); ++i) index_of[node_number[i]] = i;  // later wins
 
-  std::unordered_map<std::string_view, std::size_t> index_of;
-  index_of.reserve(graph.nodes.size());
-  for (std::size_t i = 0; i < graph.nodes.size(); ++i) index_of[graph.nodes[i].id] = i;  // later wins
-
-  for (const auto& edge : graph.edges) {
-    if (!flow_kinds.contains(edge.kind)) continue;
-    const auto source = index_of.find(edge.source);
-    const auto target = index_of.find(edge.target);
-    if (source == index_of.end() || target == index_of.end() || source->second == target->second) continue;
-    successors[source->second].push_back(target->second);
+  const auto& edges = graph.edges;
+  const std::vector<std::uint32_t> source_number =
+      ids.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].source; });
+  const std::vector<std::uint32_t> target_number =
+      ids.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].target; });
+  const auto index = [&](std::uint32_t number) { return number < index_of.size() ? index_of[number] : kNone; };
+  const std::vector<bool> flows = flow_edge_flags(edges, flow_kinds);
+  pairs.reserve(edges.size());
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (!flows[i]) continue;
+    const std::size_t source = index(source_number[i]);
+    const std::size_t target = index(target_number[i]);
+    if (source == kNone || target == kNone || source == target) continue;
+    pairs.emplace_back(source, target);
   }
-  return successors;
+  return pairs;
+}
+
+// Each predecessor list in ascending source order.
+Adjacency transpose(const Adjacency& successors) {
+  std::vector<std::pair<std::size_t, std::size_t>> reversed;
+  reversed.reserve(successors.neighbours.size());
+  for (std::size_t source = 0; source < successors.size(); ++source) {
+    for (std::size_t target : successors.of(source)) reversed.emplace_back(target, source);
+  }
+  return pack(successors.size(), reversed);
 }
 
 // Depth-first post-order over the successors, with an explicit stack of (node, next successor).
@@ -43,8 +68,9 @@ std::vector<std::size_t> post_order(const Adjacency& successors) {
     stack.emplace_back(start, 0);
     while (!stack.empty()) {
       auto& [node, next] = stack.back();
-      if (next < successors[node].size()) {
-        const std::size_t successor = successors[node][next++];
+      const auto node_successors = successors.of(node);
+      if (next < node_successors.size()) {
+        const std::size_t successor = node_successors[next++];
         if (!visited[successor]) {
           visited[successor] = true;
           stack.emplace_back(successor, 0);
@@ -58,36 +84,30 @@ std::vector<std::size_t> post_order(const Adjacency& successors) {
   return order;
 }
 
-Adjacency transpose(const Adjacency& successors) {
-  Adjacency predecessors(successors.size());
-  for (std::size_t source = 0; source < successors.size(); ++source) {
-    for (std::size_t target : successors[source]) predecessors[target].push_back(source);
-  }
-  return predecessors;
-}
-
 // Components in reverse post-order over the predecessors; members in the pop order of a stack.
 std::vector<std::vector<std::size_t>> components(const Adjacency& predecessors, const std::vector<std::size_t>& order) {
   std::vector<bool> visited(predecessors.size(), false);
   std::vector<std::vector<std::size_t>> found;
   std::vector<std::size_t> stack;
+  std::vector<std::size_t> members;
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (visited[*it]) continue;
     visited[*it] = true;
-    std::vector<std::size_t> members;
+    members.clear();
     stack.push_back(*it);
     while (!stack.empty()) {
       const std::size_t node = stack.back();
       stack.pop_back();
       members.push_back(node);
-      for (std::size_t predecessor : predecessors[node]) {
+      for (std::size_t predecessor : predecessors.of(node)) {
         if (!visited[predecessor]) {
           visited[predecessor] = true;
           stack.push_back(predecessor);
         }
       }
     }
-    found.push_back(std::move(members));
+    // Only components that can be cycles are kept: most nodes are alone in theirs.
+    if (members.size() >= 2) found.push_back(members);
   }
   return found;
 }
@@ -122,13 +142,13 @@ std::vector<CycleGroup> annotate_cycles(plugin_api::Graph& graph, const FlowKind
   std::vector<CycleGroup> groups;
   if (graph.nodes.empty()) return groups;
 
-  const Adjacency successors = flow_adjacency(graph, flow_kinds);
+  const Adjacency successors = pack(graph.nodes.size(), flow_pairs(graph, flow_kinds));
   const auto order = post_order(successors);
   const auto found = components(transpose(successors), order);
 
   std::vector<const char*> kind_of(graph.nodes.size(), nullptr);
   for (const auto& members : found) {
-    if (members.size() < 2 || spans_crates(graph.nodes, members)) continue;
+    if (spans_crates(graph.nodes, members)) continue;
     const char* kind = members.size() == 2 ? "mutual" : "chain";
     CycleGroup group{kind, {}};
     group.nodes.reserve(members.size());

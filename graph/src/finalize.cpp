@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <numeric>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "quorvix/graph/attrs.hpp"
+#include "text_numbers.hpp"
 
 namespace quorvix::graph {
 
@@ -17,78 +16,73 @@ namespace {
 using plugin_api::Edge;
 using plugin_api::Node;
 
-// Distinct texts numbered by their byte order, so edges sort and compare on small integers
-// instead of long paths with shared prefixes.
-class TextRanks {
- public:
-  std::uint32_t add(std::string_view text) {
-    const auto [entry, added] = numbers_.try_emplace(text, static_cast<std::uint32_t>(texts_.size()));
-    if (added) texts_.push_back(text);
-    return entry->second;
-  }
-
-  // Call once every text was added; turns the numbers `add` gave into byte-order ranks.
-  std::vector<std::uint32_t> ranks() const {
-    std::vector<std::uint32_t> order(texts_.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return texts_[a] < texts_[b]; });
-    std::vector<std::uint32_t> rank(texts_.size());
-    for (std::uint32_t position = 0; position < order.size(); ++position) rank[order[position]] = position;
-    return rank;
-  }
-
- private:
-  std::unordered_map<std::string_view, std::uint32_t> numbers_;
-  std::vector<std::string_view> texts_;
-};
-
+// An edge's sort key with its position last, so an unstable sort keeps repeated edges in their
+// original order.
 struct EdgeKey {
   std::uint32_t source;
   std::uint32_t target;
   std::uint32_t kind;
+  std::uint32_t position;
   auto operator<=>(const EdgeKey&) const = default;
+  bool same_edge(const EdgeKey& other) const {
+    return source == other.source && target == other.target && kind == other.kind;
+  }
 };
 
 }  // namespace
 
-void drop_unreferenced_externals(std::vector<Node>& nodes, const std::unordered_set<std::string_view>& targets) {
-  std::erase_if(nodes, [&](const Node& node) { return is_external(node) && !targets.contains(node.id); });
-}
-
 void finalize_graph(plugin_api::Graph& graph) {
+  std::vector<Node>& nodes = graph.nodes;
   std::vector<Edge>& edges = graph.edges;
 
-  // The views below point into the edges, which therefore stay in place until the very end.
-  TextRanks endpoints;
-  TextRanks kinds;
-  std::vector<EdgeKey> keys(edges.size());
+  // Node ids are numbered first, so that nodes too sort on ranks. The numbered texts are views
+  // into the nodes and edges, which therefore stay in place until the very end.
+  TextNumbers endpoints(nodes.size());
+  const std::vector<std::uint32_t> node_number =
+      endpoints.numbers(nodes.size(), [&](std::size_t i) -> std::string_view { return nodes[i].id; });
+  const std::vector<std::uint32_t> source_number =
+      endpoints.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].source; });
+  const std::vector<std::uint32_t> target_number =
+      endpoints.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].target; });
+  TextNumbers kinds;
+  std::vector<EdgeKey> keys;
+  keys.reserve(edges.size());
   for (std::size_t i = 0; i < edges.size(); ++i) {
-    keys[i] = {endpoints.add(edges[i].source), endpoints.add(edges[i].target), kinds.add(edges[i].kind)};
+    const std::uint32_t source = source_number[i];
+    const std::uint32_t target = target_number[i];
+    if (source != target) keys.push_back({source, target, kinds.number(edges[i].kind), static_cast<std::uint32_t>(i)});
   }
-  const auto endpoint_rank = endpoints.ranks();
-  const auto kind_rank = kinds.ranks();
-  for (auto& key : keys) key = {endpoint_rank[key.source], endpoint_rank[key.target], kind_rank[key.kind]};
-
-  // Sorting stably by key puts repeated edges next to each other with the first one leading.
-  std::vector<std::size_t> order;
-  order.reserve(edges.size());
-  for (std::size_t i = 0; i < edges.size(); ++i) {
-    if (keys[i].source != keys[i].target) order.push_back(i);
+  const auto endpoint_rank = endpoints.byte_order_ranks();
+  const auto kind_rank = kinds.byte_order_ranks();
+  std::vector<bool> targeted(endpoints.size(), false);
+  for (auto& key : keys) {
+    targeted[key.target] = true;
+    key = {endpoint_rank[key.source], endpoint_rank[key.target], kind_rank[key.kind], key.position};
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-  order.erase(std::unique(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] == keys[b]; }),
-              order.end());
 
-  std::unordered_set<std::string_view> targets;
-  targets.reserve(order.size());
-  for (std::size_t i : order) targets.insert(edges[i].target);
-  drop_unreferenced_externals(graph.nodes, targets);
-  std::stable_sort(graph.nodes.begin(), graph.nodes.end(), [](const Node& a, const Node& b) { return a.id < b.id; });
+  // Sorted by key and position, repeated edges lie next to each other with the first one leading.
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end(), [](const EdgeKey& a, const EdgeKey& b) { return a.same_edge(b); }),
+             keys.end());
+
+  // Surviving nodes stably sorted by id rank, then moved once into place.
+  std::vector<std::uint32_t> node_order;
+  node_order.reserve(nodes.size());
+  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+    if (!is_external(nodes[i]) || targeted[node_number[i]]) node_order.push_back(i);
+  }
+  std::stable_sort(node_order.begin(), node_order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return endpoint_rank[node_number[a]] < endpoint_rank[node_number[b]];
+  });
+  std::vector<Node> sorted_nodes;
+  sorted_nodes.reserve(node_order.size());
+  for (std::uint32_t i : node_order) sorted_nodes.push_back(std::move(nodes[i]));
 
   std::vector<Edge> kept;
-  kept.reserve(order.size());
-  for (std::size_t i : order) kept.push_back(std::move(edges[i]));
+  kept.reserve(keys.size());
+  for (const EdgeKey& key : keys) kept.push_back(std::move(edges[key.position]));
   edges = std::move(kept);
+  nodes = std::move(sorted_nodes);
 }
 
 }  // namespace quorvix::graph

@@ -1,12 +1,14 @@
 #include "quorvix/graph/hk.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "adjacency.hpp"
+#include "flow_edges.hpp"
+#include "text_numbers.hpp"
 
 namespace quorvix::graph {
 
@@ -15,27 +17,22 @@ namespace {
 using plugin_api::AttributeSpec;
 using plugin_api::ValueType;
 
-// Ids interned as dense numbers, so neighbour sets become sortable pairs.
-class IdTable {
- public:
-  explicit IdTable(std::size_t expected) { numbers_.reserve(expected); }
-  std::uint32_t number(std::string_view id) {
-    return numbers_.try_emplace(id, static_cast<std::uint32_t>(numbers_.size())).first->second;
-  }
-  std::size_t size() const { return numbers_.size(); }
+using Pairs = std::vector<std::pair<std::size_t, std::size_t>>;
 
- private:
-  std::unordered_map<std::string_view, std::uint32_t> numbers_;
-};
-
-using Pair = std::pair<std::uint32_t, std::uint32_t>;
-
-// Number of distinct partners per first element.
-std::vector<std::int64_t> distinct_counts(std::vector<Pair>& pairs, std::size_t ids) {
-  std::sort(pairs.begin(), pairs.end());
-  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+// Number of distinct partners per first element: each first element's partners are gathered in
+// one list and counted once each, marked with the element they were last seen for.
+std::vector<std::int64_t> distinct_counts(const Pairs& pairs, std::size_t ids) {
+  const Adjacency partners = pack(ids, pairs);
+  constexpr std::size_t kUnseen = SIZE_MAX;
+  std::vector<std::size_t> seen_for(ids, kUnseen);
   std::vector<std::int64_t> counts(ids, 0);
-  for (const auto& [first, second] : pairs) ++counts[first];
+  for (std::size_t first = 0; first < ids; ++first) {
+    for (std::size_t partner : partners.of(first)) {
+      if (seen_for[partner] == first) continue;
+      seen_for[partner] = first;
+      ++counts[first];
+    }
+  }
   return counts;
 }
 
@@ -53,18 +50,30 @@ AttributeSpec coupling_spec(ValueType type, const char* label) {
 }  // namespace
 
 void annotate_hk(plugin_api::Graph& graph, const FlowKinds& flow_kinds) {
-  IdTable ids(graph.nodes.size());
-  for (const auto& node : graph.nodes) ids.number(node.id);
+  const auto& nodes = graph.nodes;
+  const auto& edges = graph.edges;
+  TextNumbers ids(nodes.size());
+  const std::vector<std::uint32_t> node_number =
+      ids.numbers(nodes.size(), [&](std::size_t i) -> std::string_view { return nodes[i].id; });
+  std::vector<bool> node_external(nodes.size());
   std::vector<bool> external(ids.size(), false);
-  for (const auto& id : external_node_ids(graph.nodes)) external[ids.number(id)] = true;
-  const auto is_external_id = [&](std::uint32_t id) { return id < external.size() && external[id]; };
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    node_external[i] = is_external(nodes[i]);
+    if (node_external[i]) external[node_number[i]] = true;
+  }
 
-  std::vector<Pair> out, in, external_out;
+  Pairs out, in, external_out;
   if (!flow_kinds.empty()) {
-    for (const auto& edge : graph.edges) {
-      if (!flow_kinds.contains(edge.kind)) continue;
-      const std::uint32_t source = ids.number(edge.source);
-      const std::uint32_t target = ids.number(edge.target);
+    const std::vector<bool> flows = flow_edge_flags(edges, flow_kinds);
+    const std::vector<std::uint32_t> source_number =
+        ids.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].source; });
+    const std::vector<std::uint32_t> target_number =
+        ids.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].target; });
+    const auto is_external_id = [&](std::uint32_t id) { return id < external.size() && external[id]; };
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+      if (!flows[i]) continue;
+      const std::uint32_t source = source_number[i];
+      const std::uint32_t target = target_number[i];
       if (is_external_id(target)) {
         external_out.emplace_back(source, target);
       } else if (!is_external_id(source)) {
@@ -77,9 +86,10 @@ void annotate_hk(plugin_api::Graph& graph, const FlowKinds& flow_kinds) {
   const auto fan_out = distinct_counts(out, ids.size());
   const auto fan_out_external = distinct_counts(external_out, ids.size());
 
-  for (auto& node : graph.nodes) {
-    if (is_external(node)) continue;
-    const std::uint32_t id = ids.number(node.id);
+  for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
+    if (node_external[i]) continue;
+    plugin_api::Node& node = graph.nodes[i];
+    const std::uint32_t id = node_number[i];
     set_count_attr(node, "fan_in", static_cast<double>(fan_in[id]));
     set_count_attr(node, "fan_out", static_cast<double>(fan_out[id]));
     set_count_attr(node, "fan_out_external", static_cast<double>(fan_out_external[id]));

@@ -77,7 +77,7 @@ LevelUi level_ui_from_value(const Value& value) {
   return ui;
 }
 
-Value level_graph_to_value(const LevelGraph& level) {
+Value level_graph_to_value(const LevelGraph& level, NodesAndEdges content) {
   Object object;
   object.set("edge_kinds", json::map_to_value(level.edge_kinds, plugin_api::edge_kind_spec_to_value));
   object.set("node_attributes", json::map_to_value(level.node_attributes, plugin_api::attribute_spec_to_value));
@@ -85,8 +85,9 @@ Value level_graph_to_value(const LevelGraph& level) {
   object.set("attribute_groups", json::map_to_value(level.attribute_groups, plugin_api::attribute_group_to_value));
   object.set("node_kinds", json::map_to_value(level.node_kinds, plugin_api::node_kind_spec_to_value));
   object.set("cycle_kinds", json::map_to_value(level.cycle_kinds, plugin_api::cycle_kind_spec_to_value));
-  object.set("nodes", json::list_to_value(level.nodes, plugin_api::node_to_value));
-  object.set("edges", json::list_to_value(level.edges, plugin_api::edge_to_value));
+  const bool included = content == NodesAndEdges::included;
+  object.set("nodes", included ? json::list_to_value(level.nodes, plugin_api::node_to_value) : Value(json::Array{}));
+  object.set("edges", included ? json::list_to_value(level.edges, plugin_api::edge_to_value) : Value(json::Array{}));
   object.set("cycles", json::list_to_value(level.cycles, cycle_group_to_value));
   object.set("stats", json::map_to_value(level.stats, plugin_api::attr_value_to_value));
   object.set("ui", level_ui_to_value(level.ui));

@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "text_numbers.hpp"
 
 namespace quorvix::graph {
 
 namespace {
+
+using plugin_api::Node;
 
 // Splits a path into its components: a leading "/" is a component of its own; empty
 // components (repeated or trailing separators) and "." after the first component are skipped.
@@ -36,10 +39,9 @@ std::vector<Component> components(std::string_view path) {
   return parts;
 }
 
-// The text after the components of `root` when they begin `path`, trimmed of separators.
+// The text after `root_parts` when they begin `path`, trimmed of separators.
 std::optional<std::string_view> remainder_under(std::string_view path, const std::vector<Component>& path_parts,
-                                                std::string_view root) {
-  const std::vector<Component> root_parts = components(root);
+                                                const std::vector<Component>& root_parts) {
   // An empty root names no directory; it must not claim every path.
   if (root_parts.empty() || root_parts.size() > path_parts.size()) return std::nullopt;
   for (std::size_t i = 0; i < root_parts.size(); ++i) {
@@ -61,59 +63,102 @@ std::string with_placeholder(std::string_view name, std::string_view remainder) 
   return out;
 }
 
+// The roots split into components once, the named ones longest directory first (ties keep the
+// name order), for rewriting many paths.
+class Relativizer {
+ public:
+  Relativizer(std::string_view analysed_root, const Roots& roots) : analysed_root_(components(analysed_root)) {
+    std::vector<std::pair<std::string_view, std::string_view>> by_length(roots.begin(), roots.end());
+    std::stable_sort(by_length.begin(), by_length.end(),
+                     [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+    for (const auto& [name, directory] : by_length) named_.push_back({name, components(directory)});
+  }
+
+  std::string operator()(std::string_view path) const {
+    if (path.empty()) return {};
+    const std::vector<Component> path_parts = components(path);
+    if (auto rest = remainder_under(path, path_parts, analysed_root_)) return with_placeholder("target", *rest);
+    for (const NamedRoot& root : named_) {
+      if (auto rest = remainder_under(path, path_parts, root.parts)) return with_placeholder(root.name, *rest);
+    }
+    return std::string(path);
+  }
+
+ private:
+  struct NamedRoot {
+    std::string_view name;
+    std::vector<Component> parts;
+  };
+  std::vector<Component> analysed_root_;
+  std::vector<NamedRoot> named_;
+};
+
 }  // namespace
 
 std::string relativize_path(std::string_view path, std::string_view analysed_root, const Roots& roots) {
-  if (path.empty()) return {};
-  const std::vector<Component> path_parts = components(path);
-  if (auto rest = remainder_under(path, path_parts, analysed_root)) return with_placeholder("target", *rest);
-
-  std::vector<std::pair<std::string_view, std::string_view>> by_length(roots.begin(), roots.end());
-  std::stable_sort(by_length.begin(), by_length.end(),
-                   [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
-  for (const auto& [name, directory] : by_length) {
-    if (auto rest = remainder_under(path, path_parts, directory)) return with_placeholder(name, *rest);
-  }
-  return std::string(path);
+  return Relativizer(analysed_root, roots)(path);
 }
 
 void relativize_graph(plugin_api::Graph& graph, std::string_view analysed_root, const Roots& roots) {
-  std::unordered_map<std::string, std::string> renamed;
-  for (const auto& node : graph.nodes) {
-    if (node.kind == "external") continue;
-    std::string relative = relativize_path(node.id, analysed_root, roots);
-    if (relative != node.id) renamed[node.id] = std::move(relative);
+  const Relativizer relativize(analysed_root, roots);
+  auto& nodes = graph.nodes;
+  auto& edges = graph.edges;
+
+  // The table holds views into the node ids, which are therefore rewritten last.
+  TextNumbers ids(nodes.size());
+  const std::vector<std::uint32_t> node_number =
+      ids.numbers(nodes.size(), [&](std::size_t i) -> std::string_view { return nodes[i].id; });
+  const std::size_t node_ids = ids.size();
+  std::vector<std::optional<std::uint32_t>> parent_number(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].parent) parent_number[i] = ids.find(*nodes[i].parent);
   }
-  const auto rename = [&](std::string& id) {
-    const auto found = renamed.find(id);
-    if (found != renamed.end()) id = found->second;
+
+  std::vector<std::optional<std::string>> renamed(node_ids);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const Node& node = nodes[i];
+    if (node.kind == "external" || renamed[node_number[i]]) continue;
+    std::string relative = relativize(node.id);
+    if (relative != node.id) renamed[node_number[i]] = std::move(relative);
+  }
+  const auto rename = [&](std::string& id, std::optional<std::uint32_t> number) {
+    if (number && *number < node_ids && renamed[*number]) id = *renamed[*number];
   };
 
-  for (auto& node : graph.nodes) {
-    rename(node.id);
-    if (node.parent) rename(*node.parent);
+  // Renamed while numbered, each endpoint read once; only texts that name a node change.
+  ids.number_each(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].source; },
+                  [&](std::size_t i, std::uint32_t number) { rename(edges[i].source, number); });
+  ids.number_each(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].target; },
+                  [&](std::size_t i, std::uint32_t number) { rename(edges[i].target, number); });
+  // The real paths stay as they were, under the new ids.
+  plugin_api::FilePaths file_paths;
+  for (auto& [id, path] : graph.file_paths) {
+    std::string renamed_id = id;
+    rename(renamed_id, ids.find(id));
+    file_paths.emplace(std::move(renamed_id), std::move(path));
+  }
+  graph.file_paths = std::move(file_paths);
+
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    Node& node = nodes[i];
     const auto path = node.attributes.find("path");
-    if (path == node.attributes.end()) continue;
-    const std::string* text = std::get_if<std::string>(&path->second);
+    const std::string* text = path == node.attributes.end() ? nullptr : std::get_if<std::string>(&path->second);
+    // A path equal to an internal node's id would become its new id, which drops it.
+    const bool path_is_own_id = text != nullptr && *text == node.id && node.kind != "external";
+    rename(node.id, node_number[i]);
+    if (node.parent) rename(*node.parent, parent_number[i]);
     if (text == nullptr) continue;
-    std::string relative = relativize_path(*text, analysed_root, roots);
+    if (path_is_own_id) {
+      node.attributes.erase(path);
+      continue;
+    }
+    std::string relative = relativize(*text);
     if (relative.empty() || relative == node.id) {
       node.attributes.erase(path);
     } else {
       path->second = std::move(relative);
     }
   }
-  for (auto& edge : graph.edges) {
-    rename(edge.source);
-    rename(edge.target);
-  }
-  plugin_api::FilePaths file_paths;
-  for (auto& [id, path] : graph.file_paths) {
-    std::string renamed_id = id;
-    rename(renamed_id);
-    file_paths.emplace(std::move(renamed_id), std::move(path));
-  }
-  graph.file_paths = std::move(file_paths);
 }
 
 }  // namespace quorvix::graph

@@ -1,10 +1,15 @@
 #include "quorvix/graph/serialize.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
+
+#include "text_numbers.hpp"
 
 namespace quorvix::graph {
 
@@ -21,29 +26,54 @@ std::string_view string_member(const Value& element, std::string_view key) {
   return member != nullptr && member->is_string() ? std::string_view(member->as_string()) : std::string_view();
 }
 
-// Sorts stably by a key taken once per element: comparing through member look-ups would repeat
-// them n log n times.
-template <typename KeyOf>
-void sort_array_member(Object& object, std::string_view member_key, KeyOf key_of) {
+template <std::size_t N>
+using TextKey = std::array<std::string_view, N>;
+
+// The positions of the elements in stable order of their keys of N texts, or none when they are
+// in order already. The texts are numbered and ranked in byte order first, so the sort compares
+// small integers instead of long paths with shared prefixes.
+template <std::size_t N>
+std::optional<std::vector<std::uint32_t>> stable_order(const std::vector<TextKey<N>>& keys) {
+  if (std::is_sorted(keys.begin(), keys.end())) return std::nullopt;
+  // Numbered part by part: neighbours in a part often repeat a text, which saves the look-up.
+  TextNumbers texts;
+  std::vector<std::array<std::uint32_t, N + 1>> ranked(keys.size());
+  for (std::size_t part = 0; part < N; ++part) {
+    texts.number_each(keys.size(), [&](std::size_t i) { return keys[i][part]; },
+                      [&](std::size_t i, std::uint32_t number) { ranked[i][part] = number; });
+  }
+  const std::vector<std::uint32_t> rank = texts.byte_order_ranks();
+  // The position last makes the sort stable.
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    for (std::size_t part = 0; part < N; ++part) ranked[i][part] = rank[ranked[i][part]];
+    ranked[i][N] = static_cast<std::uint32_t>(i);
+  }
+  std::sort(ranked.begin(), ranked.end());
+  std::vector<std::uint32_t> order;
+  order.reserve(ranked.size());
+  for (const auto& key : ranked) order.push_back(key[N]);
+  return order;
+}
+
+template <std::size_t N>
+void sort_array_member(Object& object, std::string_view member_key, TextKey<N> (*key_of)(const Value&)) {
   Value* member = object.find(member_key);
-  if (member == nullptr || !member->is_array() || member->as_array().size() < 2) return;
+  if (member == nullptr || !member->is_array()) return;
   Array& elements = member->as_array();
-  using Key = decltype(key_of(elements.front()));
-  std::vector<std::pair<Key, std::size_t>> keyed;
-  keyed.reserve(elements.size());
-  for (std::size_t i = 0; i < elements.size(); ++i) keyed.emplace_back(key_of(elements[i]), i);
-  auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
-  if (std::is_sorted(keyed.begin(), keyed.end(), by_key)) return;
-  std::stable_sort(keyed.begin(), keyed.end(), by_key);
+  std::vector<TextKey<N>> keys;
+  keys.reserve(elements.size());
+  for (const Value& element : elements) keys.push_back(key_of(element));
+  const auto order = stable_order(keys);
+  if (!order) return;
   Array sorted;
   sorted.reserve(elements.size());
-  for (const auto& entry : keyed) sorted.push_back(std::move(elements[entry.second]));
+  for (std::uint32_t position : *order) sorted.push_back(std::move(elements[position]));
   elements = std::move(sorted);
 }
 
-std::string_view node_key(const Value& node) { return string_member(node, "id"); }
+TextKey<1> node_key(const Value& node) { return {string_member(node, "id")}; }
 
-std::tuple<std::string_view, std::string_view, std::string_view> edge_key(const Value& edge) {
+TextKey<3> edge_key(const Value& edge) {
   return {string_member(edge, "source"), string_member(edge, "target"), string_member(edge, "kind")};
 }
 
@@ -64,11 +94,111 @@ void canonicalize_value(Value& value) {
   }
 }
 
+namespace {
+
+// Writes a snapshot's text piece by piece. The level graphs' nodes and edges, nearly all of it,
+// become values one at a time, each written and freed at once, where a single tree of the whole
+// snapshot would be built, sorted, written and freed as one. The text is the same.
+class SnapshotWriter {
+ public:
+  SnapshotWriter(const Snapshot& snapshot, JsonLayout layout)
+      : snapshot_(snapshot), indented_(layout == JsonLayout::indented) {}
+
+  std::string write() && {
+    Value outline = snapshot_to_value(snapshot_, NodesAndEdges::left_empty);
+    canonicalize_value(outline);
+    write_object(outline.as_object(), 0, [&](std::string_view key, const Value& member, std::size_t depth) {
+      if (key != "graphs") return write_value(member, depth);
+      write_object(member.as_object(), depth, [&](std::string_view name, const Value& level, std::size_t level_depth) {
+        const LevelGraph& graph = snapshot_.graphs.at(std::string(name));
+        write_object(level.as_object(), level_depth, [&](std::string_view part, const Value& value, std::size_t d) {
+          if (part == "nodes") return write_nodes(graph.nodes, d);
+          if (part == "edges") return write_edges(graph.edges, d);
+          write_value(value, d);
+        });
+      });
+    });
+    return std::move(out_);
+  }
+
+ private:
+  void line_break(std::size_t depth) {
+    if (!indented_) return;
+    out_ += '\n';
+    out_.append(depth * 2, ' ');
+  }
+
+  void write_value(const Value& value, std::size_t depth) {
+    if (indented_) {
+      plugin_api::json::write_indented_to(out_, value, depth);
+    } else {
+      plugin_api::json::write_compact_to(out_, value);
+    }
+  }
+
+  template <typename WriteMember>
+  void write_object(const Object& object, std::size_t depth, WriteMember&& write_member) {
+    if (object.empty()) {
+      out_ += "{}";
+      return;
+    }
+    out_ += '{';
+    bool first = true;
+    for (const auto& [key, member] : object) {
+      if (!first) out_ += ',';
+      first = false;
+      line_break(depth + 1);
+      plugin_api::json::write_compact_to(out_, Value(key));
+      out_ += indented_ ? ": " : ":";
+      write_member(key, member, depth + 1);
+    }
+    line_break(depth);
+    out_ += '}';
+  }
+
+  // The elements in canonical order, each turned into a value only while it is written.
+  template <std::size_t N, typename Element, typename KeyOf, typename ToValue>
+  void write_array(const std::vector<Element>& elements, std::size_t depth, KeyOf key_of, ToValue to_value) {
+    if (elements.empty()) {
+      out_ += "[]";
+      return;
+    }
+    std::vector<TextKey<N>> keys;
+    keys.reserve(elements.size());
+    for (const Element& element : elements) keys.push_back(key_of(element));
+    const auto order = stable_order(keys);
+    out_ += '[';
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (i != 0) out_ += ',';
+      line_break(depth + 1);
+      Value value = to_value(elements[order ? (*order)[i] : i]);
+      canonicalize_value(value);
+      write_value(value, depth + 1);
+    }
+    line_break(depth);
+    out_ += ']';
+  }
+
+  void write_nodes(const std::vector<plugin_api::Node>& nodes, std::size_t depth) {
+    write_array<1>(nodes, depth, [](const plugin_api::Node& node) { return TextKey<1>{node.id}; },
+                   plugin_api::node_to_value);
+  }
+
+  void write_edges(const std::vector<plugin_api::Edge>& edges, std::size_t depth) {
+    write_array<3>(edges, depth,
+                   [](const plugin_api::Edge& edge) { return TextKey<3>{edge.source, edge.target, edge.kind}; },
+                   plugin_api::edge_to_value);
+  }
+
+  const Snapshot& snapshot_;
+  const bool indented_;
+  std::string out_;
+};
+
+}  // namespace
+
 std::string snapshot_to_json_text(const Snapshot& snapshot, JsonLayout layout) {
-  Value value = snapshot_to_value(snapshot);
-  canonicalize_value(value);
-  return layout == JsonLayout::indented ? plugin_api::json::write_indented(value)
-                                        : plugin_api::json::write_compact(value);
+  return SnapshotWriter(snapshot, layout).write();
 }
 
 }  // namespace quorvix::graph

@@ -95,7 +95,7 @@ StageTime stage_time_from_value(const Value& value) {
   return stage;
 }
 
-Value snapshot_to_value(const Snapshot& snapshot) {
+Value snapshot_to_value(const Snapshot& snapshot, NodesAndEdges content) {
   Object object;
   json::put_str_field(object, "schema_version", snapshot.schema_version);
   json::put_string_field(object, "generated_at", utc_time_text(snapshot.generated_at));
@@ -108,7 +108,9 @@ Value snapshot_to_value(const Snapshot& snapshot) {
   if (!snapshot.roots.empty()) object.set("roots", text_map_to_value(snapshot.roots));
   if (snapshot.git) object.set("git", git_info_to_value(*snapshot.git));
   if (!snapshot.timings.empty()) object.set("timings", json::list_to_value(snapshot.timings, stage_time_to_value));
-  object.set("graphs", json::map_to_value(snapshot.graphs, level_graph_to_value));
+  object.set("graphs", json::map_to_value(snapshot.graphs, [&](const LevelGraph& level) {
+                return level_graph_to_value(level, content);
+              }));
   if (!snapshot.presets.empty()) object.set("presets", json::list_to_value(snapshot.presets, plugin_api::preset_to_value));
   return object;
 }

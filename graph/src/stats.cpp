@@ -1,6 +1,9 @@
 #include "quorvix/graph/stats.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "quorvix/graph/attrs.hpp"
 
@@ -13,25 +16,34 @@ const std::vector<std::string>& averaged_metrics() {
   return keys;
 }
 
-std::vector<double> metric_values(const std::vector<plugin_api::Node>& nodes, const std::string& key) {
-  std::vector<double> values;
-  for (const auto& node : nodes) {
-    if (is_external(node)) continue;
-    const double value = numeric_attr(node, key).value_or(0.0);
-    if (value > 0 && std::isfinite(value)) values.push_back(value);
-  }
-  return values;
-}
-
 plugin_api::AttrMap compute_stats(const plugin_api::Graph& graph) {
+  const std::vector<std::string>& keys = averaged_metrics();
+  std::unordered_map<std::string_view, std::size_t> index_of;
+  for (std::size_t i = 0; i < keys.size(); ++i) index_of.emplace(keys[i], i);
+
+  // One walk over each node's attributes instead of a look-up per metric; every metric still
+  // adds its values up in node order, which fixes the rounding of the sum.
+  std::vector<double> sums(keys.size(), 0.0);
+  std::vector<std::size_t> counts(keys.size(), 0);
+  for (const auto& node : graph.nodes) {
+    if (is_external(node)) continue;
+    for (const auto& [key, stored] : node.attributes) {
+      const auto metric = index_of.find(key);
+      if (metric == index_of.end()) continue;
+      double value = 0.0;
+      if (const auto* integer = std::get_if<std::int64_t>(&stored)) value = static_cast<double>(*integer);
+      if (const auto* real = std::get_if<double>(&stored)) value = *real;
+      if (!(value > 0 && std::isfinite(value))) continue;
+      sums[metric->second] += value;
+      ++counts[metric->second];
+    }
+  }
+
   plugin_api::AttrMap stats;
-  for (const auto& key : averaged_metrics()) {
-    const auto values = metric_values(graph.nodes, key);
-    if (values.empty()) continue;
-    double sum = 0.0;
-    for (double value : values) sum += value;
-    const double mean = sum / static_cast<double>(values.size());
-    if (mean > 0) stats.emplace(key, num_attr(mean));
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (counts[i] == 0) continue;
+    const double mean = sums[i] / static_cast<double>(counts[i]);
+    if (mean > 0) stats.emplace(keys[i], num_attr(mean));
   }
   return stats;
 }

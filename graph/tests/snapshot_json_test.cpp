@@ -28,6 +28,23 @@ TEST(SnapshotJson, CompleteSnapshotRoundTripsByteForByte) {
             snapshot_to_json_text(snapshot, JsonLayout::compact));
 }
 
+// The text is written piece by piece; it must equal the whole snapshot's value tree brought into
+// canonical order and written at once, whatever the order nodes and edges come in.
+TEST(SnapshotJson, TextIsTheCanonicalValueTreeWritten) {
+  Snapshot snapshot = testing::complete_snapshot();
+  LevelGraph& files = snapshot.graphs.at("files");
+  // Equal sort keys must keep their order.
+  files.nodes.insert(files.nodes.begin(), {"{target}/a.py", "file", "first twin", std::nullopt, {}});
+  files.nodes.push_back({"{target}/a.py", "file", "second twin", std::nullopt, {}});
+  files.edges.push_back({"{target}/a.py", "ext:requests", "uses", 99u, {}});
+  for (const JsonLayout layout : {JsonLayout::indented, JsonLayout::compact}) {
+    json::Value tree = snapshot_to_value(snapshot);
+    canonicalize_value(tree);
+    EXPECT_EQ(snapshot_to_json_text(snapshot, layout),
+              layout == JsonLayout::indented ? json::write_indented(tree) : json::write_compact(tree));
+  }
+}
+
 TEST(SnapshotJson, CompleteSnapshotKeepsEveryValue) {
   const Snapshot original = testing::complete_snapshot();
   const Snapshot read = read_text(snapshot_to_json_text(original, JsonLayout::compact));

@@ -109,35 +109,32 @@ void close_spaces(std::vector<OpenSpace>& open, std::size_t count) {
   }
 }
 
-struct Pending {
-  TSNode node;
-  std::uint32_t level;  // spaces open when the node is reached
-  std::uint32_t depth;  // its depth in the tree
-};
-
 }  // namespace
 
 std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode root, std::string_view source,
                                           std::string_view path) {
-  std::vector<Pending> pending{{root, 0, 0}};
+  // A cursor walks the tree in document order, so that memory follows the depth of the tree and
+  // not the width of its widest node: a long array literal has millions of children.
+  Cursor walk(root);
+  std::uint32_t depth = 0;
+  std::vector<std::uint32_t> child_levels;  // per depth: spaces open for that node's children
   std::vector<PathEntry> ancestors;
   std::vector<OpenSpace> open;
-  std::vector<TSNode> children;
   Cursor cursor(root);
   std::uint32_t last_level = 0;
 
-  while (!pending.empty()) {
-    const Pending item = pending.back();
-    pending.pop_back();
-    if (item.level < last_level) {
-      close_spaces(open, last_level - item.level);
-      last_level = item.level;
+  while (true) {
+    const TSNode current = walk.node();
+    const std::uint32_t level = depth == 0 ? 0 : child_levels[depth - 1];
+    if (level < last_level) {
+      close_spaces(open, last_level - level);
+      last_level = level;
     }
 
-    ancestors.resize(item.depth);
+    ancestors.resize(depth);
     PathEntry& self = ancestors.emplace_back();
-    self.node = item.node;
-    self.kind = ts_node_symbol(item.node);
+    self.node = current;
+    self.kind = ts_node_symbol(current);
     PathEntry* parent = ancestors.size() > 1 ? &ancestors[ancestors.size() - 2] : nullptr;
     fill_ancestry(rules, self, parent);
     NodeContext node{rules, source, cursor, self, parent};
@@ -145,10 +142,10 @@ std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode roo
     const FunctionClass function = function_class(node);
     const MetricSpaceKind space_kind = get_space_kind(rules, self.kind);
     const bool opens = function == FunctionClass::Function || space_kind != MetricSpaceKind::None;
-    std::uint32_t child_level = item.level;
+    std::uint32_t child_level = level;
     if (opens) {
       open.push_back(open_space(node, space_kind));
-      last_level = item.level + 1;
+      last_level = level + 1;
       child_level = last_level;
     }
 
@@ -164,14 +161,19 @@ std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode roo
       compute_exit(node, metrics.exits);
     }
 
-    children.clear();
-    act_on_child(cursor, item.node, [&](TSNode child) {
-      children.push_back(child);
-      return true;
-    });
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-      pending.push_back({*child, child_level, item.depth + 1});
+    child_levels.resize(depth);
+    child_levels.push_back(child_level);
+    if (walk.goto_first_child()) {
+      ++depth;
+      continue;
     }
+    // Next sibling, else the next sibling of the nearest ancestor that has one; the cursor never
+    // leaves the subtree it was made on.
+    while (!walk.goto_next_sibling()) {
+      if (!walk.goto_parent()) break;
+      --depth;
+    }
+    if (depth == 0) break;
   }
 
   close_spaces(open, open.size());

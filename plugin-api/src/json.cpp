@@ -54,6 +54,8 @@ void write_scalar(std::string& out, const Value& value) {
   }
 }
 
+}  // namespace
+
 void write_compact_to(std::string& out, const Value& value) {
   if (value.is_array()) {
     out += '[';
@@ -80,10 +82,14 @@ void write_compact_to(std::string& out, const Value& value) {
   }
 }
 
+namespace {
+
 void newline(std::string& out, std::size_t depth) {
   out += '\n';
   out.append(depth * 2, ' ');
 }
+
+}  // namespace
 
 void write_indented_to(std::string& out, const Value& value, std::size_t depth) {
   if (value.is_array()) {
@@ -122,8 +128,6 @@ void write_indented_to(std::string& out, const Value& value, std::size_t depth) 
     write_scalar(out, value);
   }
 }
-
-}  // namespace
 
 void Object::set(std::string key, Value value) {
   // Writers mostly insert in key order, so try the end first.

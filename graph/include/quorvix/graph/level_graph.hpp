@@ -61,7 +61,11 @@ LevelGraph clone_level_graph(const LevelGraph& level);
 
 // JSON forms. Readers accept an object by key or an array by position and throw
 // plugin_api::json::ReadError with the record readers' fixed messages.
-plugin_api::json::Value level_graph_to_value(const LevelGraph& level);
+// Whether a level graph's value holds its nodes and edges, or empty arrays in their place for a
+// writer that writes them one at a time.
+enum class NodesAndEdges { included, left_empty };
+plugin_api::json::Value level_graph_to_value(const LevelGraph& level,
+                                             NodesAndEdges content = NodesAndEdges::included);
 LevelGraph level_graph_from_value(const plugin_api::json::Value& value);
 plugin_api::json::Value level_ui_to_value(const LevelUi& ui);
 LevelUi level_ui_from_value(const plugin_api::json::Value& value);

@@ -75,7 +75,8 @@ inline constexpr const char* kSchemaVersion = "2";
 // JSON forms. Readers accept an object by key or an array by position and throw
 // plugin_api::json::ReadError with the record readers' fixed messages; "generated_at" fails with
 // the date reader's message.
-plugin_api::json::Value snapshot_to_value(const Snapshot& snapshot);
+plugin_api::json::Value snapshot_to_value(const Snapshot& snapshot,
+                                          NodesAndEdges content = NodesAndEdges::included);
 Snapshot snapshot_from_value(const plugin_api::json::Value& value);
 plugin_api::json::Value git_info_to_value(const GitInfo& git);
 GitInfo git_info_from_value(const plugin_api::json::Value& value);

@@ -103,6 +103,10 @@ Value parse(std::string_view text);
 std::string write_compact(const Value& value);
 // Two blanks per nesting level, members and elements one per line, "key": value.
 std::string write_indented(const Value& value);
+// The same two writers appending to `out`; the indented one lays the value out as if it stood
+// `depth` levels deep, its first line left to the caller.
+void write_compact_to(std::string& out, const Value& value);
+void write_indented_to(std::string& out, const Value& value, std::size_t depth);
 // The writers' float form: the shortest text that reads back to the same double, ".0" added to an
 // integral value written without exponent (3.0, -0.0, 1e+21).
 std::string float_text(double number);

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <string_view>
+#include <vector>
+
+namespace quorvix::graph {
+
+// Distinct texts numbered 0, 1, 2... in order of first sight. The graph passes look up every
+// edge endpoint, millions of long paths; one open-addressed array of (hash, text, number) keeps those
+// look-ups to a cache miss or two, where a node-based map allocates per text and chases pointers.
+// The texts are views: they must outlive the table.
+class TextNumbers {
+ public:
+  explicit TextNumbers(std::size_t expected = 0) { rehash(capacity_for(expected)); }
+
+  // The text's number, adding it when new.
+  std::uint32_t number(std::string_view text) { return number(text, hash_of(text)); }
+
+  // Calls on_number(i, number) for i = 0, 1... count - 1 with the number of text_at(i), adding the
+  // new texts in that order. Each text is fetched and hashed a few steps ahead and its slot
+  // prefetched, so the cache misses of successive look-ups overlap instead of queueing; a text
+  // equal to the one before it (edges sorted by source repeat it) takes that number without a
+  // look-up. on_number may change the text of a number it was given that was already known.
+  template <typename TextAt, typename OnNumber>
+  void number_each(std::size_t count, TextAt text_at, OnNumber on_number) {
+    constexpr std::size_t kAhead = 8;
+    std::array<std::size_t, kAhead> hashes{};
+    std::array<bool, kAhead> repeats{};
+    const auto start = [&](std::size_t i) {
+      const std::string_view text = text_at(i);
+      repeats[i % kAhead] = i > 0 && text == text_at(i - 1);
+      if (repeats[i % kAhead]) return;
+      hashes[i % kAhead] = hash_of(text);
+      __builtin_prefetch(&slots_[hashes[i % kAhead] & (slots_.size() - 1)]);
+    };
+    for (std::size_t i = 0; i < count && i < kAhead; ++i) start(i);
+    std::uint32_t previous = kEmpty;
+    for (std::size_t i = 0; i < count; ++i) {
+      const bool repeat = repeats[i % kAhead];
+      const std::size_t hash = hashes[i % kAhead];
+      if (i + kAhead < count) start(i + kAhead);
+      if (i + 2 * kAhead < count) __builtin_prefetch(text_at(i + 2 * kAhead).data());
+      if (!repeat) previous = number(text_at(i), hash);
+      on_number(i, previous);
+    }
+  }
+
+  // The numbers of text_at(0), text_at(1)... text_at(count - 1), as number_each gives them.
+  template <typename TextAt>
+  std::vector<std::uint32_t> numbers(std::size_t count, TextAt text_at) {
+    std::vector<std::uint32_t> found(count);
+    number_each(count, text_at, [&](std::size_t i, std::uint32_t number) { found[i] = number; });
+    return found;
+  }
+
+  std::optional<std::uint32_t> find(std::string_view text) const {
+    const std::uint32_t found = slots_[slot_of(text, hash_of(text))].number;
+    if (found == kEmpty) return std::nullopt;
+    return found;
+  }
+
+  std::size_t size() const { return texts_.size(); }
+  // Indexed by number.
+  const std::vector<std::string_view>& texts() const { return texts_; }
+
+  // Each number's position among the texts in byte order, so that keys made of texts sort and
+  // compare as small integers instead of long paths with shared prefixes.
+  std::vector<std::uint32_t> byte_order_ranks() const {
+    // Sorting the views themselves, not numbers pointing at them, spares an indirection per compare.
+    std::vector<std::pair<std::string_view, std::uint32_t>> order;
+    order.reserve(texts_.size());
+    for (std::uint32_t number = 0; number < texts_.size(); ++number) order.emplace_back(texts_[number], number);
+    std::sort(order.begin(), order.end());
+    std::vector<std::uint32_t> rank(texts_.size());
+    for (std::uint32_t position = 0; position < order.size(); ++position) rank[order[position].second] = position;
+    return rank;
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  // The text sits in the slot too, sparing a look-up in texts_ on every probe.
+  struct Slot {
+    std::size_t hash = 0;
+    std::string_view text;
+    std::uint32_t number = kEmpty;
+  };
+
+  static std::size_t hash_of(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+  std::uint32_t number(std::string_view text, std::size_t hash) {
+    Slot& slot = slots_[slot_of(text, hash)];
+    if (slot.number != kEmpty) return slot.number;
+    const auto added = static_cast<std::uint32_t>(texts_.size());
+    slot = {hash, text, added};
+    texts_.push_back(text);
+    if (texts_.size() * 2 > slots_.size()) rehash(slots_.size() * 2);
+    return added;
+  }
+
+  static std::size_t capacity_for(std::size_t expected) {
+    std::size_t capacity = 16;
+    while (capacity < expected * 2) capacity *= 2;
+    return capacity;
+  }
+
+  // The slot holding the text, else the empty slot where it belongs.
+  std::size_t slot_of(std::string_view text, std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.number == kEmpty || (slot.hash == hash && slot.text == text)) return at;
+    }
+  }
+
+  void rehash(std::size_t capacity) {
+    std::vector<Slot> old(capacity);
+    old.swap(slots_);
+    const std::size_t mask = capacity - 1;
+    for (const Slot& slot : old) {
+      if (slot.number == kEmpty) continue;
+      std::size_t at = slot.hash & mask;
+      while (slots_[at].number != kEmpty) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<std::string_view> texts_;
+};
+
+}  // namespace quorvix::graph
