@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "quorvix/metrics/node.hpp"
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/rust_syntax/items.hpp"
@@ -49,8 +50,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> test_spans(const rust_synta
           pending.push_back({*body, false});
         }
       } else if (kind == "impl_item" || kind == "trait_item") {
-        TSNode body = ts_node_child_by_field_name(item.node, "body", 4);
-        if (!ts_node_is_null(body)) pending.push_back({body, true});
+        if (auto body = metrics::child_by_field_name(item.node, "body")) pending.push_back({*body, true});
       } else if (kind != "token_tree" && kind != "macro_definition") {
         pending.push_back({item.node, false});
       }

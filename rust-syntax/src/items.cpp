@@ -5,7 +5,6 @@
 #include <cctype>
 #include <utility>
 
-#include "field.hpp"
 #include "quorvix/metrics/node.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/rust_syntax/paths.hpp"
@@ -14,6 +13,7 @@ namespace quorvix::rust_syntax {
 
 namespace {
 
+using metrics::child_by_field_name;
 using metrics::node_text;
 
 constexpr std::array<std::pair<std::string_view, ItemKind>, 15> kItemKinds{{
@@ -52,13 +52,13 @@ Attribute read_attribute(TSNode attribute_item, std::string_view source) {
   metrics::Cursor cursor(attribute_item);
   metrics::act_on_child(cursor, attribute_item, [&](TSNode child) {
     if (std::string_view(ts_node_type(child)) != "attribute") return true;
-    attribute.arguments = field(child, "arguments");
-    attribute.value = field(child, "value");
+    attribute.arguments = child_by_field_name(child, "arguments");
+    attribute.value = child_by_field_name(child, "value");
     if (ts_node_named_child_count(child) > 0) {
       TSNode path = ts_node_named_child(child, 0);
       attribute.path = path_segments(path, source).value_or(Segments{});
       // `::test` is no single identifier: keep the leading colons as an empty first segment.
-      if (std::string_view(ts_node_type(path)) == "scoped_identifier" && !field(path, "path")) {
+      if (std::string_view(ts_node_type(path)) == "scoped_identifier" && !child_by_field_name(path, "path")) {
         attribute.path.insert(attribute.path.begin(), "");
       }
     }
@@ -69,7 +69,7 @@ Attribute read_attribute(TSNode attribute_item, std::string_view source) {
 
 bool is_outer_doc_comment(TSNode node) {
   std::string_view type = ts_node_type(node);
-  return (type == "line_comment" || type == "block_comment") && field(node, "outer").has_value();
+  return (type == "line_comment" || type == "block_comment") && child_by_field_name(node, "outer").has_value();
 }
 
 // Appends the UTF-8 form of the escape at `text[at]` (just after the backslash) and
@@ -149,11 +149,11 @@ std::vector<Item> module_items(TSNode container, std::string_view source) {
 
 std::optional<TSNode> mod_body(const Item& item) {
   if (item.kind != ItemKind::Mod) return std::nullopt;
-  return field(item.node, "body");
+  return child_by_field_name(item.node, "body");
 }
 
 std::string_view item_name(const Item& item, std::string_view source) {
-  auto name = field(item.node, "name");
+  auto name = child_by_field_name(item.node, "name");
   return name ? node_text(*name, source) : std::string_view();
 }
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "field.hpp"
 #include "quorvix/metrics/node.hpp"
 
 namespace quorvix::rust_syntax {
 
 namespace {
 
+using metrics::child_by_field_name;
 using metrics::node_text;
 
 bool is_segment(std::string_view type) {
@@ -29,10 +29,10 @@ void push_generic_arguments(TSNode path, std::vector<TSNode>& pending) {
   while (node) {
     std::string_view type = ts_node_type(*node);
     if (is_generic(type)) {
-      if (auto arguments = field(*node, "type_arguments")) pending.push_back(*arguments);
-      node = field(*node, "type");
+      if (auto arguments = child_by_field_name(*node, "type_arguments")) pending.push_back(*arguments);
+      node = child_by_field_name(*node, "type");
     } else if (is_scoped(type)) {
-      node = field(*node, "path");
+      node = child_by_field_name(*node, "path");
     } else {
       node.reset();
     }
@@ -89,12 +89,12 @@ std::optional<Segments> path_segments(TSNode node, std::string_view source) {
       break;
     }
     if (is_scoped(type)) {
-      auto name = field(*current, "name");
+      auto name = child_by_field_name(*current, "name");
       if (!name) return std::nullopt;
       reversed.emplace_back(node_text(*name, source));
-      current = field(*current, "path");  // none after a leading `::`
+      current = child_by_field_name(*current, "path");  // none after a leading `::`
     } else if (is_generic(type)) {
-      current = field(*current, "type");
+      current = child_by_field_name(*current, "type");
       if (!current) return std::nullopt;
     } else {
       return std::nullopt;
@@ -126,11 +126,11 @@ std::vector<UseLeaf> flatten_use_tree(TSNode tree, std::string_view source) {
         if (!ts_node_is_extra(child)) pending.emplace_back(child, prefix);
       }
     } else if (type == "scoped_use_list") {
-      auto list = field(node, "list");
-      auto segments = joined(prefix, field(node, "path"));
+      auto list = child_by_field_name(node, "list");
+      auto segments = joined(prefix, child_by_field_name(node, "path"));
       if (list && segments) pending.emplace_back(*list, std::move(*segments));
     } else if (type == "use_as_clause") {
-      auto segments = joined(prefix, field(node, "path"));
+      auto segments = joined(prefix, child_by_field_name(node, "path"));
       if (segments) leaves.push_back({std::move(*segments), false});
     } else if (type == "use_wildcard") {
       std::optional<TSNode> path;
@@ -144,7 +144,7 @@ std::vector<UseLeaf> flatten_use_tree(TSNode tree, std::string_view source) {
   return leaves;
 }
 
-std::optional<TSNode> use_tree_of(TSNode use_declaration) { return field(use_declaration, "argument"); }
+std::optional<TSNode> use_tree_of(TSNode use_declaration) { return child_by_field_name(use_declaration, "argument"); }
 
 void visit_qualified_paths(TSNode node, std::string_view source, const std::function<void(Segments)>& record) {
   std::vector<TSNode> pending{node};
@@ -170,7 +170,7 @@ void visit_qualified_paths(TSNode node, std::string_view source, const std::func
       }
     }
     if (type == "attribute" && is_derive(current, source)) {
-      if (auto arguments = field(current, "arguments")) {
+      if (auto arguments = child_by_field_name(current, "arguments")) {
         for (auto& path : derive_paths(*arguments, source)) {
           if (path.size() >= 2) record(std::move(path));
         }

@@ -1,6 +1,5 @@
 #include "quorvix/plugin_python/imports.hpp"
 
-#include <cstring>
 #include <optional>
 
 #include "quorvix/metrics/node.hpp"
@@ -10,21 +9,16 @@ namespace quorvix::plugin_python {
 
 namespace {
 
+using metrics::child_by_field_name;
 using metrics::Cursor;
 using metrics::node_text;
 
 bool kind_is(TSNode node, std::string_view kind) { return ts_node_type(node) == kind; }
 
-std::optional<TSNode> field(TSNode node, const char* name) {
-  const TSNode child = ts_node_child_by_field_name(node, name, static_cast<std::uint32_t>(std::strlen(name)));
-  if (ts_node_is_null(child)) return std::nullopt;
-  return child;
-}
-
 // The dotted name a direct child of an import statement stands for: the child itself, or
 // the name an aliased import renames.
 std::optional<TSNode> imported_name(TSNode child) {
-  std::optional<TSNode> name = kind_is(child, "aliased_import") ? field(child, "name") : child;
+  std::optional<TSNode> name = kind_is(child, "aliased_import") ? child_by_field_name(child, "name") : child;
   if (!name || !kind_is(*name, "dotted_name")) return std::nullopt;
   return name;
 }
@@ -49,7 +43,7 @@ void add_plain_imports(TSNode statement, std::string_view source, Cursor& childr
 
 void add_from_import(TSNode statement, std::string_view source, Cursor& children, std::vector<ImportRecord>& found) {
   // A module name the parser had to supply in error recovery spans no text and counts as missing.
-  const std::optional<TSNode> module = field(statement, "module_name");
+  const std::optional<TSNode> module = child_by_field_name(statement, "module_name");
   if (!module || ts_node_start_byte(*module) == ts_node_end_byte(*module)) return;
   std::optional<std::string> module_text = utf8_text(*module, source);
   if (!module_text) return;

@@ -66,6 +66,13 @@ inline std::string_view node_text(TSNode node, std::string_view source) {
   return source.substr(start, end - start);
 }
 
+// The child in the grammar's field `name`, if the node has one.
+inline std::optional<TSNode> child_by_field_name(TSNode node, std::string_view name) {
+  TSNode child = ts_node_child_by_field_name(node, name.data(), static_cast<std::uint32_t>(name.size()));
+  if (ts_node_is_null(child)) return std::nullopt;
+  return child;
+}
+
 inline std::optional<TSNode> child_by_field(TSNode node, TSFieldId field) {
   if (field == 0) return std::nullopt;
   TSNode child = ts_node_child_by_field_id(node, field);
