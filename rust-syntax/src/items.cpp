@@ -175,21 +175,18 @@ Visibility item_visibility(const Item& item, std::string_view source) {
 
 bool token_tree_mentions_test(TSNode token_tree, std::string_view source) {
   if (std::string_view(ts_node_type(token_tree)) != "token_tree") return false;
-  bool found = false;
-  TSTreeCursor cursor = ts_tree_cursor_new(token_tree);
+  metrics::Cursor cursor(token_tree);
   bool descend = true;
-  while (!found) {
-    TSNode node = ts_tree_cursor_current_node(&cursor);
+  while (true) {
+    TSNode node = cursor.node();
     std::string_view type = ts_node_type(node);
-    found = type == "identifier" && node_text(node, source) == "test";
-    if (descend && type == "token_tree" && ts_tree_cursor_goto_first_child(&cursor)) continue;
+    if (type == "identifier" && node_text(node, source) == "test") return true;
+    if (descend && type == "token_tree" && cursor.goto_first_child()) continue;
     descend = true;
-    if (ts_tree_cursor_goto_next_sibling(&cursor)) continue;
-    if (!ts_tree_cursor_goto_parent(&cursor) || ts_node_eq(ts_tree_cursor_current_node(&cursor), token_tree)) break;
+    if (cursor.goto_next_sibling()) continue;
+    if (!cursor.goto_parent() || ts_node_eq(cursor.node(), token_tree)) return false;
     descend = false;
   }
-  ts_tree_cursor_delete(&cursor);
-  return found;
 }
 
 bool is_test_marker(const Attribute& attribute) {

@@ -7,12 +7,12 @@
 #include <fmt/format.h>
 
 #include "quorvix/metrics/langs.hpp"
+#include "quorvix/metrics/node.hpp"
 #include "quorvix/plugin_api/error.hpp"
 
 namespace quorvix::rust_syntax {
 
 namespace {
-
 
 // A token of the tree: a node without children, or a literal or comment taken whole.
 struct Token {
@@ -29,9 +29,9 @@ bool is_whole_token(std::string_view kind) {
 
 std::vector<Token> tokens_of(TSNode root) {
   std::vector<Token> tokens;
-  TSTreeCursor cursor = ts_tree_cursor_new(root);
+  metrics::Cursor cursor(root);
   while (true) {
-    TSNode node = ts_tree_cursor_current_node(&cursor);
+    TSNode node = cursor.node();
     std::string_view kind = ts_node_type(node);
     bool whole = is_whole_token(kind);
     if (whole || ts_node_child_count(node) == 0) {
@@ -39,14 +39,11 @@ std::vector<Token> tokens_of(TSNode root) {
         tokens.push_back({ts_node_start_byte(node), ts_node_end_byte(node),
                           kind == "line_comment" || kind == "block_comment", whole && !kind.ends_with("comment")});
       }
-    } else if (ts_tree_cursor_goto_first_child(&cursor)) {
+    } else if (cursor.goto_first_child()) {
       continue;
     }
-    while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
-      if (!ts_tree_cursor_goto_parent(&cursor)) {
-        ts_tree_cursor_delete(&cursor);
-        return tokens;
-      }
+    while (!cursor.goto_next_sibling()) {
+      if (!cursor.goto_parent()) return tokens;
     }
   }
 }
@@ -87,23 +84,22 @@ bool blank_unsafe_extern_keywords(TSNode root, std::string& text) {
 // The first ERROR or MISSING node, found by descending only into subtrees that hold one.
 std::string describe_first_error(TSNode root) {
   TSNode node = root;
-  TSTreeCursor cursor = ts_tree_cursor_new(root);
+  metrics::Cursor cursor(root);
   while (!ts_node_is_error(node) && !ts_node_is_missing(node)) {
     std::optional<TSNode> next;
-    ts_tree_cursor_reset(&cursor, node);
-    if (ts_tree_cursor_goto_first_child(&cursor)) {
+    cursor.reset(node);
+    if (cursor.goto_first_child()) {
       do {
-        TSNode child = ts_tree_cursor_current_node(&cursor);
+        TSNode child = cursor.node();
         if (ts_node_is_error(child) || ts_node_is_missing(child) || ts_node_has_error(child)) {
           next = child;
           break;
         }
-      } while (ts_tree_cursor_goto_next_sibling(&cursor));
+      } while (cursor.goto_next_sibling());
     }
     if (!next) break;
     node = *next;
   }
-  ts_tree_cursor_delete(&cursor);
   TSPoint at = ts_node_start_point(node);
   if (ts_node_is_missing(node)) {
     return fmt::format("expected `{}` at line {} column {}", ts_node_type(node), at.row + 1, at.column + 1);
