@@ -9,9 +9,8 @@ namespace quorvix::plugin_javascript {
 
 namespace {
 
+using metrics::kind_is;
 using metrics::node_text;
-
-bool kind_is(TSNode node, std::string_view kind) { return ts_node_type(node) == kind; }
 
 std::optional<std::string_view> utf8_string_text(TSNode node, std::string_view source) {
   if (!kind_is(node, "string")) return std::nullopt;

@@ -11,9 +11,8 @@ namespace {
 
 using metrics::child_by_field_name;
 using metrics::Cursor;
+using metrics::kind_is;
 using metrics::node_text;
-
-bool kind_is(TSNode node, std::string_view kind) { return ts_node_type(node) == kind; }
 
 // The dotted name a direct child of an import statement stands for: the child itself, or
 // the name an aliased import renames.

@@ -58,6 +58,9 @@ class Tree {
 inline std::uint32_t start_row(TSNode node) { return ts_node_start_point(node).row; }
 inline std::uint32_t end_row(TSNode node) { return ts_node_end_point(node).row; }
 
+// Compares the grammar's name for the node, not its symbol, so callers need no symbol table.
+inline bool kind_is(TSNode node, std::string_view kind) { return ts_node_type(node) == kind; }
+
 // The node's bytes in `source`; empty when its range does not lie inside `source`.
 inline std::string_view node_text(TSNode node, std::string_view source) {
   const std::uint32_t start = ts_node_start_byte(node);
