@@ -41,12 +41,16 @@ plugin_api::AttrValue num_attr(double value) {
   return truncated;
 }
 
+std::optional<double> numeric_value(const plugin_api::AttrValue& value) {
+  if (const auto* integer = std::get_if<std::int64_t>(&value)) return static_cast<double>(*integer);
+  if (const auto* real = std::get_if<double>(&value)) return *real;
+  return std::nullopt;
+}
+
 std::optional<double> numeric_attr(const plugin_api::Node& node, const std::string& key) {
   const auto found = node.attributes.find(key);
   if (found == node.attributes.end()) return std::nullopt;
-  if (const auto* integer = std::get_if<std::int64_t>(&found->second)) return static_cast<double>(*integer);
-  if (const auto* real = std::get_if<double>(&found->second)) return *real;
-  return std::nullopt;
+  return numeric_value(found->second);
 }
 
 void set_count_attr(plugin_api::Node& node, const std::string& key, double count) {

@@ -8,6 +8,7 @@
 
 #include "adjacency.hpp"
 #include "flow_edges.hpp"
+#include "id_numbers.hpp"
 #include "text_numbers.hpp"
 
 namespace quorvix::graph {
@@ -21,17 +22,13 @@ std::vector<std::pair<std::size_t, std::size_t>> flow_pairs(const plugin_api::Gr
   if (graph.edges.empty() || flow_kinds.empty()) return pairs;
 
   TextNumbers ids(graph.nodes.size());
-  const std::vector<std::uint32_t> node_number = ids.numbers(
-      graph.nodes.size(), [&](std::size_t i) -> std::string_view { return graph.nodes[i].id; });
+  const std::vector<std::uint32_t> node_number = node_numbers(ids, graph.nodes);
   constexpr std::size_t kNone = SIZE_MAX;
   std::vector<std::size_t> index_of(ids.size(), kNone);
   for (std::size_t i = 0; i < graph.nodes.size(); ++i) index_of[node_number[i]] = i;  // later wins
 
   const auto& edges = graph.edges;
-  const std::vector<std::uint32_t> source_number =
-      ids.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].source; });
-  const std::vector<std::uint32_t> target_number =
-      ids.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].target; });
+  const auto [source_number, target_number] = endpoint_numbers(ids, edges);
   const auto index = [&](std::uint32_t number) { return number < index_of.size() ? index_of[number] : kNone; };
   const std::vector<bool> flows = flow_edge_flags(edges, flow_kinds);
   pairs.reserve(edges.size());

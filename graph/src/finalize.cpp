@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "quorvix/graph/attrs.hpp"
+#include "id_numbers.hpp"
 #include "text_numbers.hpp"
 
 namespace quorvix::graph {
@@ -38,12 +39,8 @@ void finalize_graph(plugin_api::Graph& graph) {
   // Node ids are numbered first, so that nodes too sort on ranks. The numbered texts are views
   // into the nodes and edges, which therefore stay in place until the very end.
   TextNumbers endpoints(nodes.size());
-  const std::vector<std::uint32_t> node_number =
-      endpoints.numbers(nodes.size(), [&](std::size_t i) -> std::string_view { return nodes[i].id; });
-  const std::vector<std::uint32_t> source_number =
-      endpoints.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].source; });
-  const std::vector<std::uint32_t> target_number =
-      endpoints.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].target; });
+  const std::vector<std::uint32_t> node_number = node_numbers(endpoints, nodes);
+  const auto [source_number, target_number] = endpoint_numbers(endpoints, edges);
   TextNumbers kinds;
   std::vector<EdgeKey> keys;
   keys.reserve(edges.size());

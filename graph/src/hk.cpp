@@ -8,6 +8,7 @@
 
 #include "adjacency.hpp"
 #include "flow_edges.hpp"
+#include "id_numbers.hpp"
 #include "text_numbers.hpp"
 
 namespace quorvix::graph {
@@ -53,8 +54,7 @@ void annotate_hk(plugin_api::Graph& graph, const FlowKinds& flow_kinds) {
   const auto& nodes = graph.nodes;
   const auto& edges = graph.edges;
   TextNumbers ids(nodes.size());
-  const std::vector<std::uint32_t> node_number =
-      ids.numbers(nodes.size(), [&](std::size_t i) -> std::string_view { return nodes[i].id; });
+  const std::vector<std::uint32_t> node_number = node_numbers(ids, nodes);
   std::vector<bool> node_external(nodes.size());
   std::vector<bool> external(ids.size(), false);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -65,10 +65,7 @@ void annotate_hk(plugin_api::Graph& graph, const FlowKinds& flow_kinds) {
   Pairs out, in, external_out;
   if (!flow_kinds.empty()) {
     const std::vector<bool> flows = flow_edge_flags(edges, flow_kinds);
-    const std::vector<std::uint32_t> source_number =
-        ids.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].source; });
-    const std::vector<std::uint32_t> target_number =
-        ids.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].target; });
+    const auto [source_number, target_number] = endpoint_numbers(ids, edges);
     const auto is_external_id = [&](std::uint32_t id) { return id < external.size() && external[id]; };
     for (std::size_t i = 0; i < edges.size(); ++i) {
       if (!flows[i]) continue;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "id_numbers.hpp"
 #include "text_numbers.hpp"
 
 namespace quorvix::graph {
@@ -106,8 +107,7 @@ void relativize_graph(plugin_api::Graph& graph, std::string_view analysed_root, 
 
   // The table holds views into the node ids, which are therefore rewritten last.
   TextNumbers ids(nodes.size());
-  const std::vector<std::uint32_t> node_number =
-      ids.numbers(nodes.size(), [&](std::size_t i) -> std::string_view { return nodes[i].id; });
+  const std::vector<std::uint32_t> node_number = node_numbers(ids, nodes);
   const std::size_t node_ids = ids.size();
   std::vector<std::optional<std::uint32_t>> parent_number(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) {

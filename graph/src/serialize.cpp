@@ -29,11 +29,14 @@ std::string_view string_member(const Value& element, std::string_view key) {
 template <std::size_t N>
 using TextKey = std::array<std::string_view, N>;
 
-// The positions of the elements in stable order of their keys of N texts, or none when they are
-// in order already. The texts are numbered and ranked in byte order first, so the sort compares
-// small integers instead of long paths with shared prefixes.
-template <std::size_t N>
-std::optional<std::vector<std::uint32_t>> stable_order(const std::vector<TextKey<N>>& keys) {
+// The positions of the elements in stable order of the keys of N texts `key_of` takes from them,
+// or none when they are in order already. The texts are numbered and ranked in byte order first,
+// so the sort compares small integers instead of long paths with shared prefixes.
+template <std::size_t N, typename Elements, typename KeyOf>
+std::optional<std::vector<std::uint32_t>> stable_order(const Elements& elements, KeyOf key_of) {
+  std::vector<TextKey<N>> keys;
+  keys.reserve(elements.size());
+  for (const auto& element : elements) keys.push_back(key_of(element));
   if (std::is_sorted(keys.begin(), keys.end())) return std::nullopt;
   // Numbered part by part: neighbours in a part often repeat a text, which saves the look-up.
   TextNumbers texts;
@@ -60,10 +63,7 @@ void sort_array_member(Object& object, std::string_view member_key, TextKey<N> (
   Value* member = object.find(member_key);
   if (member == nullptr || !member->is_array()) return;
   Array& elements = member->as_array();
-  std::vector<TextKey<N>> keys;
-  keys.reserve(elements.size());
-  for (const Value& element : elements) keys.push_back(key_of(element));
-  const auto order = stable_order(keys);
+  const auto order = stable_order<N>(elements, key_of);
   if (!order) return;
   Array sorted;
   sorted.reserve(elements.size());
@@ -163,10 +163,7 @@ class SnapshotWriter {
       out_ += "[]";
       return;
     }
-    std::vector<TextKey<N>> keys;
-    keys.reserve(elements.size());
-    for (const Element& element : elements) keys.push_back(key_of(element));
-    const auto order = stable_order(keys);
+    const auto order = stable_order<N>(elements, key_of);
     out_ += '[';
     for (std::size_t i = 0; i < elements.size(); ++i) {
       if (i != 0) out_ += ',';

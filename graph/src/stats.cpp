@@ -1,7 +1,6 @@
 #include "quorvix/graph/stats.hpp"
 
 #include <cmath>
-#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -30,9 +29,7 @@ plugin_api::AttrMap compute_stats(const plugin_api::Graph& graph) {
     for (const auto& [key, stored] : node.attributes) {
       const auto metric = index_of.find(key);
       if (metric == index_of.end()) continue;
-      double value = 0.0;
-      if (const auto* integer = std::get_if<std::int64_t>(&stored)) value = static_cast<double>(*integer);
-      if (const auto* real = std::get_if<double>(&stored)) value = *real;
+      const double value = numeric_value(stored).value_or(0.0);
       if (!(value > 0 && std::isfinite(value))) continue;
       sums[metric->second] += value;
       ++counts[metric->second];

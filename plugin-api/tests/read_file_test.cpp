@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "quorvix/test_support/scratch.hpp"
 
 namespace quorvix::plugin_api {
 namespace {
@@ -15,15 +16,8 @@ namespace fs = std::filesystem;
 
 class ReadFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quorvix-read-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path write(const std::string& name, const std::string& content) {
-    std::ofstream(dir_ / name, std::ios::binary) << content;
-    return dir_ / name;
+    return test_support::write_file(dir_ / name, content);
   }
 
   // The message read_file_bytes fails with; a test failure when it succeeds.
@@ -38,7 +32,8 @@ class ReadFile : public ::testing::Test {
     return {};
   }
 
-  fs::path dir_;
+  test_support::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 // A FIFO without a writer would block a plain open for ever; /dev/zero never ends.

@@ -20,6 +20,9 @@ using FlowKinds = std::set<std::string>;
 // and undefined inputs give Int 0.
 plugin_api::AttrValue num_attr(double value);
 
+// An Int or Float value as a real; booleans and texts have none.
+std::optional<double> numeric_value(const plugin_api::AttrValue& value);
+
 // An Int or Float attribute as a real; booleans, texts and missing keys have none.
 std::optional<double> numeric_attr(const plugin_api::Node& node, const std::string& key);
 
