@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
-  repoRoot, fixtureDir, tempPath, writeReport, launchBrowser, openPage, waitForFrame, pickFile,
+  repoRoot, fixtureDir, tempPath, writeReport, launchBrowser, waitForFrame, openFramed, pickFile,
 } = require('./harness');
 
 
@@ -41,12 +41,6 @@ before(async () => {
   browser = await launchBrowser();
 });
 after(() => browser?.close());
-
-async function open(file, query) {
-  const page = await openPage(browser, file, { query });
-  await waitForFrame(page);
-  return page;
-}
 
 function header(page) {
   return page.evaluate(() => {
@@ -88,7 +82,7 @@ async function clickAction(page, label) {
 
 test('a review page starts with the current side, no toggle, and ignores side=baseline', async () => {
   for (const [file, title] of [[pages.review, 'javascript-modules'], [pages.typescript, 'typescript-project']]) {
-    const page = await open(file, '?side=baseline');
+    const page = await openFramed(browser, file, { query: '?side=baseline' });
     assert.deepEqual(await header(page), {
       review: true, title, toggle: false, baseline: null, current: 'main 01234567 *', side: 'current', address: '?side=baseline',
     });
@@ -101,7 +95,7 @@ test('a review page starts with the current side, no toggle, and ignores side=ba
 });
 
 test('a diff page shows both controls; the toggle, the key t and a control switch sides', async () => {
-  const page = await open(pages.diff);
+  const page = await openFramed(browser, pages.diff);
   assert.deepEqual(await header(page), {
     review: false, title: 'shop', toggle: true, baseline: 'release aaaabbbb', current: 'feature/x fedcba98 *', side: 'current', address: '',
   });
@@ -128,7 +122,7 @@ test('a diff page shows both controls; the toggle, the key t and a control switc
 });
 
 test('the shown side comes back on reload and through back and forward', async () => {
-  const page = await open(pages.diff, '?side=baseline');
+  const page = await openFramed(browser, pages.diff, { query: '?side=baseline' });
   assert.equal((await header(page)).side, 'baseline');
   await page.reload();
   await waitForFrame(page);
@@ -151,7 +145,7 @@ test('the shown side comes back on reload and through back and forward', async (
 
 test('the address opens a node dialog on its side, and back and forward reopen and close it', async () => {
   const id = '{target}/src/cart/cart.js';
-  const page = await open(pages.diff, `?side=baseline&node=${encodeURIComponent(id)}`);
+  const page = await openFramed(browser, pages.diff, { query: `?side=baseline&node=${encodeURIComponent(id)}` });
   await page.waitForSelector('#node-modal-overlay', { state: 'visible' });
   assert.deepEqual(await page.evaluate(() => [viewSide, _modalNode.id, history.state]),
     ['baseline', id, { level: 'files', node: id }]);
@@ -168,20 +162,20 @@ test('the address opens a node dialog on its side, and back and forward reopen a
 
 test('a prompt generator address comes back with its selection', async () => {
   const id = '{target}/src/index.js';
-  const page = await open(pages.diff, `?ep=files&epsel=${encodeURIComponent(id)}`);
+  const page = await openFramed(browser, pages.diff, { query: `?ep=files&epsel=${encodeURIComponent(id)}` });
   await page.waitForSelector('#export-popup-overlay', { state: 'visible' });
   assert.deepEqual(await page.evaluate(() => [..._ntSelected.files]), [id]);
   assert.deepEqual(page.errors, []);
 });
 
 test('address parameters naming no level or node leave the page working', async () => {
-  const page = await open(pages.diff, '?level=__proto__&node=%3Cimg%3E&side=constructor');
+  const page = await openFramed(browser, pages.diff, { query: '?level=__proto__&node=%3Cimg%3E&side=constructor' });
   assert.deepEqual(await page.evaluate(() => [currentLevel(), viewSide]), ['files', 'current']);
   assert.deepEqual(page.errors, []);
 });
 
 test('the snapshot popup shows the facts of each side and toggles from its gear', async () => {
-  const page = await open(pages.diff);
+  const page = await openFramed(browser, pages.diff);
   const current = await popupTexts(page, 'current');
   assert.equal(current.side, 'Current · currently shown');
   assert.deepEqual(current.labels, ['General', 'Git', 'Duration', 'Actions']);
@@ -213,8 +207,7 @@ test('the snapshot popup shows the facts of each side and toggles from its gear'
 });
 
 test('the popup keeps inside a narrow window, and its copy button copies the command', async () => {
-  const page = await openPage(browser, pages.diff, { viewport: { width: 560, height: 900 } });
-  await waitForFrame(page);
+  const page = await openFramed(browser, pages.diff, { viewport: { width: 560, height: 900 } });
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
   const { rows } = await popupTexts(page, 'current');
   await page.waitForFunction(() => document.getElementById('snap-popup').style.left !== '');
@@ -229,7 +222,7 @@ test('the popup keeps inside a narrow window, and its copy button copies the com
 });
 
 test('removing and setting snapshots moves between diff and review, one snapshot always remains', async () => {
-  const page = await open(pages.diff);
+  const page = await openFramed(browser, pages.diff);
   await popupTexts(page, 'baseline');
   await clickAction(page, '✕ Remove baseline');
   await page.waitForFunction(() => document.body.classList.contains('mode-review'));
@@ -260,7 +253,7 @@ test('removing and setting snapshots moves between diff and review, one snapshot
 });
 
 test('replacing a side with another report page takes its current, else its baseline snapshot', async () => {
-  const page = await open(pages.review);
+  const page = await openFramed(browser, pages.review);
   await popupTexts(page, 'current');
   await pickFile(page, '#snap-popup .sp-action:text-is("↑ Replace current")', pages.diff);
   await page.waitForFunction(() => document.getElementById('title').textContent === 'shop');
@@ -274,7 +267,7 @@ test('replacing a side with another report page takes its current, else its base
 });
 
 test('files that hold no usable snapshot are refused with an alert and change nothing', async () => {
-  const page = await open(pages.review);
+  const page = await openFramed(browser, pages.review);
   const before = await header(page);
   for (const file of [files.invalid, files.wrongShape, files.emptyPage, files.notHtml]) {
     await popupTexts(page, 'current');
@@ -293,7 +286,7 @@ test('files that hold no usable snapshot are refused with an alert and change no
 });
 
 test('page styling: hidden floating controls, the toggle hint only in a diff, a long title cut', async () => {
-  const page = await open(pages.diff);
+  const page = await openFramed(browser, pages.diff);
   await page.mouse.move(100, 400);
   const looks = () => page.evaluate(() => ({
     controls: ['.size-controls', '.zoom-controls', '.kbd-hints'].map((selector) => {
@@ -329,7 +322,7 @@ test('page styling: hidden floating controls, the toggle hint only in a diff, a 
 });
 
 test('a file without a snapshot empties a side only while the other side has one', async () => {
-  const page = await open(pages.diff);
+  const page = await openFramed(browser, pages.diff);
   await popupTexts(page, 'current');
   await pickFile(page, '#snap-popup .sp-action:text-is("↑ Replace current")', files.emptyPage);
   await page.waitForFunction(() => document.body.classList.contains('mode-review'));
@@ -338,7 +331,7 @@ test('a file without a snapshot empties a side only while the other side has one
 });
 
 test('an embedded snapshot of the wrong shape starts as an empty level', async () => {
-  const page = await open(files.wrongShapePage);
+  const page = await openFramed(browser, files.wrongShapePage);
   assert.equal((await header(page)).title, 'odd');
   assert.deepEqual(await page.evaluate(() => [activeGraph('files').nodes.length,
     [...new Set(DIFF.files.nodes.map((node) => node.status))]]), [0, ['removed']]);

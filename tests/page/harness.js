@@ -99,6 +99,13 @@ async function waitForFrame(page) {
   await page.waitForFunction(() => document.querySelector('.view.active')?.dataset.rendered === 'true');
 }
 
+// Most tests start on a page whose start-up has finished drawing.
+async function openFramed(browser, file, options) {
+  const page = await openPage(browser, file, options);
+  await waitForFrame(page);
+  return page;
+}
+
 // Picks a file through the hidden input that clicking `selector` opens.
 async function pickFile(page, selector, file) {
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click(selector)]);
@@ -123,5 +130,5 @@ function same(actual, expected, message) {
 
 module.exports = {
   repoRoot, fixtureDir, tempPath, writeJson, writeReport,
-  launchBrowser, openPage, waitForFrame, pickFile, loadScripts, same,
+  launchBrowser, openPage, waitForFrame, openFramed, pickFile, loadScripts, same,
 };

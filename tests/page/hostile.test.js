@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
-  repoRoot, tempPath, writeJson, writeReport, launchBrowser, openPage, waitForFrame, pickFile,
+  repoRoot, tempPath, writeJson, writeReport, launchBrowser, waitForFrame, openFramed, pickFile,
 } = require('./harness');
 
 const payload = [
@@ -91,8 +91,7 @@ async function popupText(page, side) {
 }
 
 test('hostile snapshot text is shown literally in the header and the popup, and nothing runs', async () => {
-  const page = await openPage(browser, hostilePage, { query: `?node=${encodeURIComponent(payload)}&level=${encodeURIComponent(payload)}` });
-  await waitForFrame(page);
+  const page = await openFramed(browser, hostilePage, { query: `?node=${encodeURIComponent(payload)}&level=${encodeURIComponent(payload)}` });
   assert.deepEqual(await page.evaluate(() => [
     document.getElementById('title').textContent, document.getElementById('title').title,
     document.getElementById('meta-current-name').textContent, document.getElementById('meta-current-commit').textContent,
@@ -110,8 +109,7 @@ test('hostile snapshot text is shown literally in the header and the popup, and 
 });
 
 test('a hostile report page loaded from a file is read without running its scripts', async () => {
-  const page = await openPage(browser, writeReport('plain', path.join(repoRoot, 'examples', 'shop')));
-  await waitForFrame(page);
+  const page = await openFramed(browser, writeReport('plain', path.join(repoRoot, 'examples', 'shop')));
   await page.click('.snap-group[data-snap="current"] .snap-edit');
   await pickFile(page, '#snap-popup .sp-action:text-is("↑ Set baseline")', hostilePage);
   await page.waitForFunction(() => !document.body.classList.contains('mode-review'));

@@ -4,7 +4,7 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { fixtureDir, writeReport, launchBrowser, openPage, waitForFrame } = require('./harness');
+const { fixtureDir, writeReport, launchBrowser, openPage, waitForFrame, openFramed } = require('./harness');
 const { fileNode, uses, writeSnapshot, syntheticTree } = require('./synthetic');
 
 const FRAME = '#frame-files';
@@ -48,12 +48,6 @@ before(async () => {
 });
 after(() => browser?.close());
 
-async function open(name, options) {
-  const page = await openPage(browser, pages[name], options);
-  await waitForFrame(page);
-  return page;
-}
-
 // The centre of a map node on screen, found by its own id.
 async function nodeCentre(page, id) {
   return page.evaluate(({ frame, nodeId }) => {
@@ -89,7 +83,7 @@ async function isShown(page, id) {
 }
 
 test('the map of a real tree: clusters, boxes, classes, edges and the legend', async () => {
-  const page = await open('review');
+  const page = await openFramed(browser, pages.review);
   const map = await page.evaluate((frame) => {
     const snap = JSON.parse(document.getElementById('qx-current').textContent);
     const internal = snap.graphs.files.nodes.filter((node) => !node.external).map((node) => node.id);
@@ -120,7 +114,7 @@ test('the map of a real tree: clusters, boxes, classes, edges and the legend', a
 });
 
 test('map node clicks: open-source key, Shift selection, a drag opens nothing, a plain click opens the dialog', async () => {
-  const page = await open('review');
+  const page = await openFramed(browser, pages.review);
   await page.evaluate(() => {
     window.opened = [];
     window.open = (...args) => window.opened.push(args);
@@ -163,7 +157,7 @@ test('map node clicks: open-source key, Shift selection, a drag opens nothing, a
 });
 
 test('a comparison: statuses, side visibility, cycles by side and circles resized in place', async () => {
-  const page = await open('diff');
+  const page = await openFramed(browser, pages.diff);
   const classOf = (id) => page.evaluate(({ frame, nodeId }) =>
     document.querySelector(frame).closest('.view')._gNodeMap.get(nodeId).getAttribute('class'), { frame: FRAME, nodeId: id });
   assert.equal(await classOf('{target}/new.js'), 'node node-file status-added cycle-status-none');
@@ -212,7 +206,7 @@ test('above 500 files the map asks first, and once confirmed draws without askin
 });
 
 test('hostile ids and names are drawn literally, hover and open; nothing runs', async () => {
-  const page = await open('hostile');
+  const page = await openFramed(browser, pages.hostile);
   const labels = await page.$$eval(`${FRAME} g.node text`, (texts) => texts.map((text) => text.textContent).sort());
   assert.deepEqual(labels, ['<script>window.__pwned=2</script>', ...Object.values(HOSTILE).slice(1).map((id) => id.trim())].sort());
   assert.deepEqual(await page.evaluate((frame) => [...document.querySelector(frame).closest('.view')._gNodeMap.keys()].sort(), FRAME),
@@ -229,13 +223,13 @@ test('hostile ids and names are drawn literally, hover and open; nothing runs', 
   assert.equal(await page.evaluate(() => window.__pwned), undefined);
   assert.deepEqual(page.errors, []);
 
-  const failed = await open('nul');
+  const failed = await openFramed(browser, pages.nul);
   assert.match(await failed.textContent(`${FRAME} .map-error`), /^Graphviz could not lay out the map: /);
   assert.equal(await failed.$eval('.loading-indicator', (indicator) => indicator.classList.contains('on')), false);
 });
 
 test('navigation: zoom steps, fit, drag threshold, double-click, no wheel zoom, zoom kept across size modes', async () => {
-  const page = await open('review');
+  const page = await openFramed(browser, pages.review);
   const natural = await viewBox(page);
   const fitText = await page.$eval(FRAME, (frame) => frame.naturalVB);
   await page.hover('.frame-wrap', { position: { x: 1200, y: 400 } });
@@ -302,7 +296,7 @@ test('navigation: zoom steps, fit, drag threshold, double-click, no wheel zoom, 
 });
 
 test('the hover tooltip: delay, the data-attribute forms, table cells, hiding and flipping', async () => {
-  const page = await open('review', { viewport: { width: 900, height: 700 } });
+  const page = await openFramed(browser, pages.review, { viewport: { width: 900, height: 700 } });
   // One element per declared form, the last two at the window's bottom right corner.
   await page.evaluate(() => {
     const section = document.querySelector('.view');
@@ -364,7 +358,7 @@ test('the hover tooltip: delay, the data-attribute forms, table cells, hiding an
 });
 
 test('full screen takes the header, the dialog and the tooltip along and gives them back', async (t) => {
-  const page = await open('review');
+  const page = await openFramed(browser, pages.review);
   const dialogShown = () => page.waitForFunction(() => document.getElementById('node-modal-overlay')?.style.display === 'flex');
   const centre = await nodeCentre(page, '{target}/src/app.js');
   await page.mouse.click(centre.x, centre.y);

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
-  repoRoot, fixtureDir, tempPath, writeJson, writeReport, launchBrowser, openPage, waitForFrame,
+  repoRoot, fixtureDir, tempPath, writeJson, writeReport, launchBrowser, openFramed,
 } = require('./harness');
 
 const ORIGIN = 'git@gitlab.example.org:group/shop.git';
@@ -50,12 +50,6 @@ before(async () => {
 });
 after(() => browser?.close());
 
-async function open(file, query) {
-  const page = await openPage(browser, file, { query });
-  await waitForFrame(page);
-  return page;
-}
-
 const internalNodes = snap => snap.graphs.files.nodes.filter(n => !snap.graphs.files.node_kinds[n.kind]?.external);
 
 async function unfoldTable(page) {
@@ -84,7 +78,7 @@ function dialogShown(page) {
 }
 
 test('details table: columns from the display hints, sorting, search and footer', async () => {
-  const page = await open(pages.modules);
+  const page = await openFramed(browser, pages.modules);
   const ui = snaps.modules.graphs.files.ui;
   const attrs = snaps.modules.graphs.files.node_attributes;
   await unfoldTable(page);
@@ -129,7 +123,7 @@ test('details table: columns from the display hints, sorting, search and footer'
 });
 
 test('selection: ranges, select-all under a search, and one set shared with the map and sides', async () => {
-  const page = await open(pages.diff);
+  const page = await openFramed(browser, pages.diff);
   await unfoldTable(page);
   await page.click('.node-table-wrap th[data-col="name"]');
   const ids = (await tableRows(page)).map(r => r.id);
@@ -163,7 +157,7 @@ test('selection: ranges, select-all under a search, and one set shared with the 
 });
 
 test('node dialog: fields, source link, neighbours, opening a neighbour, keys and history', async () => {
-  const page = await open(pages.shop);
+  const page = await openFramed(browser, pages.shop);
   await page.evaluate(() => { window.opened = []; window.open = (...args) => window.opened.push(args); });
   await unfoldTable(page);
   await page.click(`tr[data-node-id="${CART}"] td[data-col="name"]`);
@@ -229,7 +223,7 @@ test('node dialog: fields, source link, neighbours, opening a neighbour, keys an
 });
 
 test('node dialog across sides: a node absent from the side shown, and an id on neither side', async () => {
-  const page = await open(pages.diff, `?node=${encodeURIComponent(INDEX)}`);
+  const page = await openFramed(browser, pages.diff, { query: `?node=${encodeURIComponent(INDEX)}` });
   assert.ok(await dialogShown(page));
   assert.equal(await page.$eval('.nm-side', el => el.textContent), 'Current');
   const statusRow = await page.$$eval('#node-modal-body tr', rows => rows.map(r => r.textContent).filter(t => t.startsWith('status')));
@@ -241,7 +235,7 @@ test('node dialog across sides: a node absent from the side shown, and an id on 
   await page.keyboard.press('t');
   await page.waitForSelector('#node-modal-diagram svg');
 
-  const stale = await open(pages.diff, '?node=%7Btarget%7D%2Fgone.js');
+  const stale = await openFramed(browser, pages.diff, { query: '?node=%7Btarget%7D%2Fgone.js' });
   assert.equal(await dialogShown(stale), false);
   assert.deepEqual([page.errors, stale.errors], [[], []]);
 });
@@ -268,7 +262,7 @@ function summaryTable(page) {
 }
 
 test('summary of one snapshot: nodes, nodes in cycles and medians', async () => {
-  const page = await open(pages.modules);
+  const page = await openFramed(browser, pages.modules);
   const snap = snaps.modules;
   const { title, head, rows } = await summaryTable(page);
   assert.equal(title, 'Summary');
@@ -286,7 +280,7 @@ test('summary of one snapshot: nodes, nodes in cycles and medians', async () => 
 });
 
 test('summary of a comparison: both sides, the change and its colour by direction', async () => {
-  const page = await open(pages.diff);
+  const page = await openFramed(browser, pages.diff);
   const { title, head, rows } = await summaryTable(page);
   assert.equal(title, 'Diff summary');
   assert.deepEqual(head, ['Metric', 'Files', 'Baseline', 'Current', 'Δ']);
@@ -324,7 +318,7 @@ function promptState(page) {
 const HK_INTRO = 'Henry–Kafura — combines unit size with incoming/outgoing coupling (internal edges only).';
 
 test('prompt generator: fresh open, a preset, the count, copying, reload and closing', async () => {
-  const page = await open(pages.shop);
+  const page = await openFramed(browser, pages.shop);
   await unfoldTable(page);
   await page.click('#nav-prompt-btn');
   let state = await promptState(page);
@@ -406,7 +400,7 @@ Download and read the full principle to understand it in detail. If you cannot d
 });
 
 test('prompt generator: the selection as source, restored with its ticks; Escape closes only the top overlay', async () => {
-  const page = await open(pages.shop);
+  const page = await openFramed(browser, pages.shop);
   await unfoldTable(page);
   await page.click(`tr[data-node-id="${INDEX}"] .nt-cb`);
   await page.click(`tr[data-node-id="${PRICING}"] .nt-cb`);
@@ -445,7 +439,7 @@ test('prompt generator: the selection as source, restored with its ticks; Escape
 });
 
 test('hostile snapshot text: literal in the dialog and the summary; in the prompt preview only http(s) and mailto links stay', async () => {
-  const page = await open(pages.hostile);
+  const page = await openFramed(browser, pages.hostile);
   await unfoldTable(page);
   await page.click(`tr[data-node-id="${CART}"] td[data-col="name"]`);
   assert.equal(await page.$eval('.nm-title', el => el.textContent), '<img src=x onerror="window.pwned=5">');

@@ -487,6 +487,10 @@ function unionGraph(level) {
   return (DIFF && DIFF[level]) || { nodes: [], edges: [] };
 }
 
+function unionNode(level, id) {
+  return unionGraph(level).nodes.find((node) => node.id === id);
+}
+
 function applySideVisibility(frame) {
   frame.classList.remove('hide-nodes-added', 'hide-edges-added', 'hide-nodes-removed',
     'hide-edges-removed', 'side-baseline', 'side-current');

@@ -61,8 +61,8 @@ function switchToLevel(level) {
 // side lacks it; false when neither knows the id.
 function openModalForNode(nodeId, level) {
   const node = shownNode(level, nodeId);
-  const unionNode = node ? null : (unionGraph(level).nodes || []).find(n => n.id === nodeId);
-  if (!node && !unionNode) return false;
+  const inUnion = node ? null : unionNode(level, nodeId);
+  if (!node && !inUnion) return false;
   _modalNode = { id: nodeId, level };
   hideMetricTooltip();
   const section = sectionForLevel(level);
@@ -77,7 +77,7 @@ function openModalForNode(nodeId, level) {
     attachModalCheckbox(node, level, section);
   } else {
     const side = viewMode() === 'current' ? 'current' : 'baseline';
-    title.innerHTML = `<span class="nm-title">${escHtml(unionNode.name || unionNode.id)}</span>`;
+    title.innerHTML = `<span class="nm-title">${escHtml(inUnion.name || inUnion.id)}</span>`;
     body.innerHTML = `<div class="nm-absent">Not present in the ${side} snapshot.</div>`;
     setModalDiagram('');
   }

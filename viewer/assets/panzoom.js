@@ -239,13 +239,12 @@ function attachMapNodeHandlers(group, id, level) {
 
 function onMapNodeClick(event, id, level) {
   if (isOpenSrcClick(event)) {
-    const url = nodeSourceUrl(unionGraph(level).nodes.find((node) => node.id === id), level);
+    const url = nodeSourceUrl(unionNode(level, id), level);
     if (url) window.open(url, '_blank', 'noopener');
     return;
   }
   if (event.shiftKey) {
-    const node = unionGraph(level).nodes.find((candidate) => candidate.id === id);
-    toggleNodeSelected(node, level, sectionForLevel(level));
+    toggleNodeSelected(unionNode(level, id), level, sectionForLevel(level));
     return;
   }
   if (openModalForNode(id, level)) navPush(level, id);

@@ -44,8 +44,7 @@ function summaryChangeCell(baseValue, currentValue, lowerBetter) {
 }
 
 function summaryLabelCell(label, tip, formula) {
-  const attrs = (tip ? ` data-tip="${escAttr(tip)}"` : '') + (formula ? ` data-tip-formula="${escAttr(formula)}"` : '');
-  return `<td class="metric-cell"${attrs}>${escHtml(label)}</td>`;
+  return `<td class="metric-cell"${tipAttrs(null, tip, formula)}>${escHtml(label)}</td>`;
 }
 
 function cycleBadgeCell(count) {
