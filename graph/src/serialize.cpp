@@ -4,9 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "text_numbers.hpp"
@@ -156,9 +158,10 @@ class SnapshotWriter {
     out_ += '}';
   }
 
-  // The elements in canonical order, each turned into a value only while it is written.
-  template <std::size_t N, typename Element, typename KeyOf, typename ToValue>
-  void write_array(const std::vector<Element>& elements, std::size_t depth, KeyOf key_of, ToValue to_value) {
+  // The elements in canonical order, each written straight from its fields.
+  template <std::size_t N, typename Element, typename KeyOf, typename WriteElement>
+  void write_array(const std::vector<Element>& elements, std::size_t depth, KeyOf key_of,
+                   WriteElement write_element) {
     if (elements.empty()) {
       out_ += "[]";
       return;
@@ -168,9 +171,7 @@ class SnapshotWriter {
     for (std::size_t i = 0; i < elements.size(); ++i) {
       if (i != 0) out_ += ',';
       line_break(depth + 1);
-      Value value = to_value(elements[order ? (*order)[i] : i]);
-      canonicalize_value(value);
-      write_value(value, depth + 1);
+      write_element(elements[order ? (*order)[i] : i], depth + 1);
     }
     line_break(depth);
     out_ += ']';
@@ -178,13 +179,69 @@ class SnapshotWriter {
 
   void write_nodes(const std::vector<plugin_api::Node>& nodes, std::size_t depth) {
     write_array<1>(nodes, depth, [](const plugin_api::Node& node) { return TextKey<1>{node.id}; },
-                   plugin_api::node_to_value);
+                   [&](const plugin_api::Node& node, std::size_t d) {
+                     std::array<FixedMember, 4> fixed{{{"id", node.id}, {"kind", node.kind}, {"name", node.name}}};
+                     std::size_t count = 3;
+                     if (node.parent) fixed[count++] = {"parent", *node.parent};
+                     write_record({fixed.data(), count}, node.attributes, d);
+                   });
   }
 
   void write_edges(const std::vector<plugin_api::Edge>& edges, std::size_t depth) {
     write_array<3>(edges, depth,
                    [](const plugin_api::Edge& edge) { return TextKey<3>{edge.source, edge.target, edge.kind}; },
-                   plugin_api::edge_to_value);
+                   [&](const plugin_api::Edge& edge, std::size_t d) {
+                     std::array<FixedMember, 4> fixed{{{"kind", edge.kind}}};
+                     std::size_t count = 1;
+                     if (edge.line) fixed[count++] = {"line", *edge.line};
+                     fixed[count++] = {"source", edge.source};
+                     fixed[count++] = {"target", edge.target};
+                     write_record({fixed.data(), count}, edge.attributes, d);
+                   });
+  }
+
+  // A node's or edge's own field: its key and a text or a line number.
+  struct FixedMember {
+    std::string_view key;
+    std::variant<std::string_view, std::uint32_t> value;
+  };
+
+  // The object a node or edge is stored as, written without building it: the attributes and the
+  // fixed fields (given in key order) merged by key, a fixed field replacing an attribute of its name.
+  void write_record(std::span<const FixedMember> fixed, const plugin_api::AttrMap& attributes, std::size_t depth) {
+    out_ += '{';
+    bool first = true;
+    const auto start_member = [&](std::string_view key) {
+      if (!first) out_ += ',';
+      first = false;
+      line_break(depth + 1);
+      plugin_api::json::write_string_to(out_, key);
+      out_ += indented_ ? ": " : ":";
+    };
+    const auto write_attribute = [&](const auto& attribute) {
+      start_member(attribute.first);
+      if (const auto* text = std::get_if<std::string>(&attribute.second)) {
+        plugin_api::json::write_string_to(out_, *text);
+      } else {
+        plugin_api::json::write_compact_to(out_, plugin_api::attr_value_to_value(attribute.second));
+      }
+    };
+    auto attribute = attributes.begin();
+    for (const FixedMember& member : fixed) {
+      for (; attribute != attributes.end() && std::string_view(attribute->first) < member.key; ++attribute) {
+        write_attribute(*attribute);
+      }
+      if (attribute != attributes.end() && attribute->first == member.key) ++attribute;
+      start_member(member.key);
+      if (const auto* text = std::get_if<std::string_view>(&member.value)) {
+        plugin_api::json::write_string_to(out_, *text);
+      } else {
+        out_ += std::to_string(std::get<std::uint32_t>(member.value));
+      }
+    }
+    for (; attribute != attributes.end(); ++attribute) write_attribute(*attribute);
+    line_break(depth);
+    out_ += '}';
   }
 
   const Snapshot& snapshot_;

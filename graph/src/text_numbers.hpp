@@ -40,11 +40,18 @@ class TextNumbers {
       hashes[i % kAhead] = hash_of(text);
       __builtin_prefetch(&slots_[hashes[i % kAhead] & (slots_.size() - 1)]);
     };
+    // Half way, the slot has arrived: the text it holds is fetched too, as the comparison needs it.
+    const auto fetch_slot_text = [&](std::size_t at) {
+      if (repeats[at]) return;
+      const Slot& slot = slots_[hashes[at] & (slots_.size() - 1)];
+      if (slot.number != kEmpty) __builtin_prefetch(slot.text.data());
+    };
     for (std::size_t i = 0; i < count && i < kAhead; ++i) start(i);
     std::uint32_t previous = kEmpty;
     for (std::size_t i = 0; i < count; ++i) {
       const bool repeat = repeats[i % kAhead];
       const std::size_t hash = hashes[i % kAhead];
+      if (i + kAhead / 2 < count) fetch_slot_text((i + kAhead / 2) % kAhead);
       if (i + kAhead < count) start(i + kAhead);
       if (i + 2 * kAhead < count) __builtin_prefetch(text_at(i + 2 * kAhead).data());
       if (!repeat) previous = number(text_at(i), hash);

@@ -37,6 +37,11 @@ TEST(SnapshotJson, TextIsTheCanonicalValueTreeWritten) {
   files.nodes.insert(files.nodes.begin(), {"{target}/a.py", "file", "first twin", std::nullopt, {}});
   files.nodes.push_back({"{target}/a.py", "file", "second twin", std::nullopt, {}});
   files.edges.push_back({"{target}/a.py", "ext:requests", "uses", 99u, {}});
+  // An attribute named like a fixed field gives way to the field, wherever it sorts among them.
+  files.nodes.push_back({"{target}/c.py", "file", "c.py", "{target}",
+                         {{"id", std::string("not the id")}, {"name", 1.5}, {"parent", false}, {"zz", std::int64_t{2}}}});
+  files.edges.push_back({"{target}/c.py", "{target}/a.py", "uses", std::nullopt,
+                         {{"a", true}, {"kind", std::string("x")}, {"line", std::int64_t{5}}, {"target", 0.25}}});
   for (const JsonLayout layout : {JsonLayout::indented, JsonLayout::compact}) {
     json::Value tree = snapshot_to_value(snapshot);
     canonicalize_value(tree);

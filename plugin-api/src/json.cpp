@@ -14,7 +14,9 @@ auto key_less = [](const Object::Member& member, std::string_view key) {
   return std::string_view(member.first) < key;
 };
 
-void write_string(std::string& out, std::string_view text) {
+}  // namespace
+
+void write_string_to(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
   std::size_t run = 0;
@@ -41,6 +43,8 @@ void write_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+namespace {
+
 void write_scalar(std::string& out, const Value& value) {
   switch (value.kind()) {
     case Value::Kind::null: out += "null"; break;
@@ -48,7 +52,7 @@ void write_scalar(std::string& out, const Value& value) {
     case Value::Kind::unsigned_integer: out += std::to_string(value.as_unsigned()); break;
     case Value::Kind::negative_integer: out += std::to_string(value.as_negative()); break;
     case Value::Kind::floating: out += float_text(value.as_float()); break;
-    case Value::Kind::string: write_string(out, value.as_string()); break;
+    case Value::Kind::string: write_string_to(out, value.as_string()); break;
     case Value::Kind::array:
     case Value::Kind::object: break;
   }
@@ -72,7 +76,7 @@ void write_compact_to(std::string& out, const Value& value) {
     for (const auto& [key, member] : value.as_object()) {
       if (!first) out += ',';
       first = false;
-      write_string(out, key);
+      write_string_to(out, key);
       out += ':';
       write_compact_to(out, member);
     }
@@ -118,7 +122,7 @@ void write_indented_to(std::string& out, const Value& value, std::size_t depth) 
       if (!first) out += ',';
       first = false;
       newline(out, depth + 1);
-      write_string(out, key);
+      write_string_to(out, key);
       out += ": ";
       write_indented_to(out, member, depth + 1);
     }

@@ -107,6 +107,8 @@ std::string write_indented(const Value& value);
 // `depth` levels deep, its first line left to the caller.
 void write_compact_to(std::string& out, const Value& value);
 void write_indented_to(std::string& out, const Value& value, std::size_t depth);
+// A string value: quoted, with quotes, backslashes and control characters escaped.
+void write_string_to(std::string& out, std::string_view text);
 // The writers' float form: the shortest text that reads back to the same double, ".0" added to an
 // integral value written without exponent (3.0, -0.0, 1e+21).
 std::string float_text(double number);
