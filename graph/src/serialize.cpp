@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -31,15 +33,43 @@ std::string_view string_member(const Value& element, std::string_view key) {
 template <std::size_t N>
 using TextKey = std::array<std::string_view, N>;
 
+// When the first texts of the keys are in order already, as edges grouped by source come, only
+// each run of equal first texts needs sorting. The runs are short: their keys are compared as
+// they are. None when the first texts are out of order.
+template <std::size_t N>
+std::optional<std::vector<std::uint32_t>> order_within_first_text_runs(const std::vector<TextKey<N>>& keys) {
+  for (std::size_t i = 1; i < keys.size(); ++i) {
+    if (keys[i][0] < keys[i - 1][0]) return std::nullopt;
+  }
+  std::vector<std::uint32_t> order(keys.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (std::size_t begin = 0, end = 0; begin < keys.size(); begin = end) {
+    for (end = begin + 1; end < keys.size() && keys[end][0] == keys[begin][0];) ++end;
+    // The position breaks ties, which keeps equal keys in their order.
+    std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin), order.begin() + static_cast<std::ptrdiff_t>(end),
+              [&](std::uint32_t a, std::uint32_t b) { return std::tie(keys[a], a) < std::tie(keys[b], b); });
+  }
+  return order;
+}
+
 // The positions of the elements in stable order of the keys of N texts `key_of` takes from them,
-// or none when they are in order already. The texts are numbered and ranked in byte order first,
-// so the sort compares small integers instead of long paths with shared prefixes.
+// or none when they are in order already. A key of one text, nearly always distinct, is sorted
+// as it is. Keys of several texts, which repeat each other's parts, are sorted within runs of
+// equal first texts when those are in order; else the texts are numbered and ranked in byte
+// order first, so the sort compares small integers instead of long paths with shared prefixes.
 template <std::size_t N, typename Elements, typename KeyOf>
 std::optional<std::vector<std::uint32_t>> stable_order(const Elements& elements, KeyOf key_of) {
   std::vector<TextKey<N>> keys;
   keys.reserve(elements.size());
   for (const auto& element : elements) keys.push_back(key_of(element));
   if (std::is_sorted(keys.begin(), keys.end())) return std::nullopt;
+  if constexpr (N == 1) {
+    std::vector<std::string_view> texts;
+    texts.reserve(keys.size());
+    for (const auto& key : keys) texts.push_back(key[0]);
+    return byte_order(texts);
+  }
+  if (auto order = order_within_first_text_runs(keys)) return order;
   // Numbered part by part: neighbours in a part often repeat a text, which saves the look-up.
   TextNumbers texts;
   std::vector<std::array<std::uint32_t, N + 1>> ranked(keys.size());
@@ -168,10 +198,17 @@ class SnapshotWriter {
     }
     const auto order = stable_order<N>(elements, key_of);
     out_ += '[';
+    const std::size_t start = out_.size();
     for (std::size_t i = 0; i < elements.size(); ++i) {
       if (i != 0) out_ += ',';
       line_break(depth + 1);
       write_element(elements[order ? (*order)[i] : i], depth + 1);
+      // Elements take about the same room each: the first few tell how much the rest need, made
+      // at once instead of by repeated growth that copies the text and touches fresh pages.
+      if (i + 1 == kSampledElements && elements.size() > 2 * kSampledElements) {
+        const std::size_t each = (out_.size() - start) / kSampledElements;
+        out_.reserve(out_.size() + each * (elements.size() - kSampledElements) / 8 * 9);
+      }
     }
     line_break(depth);
     out_ += ']';
@@ -243,6 +280,8 @@ class SnapshotWriter {
     line_break(depth);
     out_ += '}';
   }
+
+  static constexpr std::size_t kSampledElements = 256;
 
   const Snapshot& snapshot_;
   const bool indented_;

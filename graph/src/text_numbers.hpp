@@ -12,6 +12,19 @@
 
 namespace quorvix::graph {
 
+// The positions of the texts in stable byte order.
+inline std::vector<std::uint32_t> byte_order(const std::vector<std::string_view>& texts) {
+  // Sorting the views themselves, not positions pointing at them, spares an indirection per compare.
+  std::vector<std::pair<std::string_view, std::uint32_t>> sorted;
+  sorted.reserve(texts.size());
+  for (std::uint32_t position = 0; position < texts.size(); ++position) sorted.emplace_back(texts[position], position);
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::uint32_t> order;
+  order.reserve(sorted.size());
+  for (const auto& entry : sorted) order.push_back(entry.second);
+  return order;
+}
+
 // Distinct texts numbered 0, 1, 2... in order of first sight. The graph passes look up every
 // edge endpoint, millions of long paths; one open-addressed array of (hash, text, number) keeps those
 // look-ups to a cache miss or two, where a node-based map allocates per text and chases pointers.
@@ -80,13 +93,9 @@ class TextNumbers {
   // Each number's position among the texts in byte order, so that keys made of texts sort and
   // compare as small integers instead of long paths with shared prefixes.
   std::vector<std::uint32_t> byte_order_ranks() const {
-    // Sorting the views themselves, not numbers pointing at them, spares an indirection per compare.
-    std::vector<std::pair<std::string_view, std::uint32_t>> order;
-    order.reserve(texts_.size());
-    for (std::uint32_t number = 0; number < texts_.size(); ++number) order.emplace_back(texts_[number], number);
-    std::sort(order.begin(), order.end());
+    const std::vector<std::uint32_t> order = byte_order(texts_);
     std::vector<std::uint32_t> rank(texts_.size());
-    for (std::uint32_t position = 0; position < order.size(); ++position) rank[order[position].second] = position;
+    for (std::uint32_t position = 0; position < order.size(); ++position) rank[order[position]] = position;
     return rank;
   }
 

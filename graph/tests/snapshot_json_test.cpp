@@ -50,6 +50,22 @@ TEST(SnapshotJson, TextIsTheCanonicalValueTreeWritten) {
   }
 }
 
+// Edges from the graph passes come grouped by source; the groups' own order must still be fixed,
+// with equal keys kept in their order.
+TEST(SnapshotJson, EdgesInSourceOrderAreSortedWithinEachSource) {
+  Snapshot snapshot = testing::complete_snapshot();
+  snapshot.graphs.at("files").edges = {
+      {"a", "c", "uses", 1u, {}},       {"a", "b", "uses", 2u, {}}, {"a", "c", "uses", 3u, {}},
+      {"a", "c", "contains", 4u, {}},   {"b", "a", "uses", 5u, {}}, {"c", "b", "uses", 6u, {}},
+      {"c", "a", "uses", 7u, {}},       {"c", "a", "uses", 8u, {}},
+  };
+  std::vector<std::uint32_t> lines;
+  for (const auto& edge : read_text(snapshot_to_json_text(snapshot, JsonLayout::compact)).graphs.at("files").edges) {
+    lines.push_back(*edge.line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::uint32_t>{2, 4, 1, 3, 5, 7, 8, 6}));
+}
+
 TEST(SnapshotJson, CompleteSnapshotKeepsEveryValue) {
   const Snapshot original = testing::complete_snapshot();
   const Snapshot read = read_text(snapshot_to_json_text(original, JsonLayout::compact));
