@@ -30,6 +30,24 @@ struct EdgeKey {
   }
 };
 
+// Puts the edge at old position from[k] at position k, in place, following each cycle of the
+// permutation once; `from` names every position once. A second array of a million edges would
+// cost more in fresh pages than the moves themselves.
+void permute_in_place(std::vector<Edge>& edges, const std::vector<std::uint32_t>& from) {
+  std::vector<bool> placed(edges.size(), false);
+  for (std::size_t start = 0; start < edges.size(); ++start) {
+    if (placed[start] || from[start] == start) continue;
+    Edge lifted = std::move(edges[start]);
+    std::size_t at = start;
+    for (std::size_t next = from[at]; next != start; at = next, next = from[at]) {
+      edges[at] = std::move(edges[next]);
+      placed[at] = true;
+    }
+    edges[at] = std::move(lifted);
+    placed[at] = true;
+  }
+}
+
 }  // namespace
 
 void finalize_graph(plugin_api::Graph& graph) {
@@ -75,10 +93,19 @@ void finalize_graph(plugin_api::Graph& graph) {
   sorted_nodes.reserve(node_order.size());
   for (std::uint32_t i : node_order) sorted_nodes.push_back(std::move(nodes[i]));
 
-  std::vector<Edge> kept;
-  kept.reserve(keys.size());
-  for (const EdgeKey& key : keys) kept.push_back(std::move(edges[key.position]));
-  edges = std::move(kept);
+  // The kept edges in order, then the dropped ones, which are cut off.
+  std::vector<std::uint32_t> from;
+  from.reserve(edges.size());
+  std::vector<bool> kept(edges.size(), false);
+  for (const EdgeKey& key : keys) {
+    from.push_back(key.position);
+    kept[key.position] = true;
+  }
+  for (std::uint32_t i = 0; i < edges.size(); ++i) {
+    if (!kept[i]) from.push_back(i);
+  }
+  permute_in_place(edges, from);
+  edges.erase(edges.begin() + static_cast<std::ptrdiff_t>(keys.size()), edges.end());
   nodes = std::move(sorted_nodes);
 }
 
