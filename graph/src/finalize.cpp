@@ -54,8 +54,7 @@ void finalize_graph(plugin_api::Graph& graph) {
   std::vector<Node>& nodes = graph.nodes;
   std::vector<Edge>& edges = graph.edges;
 
-  // Node ids are numbered first, so that nodes too sort on ranks. The numbered texts are views
-  // into the nodes and edges, which therefore stay in place until the very end.
+  // Node ids are numbered first, so that nodes too sort on ranks.
   TextNumbers endpoints(nodes.size());
   const std::vector<std::uint32_t> node_number = node_numbers(endpoints, nodes);
   const auto [source_number, target_number] = endpoint_numbers(endpoints, edges);

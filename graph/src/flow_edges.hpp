@@ -14,7 +14,9 @@ inline std::vector<bool> flow_edge_flags(const std::vector<plugin_api::Edge>& ed
   const std::vector<std::uint32_t> kind_number =
       kinds.numbers(edges.size(), [&](std::size_t i) -> std::string_view { return edges[i].kind; });
   std::vector<bool> kind_flows;
-  for (std::string_view kind : kinds.texts()) kind_flows.push_back(flow_kinds.contains(std::string(kind)));
+  for (std::uint32_t kind = 0; kind < kinds.size(); ++kind) {
+    kind_flows.push_back(flow_kinds.contains(std::string(kinds.text(kind))));
+  }
   std::vector<bool> flows(edges.size());
   for (std::size_t i = 0; i < edges.size(); ++i) flows[i] = kind_flows[kind_number[i]];
   return flows;

@@ -105,7 +105,6 @@ void relativize_graph(plugin_api::Graph& graph, std::string_view analysed_root, 
   auto& nodes = graph.nodes;
   auto& edges = graph.edges;
 
-  // The table holds views into the node ids, which are therefore rewritten last.
   TextNumbers ids(nodes.size());
   const std::vector<std::uint32_t> node_number = node_numbers(ids, nodes);
   const std::size_t node_ids = ids.size();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <string_view>
 #include <vector>
@@ -26,21 +27,25 @@ inline std::vector<std::uint32_t> byte_order(const std::vector<std::string_view>
 }
 
 // Distinct texts numbered 0, 1, 2... in order of first sight. The graph passes look up every
-// edge endpoint, millions of long paths; one open-addressed array of (hash, text, number) keeps those
-// look-ups to a cache miss or two, where a node-based map allocates per text and chases pointers.
-// The texts are views: they must outlive the table.
+// edge endpoint, millions of long paths. The table keeps its own copy of each text, back to back
+// in one buffer, and slots of a hash fragment and a number: a look-up touches a slot and a few
+// bytes in two compact arrays, where views would lead into texts scattered over the whole graph.
 class TextNumbers {
  public:
-  explicit TextNumbers(std::size_t expected = 0) { rehash(capacity_for(expected)); }
+  explicit TextNumbers(std::size_t expected = 0) {
+    starts_.push_back(0);
+    rehash(capacity_for(expected));
+  }
 
   // The text's number, adding it when new.
   std::uint32_t number(std::string_view text) { return number(text, hash_of(text)); }
 
   // Calls on_number(i, number) for i = 0, 1... count - 1 with the number of text_at(i), adding the
   // new texts in that order. Each text is fetched and hashed a few steps ahead and its slot
-  // prefetched, so the cache misses of successive look-ups overlap instead of queueing; a text
-  // equal to the one before it (edges sorted by source repeat it) takes that number without a
-  // look-up. on_number may change the text of a number it was given that was already known.
+  // prefetched, then the table's copy of the text the slot names, so the cache misses of
+  // successive look-ups overlap instead of queueing; a text equal to the one before it (edges
+  // sorted by source repeat it) takes that number without a look-up. on_number may change the
+  // texts already given to it.
   template <typename TextAt, typename OnNumber>
   void number_each(std::size_t count, TextAt text_at, OnNumber on_number) {
     constexpr std::size_t kAhead = 8;
@@ -53,11 +58,11 @@ class TextNumbers {
       hashes[i % kAhead] = hash_of(text);
       __builtin_prefetch(&slots_[hashes[i % kAhead] & (slots_.size() - 1)]);
     };
-    // Half way, the slot has arrived: the text it holds is fetched too, as the comparison needs it.
+    // Half way, the slot has arrived: the copy of the text it names is fetched for the comparison.
     const auto fetch_slot_text = [&](std::size_t at) {
       if (repeats[at]) return;
       const Slot& slot = slots_[hashes[at] & (slots_.size() - 1)];
-      if (slot.number != kEmpty) __builtin_prefetch(slot.text.data());
+      if (slot.number != kEmpty) __builtin_prefetch(bytes_.data() + starts_[slot.number]);
     };
     for (std::size_t i = 0; i < count && i < kAhead; ++i) start(i);
     std::uint32_t previous = kEmpty;
@@ -86,37 +91,43 @@ class TextNumbers {
     return found;
   }
 
-  std::size_t size() const { return texts_.size(); }
-  // Indexed by number.
-  const std::vector<std::string_view>& texts() const { return texts_; }
+  std::size_t size() const { return starts_.size() - 1; }
+  // Valid until the next text is added.
+  std::string_view text(std::uint32_t number) const {
+    return std::string_view(bytes_).substr(starts_[number], starts_[number + 1] - starts_[number]);
+  }
 
   // Each number's position among the texts in byte order, so that keys made of texts sort and
   // compare as small integers instead of long paths with shared prefixes.
   std::vector<std::uint32_t> byte_order_ranks() const {
-    const std::vector<std::uint32_t> order = byte_order(texts_);
-    std::vector<std::uint32_t> rank(texts_.size());
+    std::vector<std::string_view> texts;
+    texts.reserve(size());
+    for (std::uint32_t number = 0; number < size(); ++number) texts.push_back(text(number));
+    const std::vector<std::uint32_t> order = byte_order(texts);
+    std::vector<std::uint32_t> rank(texts.size());
     for (std::uint32_t position = 0; position < order.size(); ++position) rank[order[position]] = position;
     return rank;
   }
 
  private:
   static constexpr std::uint32_t kEmpty = UINT32_MAX;
-  // The text sits in the slot too, sparing a look-up in texts_ on every probe.
+  // The hash's high half tells most different texts apart without reading the text.
   struct Slot {
-    std::size_t hash = 0;
-    std::string_view text;
+    std::uint32_t tag = 0;
     std::uint32_t number = kEmpty;
   };
 
   static std::size_t hash_of(std::string_view text) { return std::hash<std::string_view>{}(text); }
+  static std::uint32_t tag_of(std::size_t hash) { return static_cast<std::uint32_t>(std::uint64_t{hash} >> 32); }
 
   std::uint32_t number(std::string_view text, std::size_t hash) {
     Slot& slot = slots_[slot_of(text, hash)];
     if (slot.number != kEmpty) return slot.number;
-    const auto added = static_cast<std::uint32_t>(texts_.size());
-    slot = {hash, text, added};
-    texts_.push_back(text);
-    if (texts_.size() * 2 > slots_.size()) rehash(slots_.size() * 2);
+    const auto added = static_cast<std::uint32_t>(size());
+    slot = {tag_of(hash), added};
+    bytes_.append(text);
+    starts_.push_back(bytes_.size());
+    if (size() * 2 > slots_.size()) rehash(slots_.size() * 2);
     return added;
   }
 
@@ -127,28 +138,30 @@ class TextNumbers {
   }
 
   // The slot holding the text, else the empty slot where it belongs.
-  std::size_t slot_of(std::string_view text, std::size_t hash) const {
+  std::size_t slot_of(std::string_view wanted, std::size_t hash) const {
     const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = tag_of(hash);
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       const Slot& slot = slots_[at];
-      if (slot.number == kEmpty || (slot.hash == hash && slot.text == text)) return at;
+      if (slot.number == kEmpty || (slot.tag == tag && text(slot.number) == wanted)) return at;
     }
   }
 
+  // The slots keep only part of each hash: the texts are hashed again into the larger table.
   void rehash(std::size_t capacity) {
-    std::vector<Slot> old(capacity);
-    old.swap(slots_);
+    slots_.assign(capacity, Slot{});
     const std::size_t mask = capacity - 1;
-    for (const Slot& slot : old) {
-      if (slot.number == kEmpty) continue;
-      std::size_t at = slot.hash & mask;
+    for (std::uint32_t number = 0; number < size(); ++number) {
+      const std::size_t hash = hash_of(text(number));
+      std::size_t at = hash & mask;
       while (slots_[at].number != kEmpty) at = (at + 1) & mask;
-      slots_[at] = slot;
+      slots_[at] = {tag_of(hash), number};
     }
   }
 
   std::vector<Slot> slots_;
-  std::vector<std::string_view> texts_;
+  std::string bytes_;
+  std::vector<std::size_t> starts_;
 };
 
 }  // namespace quorvix::graph
