@@ -32,14 +32,23 @@ struct EdgeKey {
 
 // Puts the edge at old position from[k] at position k, in place, following each cycle of the
 // permutation once; `from` names every position once. A second array of a million edges would
-// cost more in fresh pages than the moves themselves.
+// cost more in fresh pages than the moves themselves. The edges a cycle visits lie anywhere:
+// each is fetched a few steps before it is moved, so that the cache misses overlap.
 void permute_in_place(std::vector<Edge>& edges, const std::vector<std::uint32_t>& from) {
+  constexpr std::size_t kAhead = 8;
+  const auto fetch = [&](std::size_t at) {
+    const auto* bytes = reinterpret_cast<const char*>(&edges[at]);
+    for (std::size_t offset = 0; offset < sizeof(Edge); offset += 64) __builtin_prefetch(bytes + offset);
+  };
   std::vector<bool> placed(edges.size(), false);
   for (std::size_t start = 0; start < edges.size(); ++start) {
     if (placed[start] || from[start] == start) continue;
     Edge lifted = std::move(edges[start]);
+    std::size_t ahead = start;
+    for (std::size_t step = 0; step < kAhead && from[ahead] != start; ++step) fetch(ahead = from[ahead]);
     std::size_t at = start;
     for (std::size_t next = from[at]; next != start; at = next, next = from[at]) {
+      if (from[ahead] != start) fetch(ahead = from[ahead]);
       edges[at] = std::move(edges[next]);
       placed[at] = true;
     }

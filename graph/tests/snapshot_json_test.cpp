@@ -59,10 +59,9 @@ TEST(SnapshotJson, EdgesInSourceOrderAreSortedWithinEachSource) {
       {"a", "c", "contains", 4u, {}},   {"b", "a", "uses", 5u, {}}, {"c", "b", "uses", 6u, {}},
       {"c", "a", "uses", 7u, {}},       {"c", "a", "uses", 8u, {}},
   };
+  const Snapshot read = read_text(snapshot_to_json_text(snapshot, JsonLayout::compact));
   std::vector<std::uint32_t> lines;
-  for (const auto& edge : read_text(snapshot_to_json_text(snapshot, JsonLayout::compact)).graphs.at("files").edges) {
-    lines.push_back(*edge.line);
-  }
+  for (const auto& edge : read.graphs.at("files").edges) lines.push_back(*edge.line);
   EXPECT_EQ(lines, (std::vector<std::uint32_t>{2, 4, 1, 3, 5, 7, 8, 6}));
 }
 
