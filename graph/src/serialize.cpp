@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -33,28 +32,82 @@ std::string_view string_member(const Value& element, std::string_view key) {
 template <std::size_t N>
 using TextKey = std::array<std::string_view, N>;
 
-// When the first texts of the keys are in order already, as edges grouped by source come, only
-// each run of equal first texts needs sorting. The runs are short: their keys are compared as
-// they are. None when the first texts are out of order.
+// The ends of the runs of equal first texts when the first texts are in order already, as edges
+// grouped by source come; none when they are out of order.
 template <std::size_t N>
-std::optional<std::vector<std::uint32_t>> order_within_first_text_runs(const std::vector<TextKey<N>>& keys) {
+std::optional<std::vector<std::size_t>> first_text_run_ends(const std::vector<TextKey<N>>& keys) {
+  std::vector<std::size_t> ends;
   for (std::size_t i = 1; i < keys.size(); ++i) {
-    if (keys[i][0] < keys[i - 1][0]) return std::nullopt;
+    const int order = keys[i][0].compare(keys[i - 1][0]);
+    if (order < 0) return std::nullopt;
+    if (order > 0) ends.push_back(i);
   }
+  ends.push_back(keys.size());
+  return ends;
+}
+
+// Within each run of equal first texts only the other texts decide. The runs are short: their
+// keys are compared as they are. None when every run is in order already.
+template <std::size_t N>
+std::optional<std::vector<std::uint32_t>> order_within_runs(const std::vector<TextKey<N>>& keys,
+                                                            const std::vector<std::size_t>& run_ends) {
+  const auto rest_less = [&](std::uint32_t a, std::uint32_t b) {
+    return std::lexicographical_compare(keys[a].begin() + 1, keys[a].end(), keys[b].begin() + 1, keys[b].end());
+  };
   std::vector<std::uint32_t> order(keys.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  for (std::size_t begin = 0, end = 0; begin < keys.size(); begin = end) {
-    for (end = begin + 1; end < keys.size() && keys[end][0] == keys[begin][0];) ++end;
-    // The position breaks ties, which keeps equal keys in their order.
-    std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin), order.begin() + static_cast<std::ptrdiff_t>(end),
-              [&](std::uint32_t a, std::uint32_t b) { return std::tie(keys[a], a) < std::tie(keys[b], b); });
+  bool moved = false;
+  std::size_t begin = 0;
+  for (const std::size_t end : run_ends) {
+    const auto first = order.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = order.begin() + static_cast<std::ptrdiff_t>(end);
+    if (!std::is_sorted(first, last, rest_less)) {
+      // The position breaks ties, which keeps equal keys in their order.
+      std::sort(first, last, [&](std::uint32_t a, std::uint32_t b) { return rest_less(a, b) || (!rest_less(b, a) && a < b); });
+      moved = true;
+    }
+    begin = end;
+  }
+  if (!moved) return std::nullopt;
+  return order;
+}
+
+// The positions of the texts in stable byte order, found by merging the ascending runs they
+// already form: node ids come sorted from finalisation, and relativisation moves only whole
+// groups of them, which leaves a few long runs and a merge of few rounds.
+std::vector<std::uint32_t> merged_runs_order(const std::vector<std::string_view>& texts) {
+  std::vector<std::size_t> run_ends;
+  for (std::size_t i = 1; i < texts.size(); ++i) {
+    if (texts[i] < texts[i - 1]) run_ends.push_back(i);
+  }
+  run_ends.push_back(texts.size());
+  std::vector<std::uint32_t> order(texts.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<std::uint32_t> merged(texts.size());
+  const auto less = [&](std::uint32_t a, std::uint32_t b) { return texts[a] < texts[b]; };
+  const auto at = [](std::vector<std::uint32_t>& positions, std::size_t i) {
+    return positions.begin() + static_cast<std::ptrdiff_t>(i);
+  };
+  while (run_ends.size() > 1) {
+    std::vector<std::size_t> merged_ends;
+    std::size_t begin = 0;
+    for (std::size_t run = 0; run < run_ends.size(); run += 2) {
+      const std::size_t middle = run_ends[run];
+      const std::size_t end = run + 1 < run_ends.size() ? run_ends[run + 1] : middle;
+      // std::merge takes equal texts from the first run first, which keeps the order stable.
+      std::merge(at(order, begin), at(order, middle), at(order, middle), at(order, end), at(merged, begin), less);
+      merged_ends.push_back(end);
+      begin = end;
+    }
+    order.swap(merged);
+    run_ends = std::move(merged_ends);
   }
   return order;
 }
 
 // The positions of the elements in stable order of the keys of N texts `key_of` takes from them,
-// or none when they are in order already. A key of one text, nearly always distinct, is sorted
-// as it is. Keys of several texts, which repeat each other's parts, are sorted within runs of
+// or none when they are in order already. Keys of one text, nearly always distinct, are merged
+// from the runs they form. Keys of several texts, which repeat each other's parts, are sorted within runs of
 // equal first texts when those are in order; else the texts are numbered and ranked in byte
 // order first, so the sort compares small integers instead of long paths with shared prefixes.
 template <std::size_t N, typename Elements, typename KeyOf>
@@ -62,32 +115,33 @@ std::optional<std::vector<std::uint32_t>> stable_order(const Elements& elements,
   std::vector<TextKey<N>> keys;
   keys.reserve(elements.size());
   for (const auto& element : elements) keys.push_back(key_of(element));
-  if (std::is_sorted(keys.begin(), keys.end())) return std::nullopt;
   if constexpr (N == 1) {
+    if (std::is_sorted(keys.begin(), keys.end())) return std::nullopt;
     std::vector<std::string_view> texts;
     texts.reserve(keys.size());
     for (const auto& key : keys) texts.push_back(key[0]);
-    return byte_order(texts);
+    return merged_runs_order(texts);
+  } else {
+    if (const auto run_ends = first_text_run_ends(keys)) return order_within_runs(keys, *run_ends);
+    // Numbered part by part: neighbours in a part often repeat a text, which saves the look-up.
+    TextNumbers texts;
+    std::vector<std::array<std::uint32_t, N + 1>> ranked(keys.size());
+    for (std::size_t part = 0; part < N; ++part) {
+      texts.number_each(keys.size(), [&](std::size_t i) { return keys[i][part]; },
+                        [&](std::size_t i, std::uint32_t number) { ranked[i][part] = number; });
+    }
+    const std::vector<std::uint32_t> rank = texts.byte_order_ranks();
+    // The position last makes the sort stable.
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      for (std::size_t part = 0; part < N; ++part) ranked[i][part] = rank[ranked[i][part]];
+      ranked[i][N] = static_cast<std::uint32_t>(i);
+    }
+    std::sort(ranked.begin(), ranked.end());
+    std::vector<std::uint32_t> order;
+    order.reserve(ranked.size());
+    for (const auto& key : ranked) order.push_back(key[N]);
+    return order;
   }
-  if (auto order = order_within_first_text_runs(keys)) return order;
-  // Numbered part by part: neighbours in a part often repeat a text, which saves the look-up.
-  TextNumbers texts;
-  std::vector<std::array<std::uint32_t, N + 1>> ranked(keys.size());
-  for (std::size_t part = 0; part < N; ++part) {
-    texts.number_each(keys.size(), [&](std::size_t i) { return keys[i][part]; },
-                      [&](std::size_t i, std::uint32_t number) { ranked[i][part] = number; });
-  }
-  const std::vector<std::uint32_t> rank = texts.byte_order_ranks();
-  // The position last makes the sort stable.
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    for (std::size_t part = 0; part < N; ++part) ranked[i][part] = rank[ranked[i][part]];
-    ranked[i][N] = static_cast<std::uint32_t>(i);
-  }
-  std::sort(ranked.begin(), ranked.end());
-  std::vector<std::uint32_t> order;
-  order.reserve(ranked.size());
-  for (const auto& key : ranked) order.push_back(key[N]);
-  return order;
 }
 
 template <std::size_t N>

@@ -65,6 +65,21 @@ TEST(SnapshotJson, EdgesInSourceOrderAreSortedWithinEachSource) {
   EXPECT_EQ(lines, (std::vector<std::uint32_t>{2, 4, 1, 3, 5, 7, 8, 6}));
 }
 
+// Node ids come in a few sorted runs; equal ids keep their order across runs.
+TEST(SnapshotJson, NodesFromSeveralRunsAreWrittenInStableIdOrder) {
+  Snapshot snapshot = testing::complete_snapshot();
+  snapshot.graphs.at("files").nodes = {
+      {"b", "file", "b1", std::nullopt, {}}, {"d", "file", "d", std::nullopt, {}},
+      {"a", "file", "a1", std::nullopt, {}}, {"b", "file", "b2", std::nullopt, {}},
+      {"c", "file", "c", std::nullopt, {}},  {"a", "file", "a2", std::nullopt, {}},
+      {"b", "file", "b3", std::nullopt, {}},
+  };
+  const Snapshot read = read_text(snapshot_to_json_text(snapshot, JsonLayout::compact));
+  std::vector<std::string> names;
+  for (const auto& node : read.graphs.at("files").nodes) names.push_back(node.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a1", "a2", "b1", "b2", "b3", "c", "d"}));
+}
+
 TEST(SnapshotJson, CompleteSnapshotKeepsEveryValue) {
   const Snapshot original = testing::complete_snapshot();
   const Snapshot read = read_text(snapshot_to_json_text(original, JsonLayout::compact));
