@@ -1,5 +1,6 @@
 #include "quorvix/plugin_javascript/imports.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "quorvix/metrics/node.hpp"
@@ -40,6 +41,20 @@ std::optional<std::string_view> required_module(TSNode call, std::string_view so
   return std::nullopt;
 }
 
+// Where the words an import is recognised by occur, in byte order. Every node the walk records
+// holds one of them (`import`, `export`, or the callee `require`), so a subtree whose range
+// holds none is skipped whole: most of a file's tree never has to be visited.
+std::vector<std::uint32_t> import_word_offsets(std::string_view source) {
+  std::vector<std::uint32_t> offsets;
+  for (const std::string_view word : {std::string_view("import"), std::string_view("export"), std::string_view("require")}) {
+    for (auto at = source.find(word); at != std::string_view::npos; at = source.find(word, at + word.size())) {
+      offsets.push_back(static_cast<std::uint32_t>(at));
+    }
+  }
+  std::sort(offsets.begin(), offsets.end());
+  return offsets;
+}
+
 }  // namespace
 
 std::string_view trim_quotes(std::string_view text) {
@@ -51,24 +66,30 @@ std::string_view trim_quotes(std::string_view text) {
 
 std::vector<ImportSpecifier> extract_import_specifiers(TSNode root, std::string_view source) {
   std::vector<ImportSpecifier> found;
+  const std::vector<std::uint32_t> words = import_word_offsets(source);
+  auto next_word = words.begin();  // node starts never decrease in document order
   // A cursor walk in document order: deeply nested sources must not exhaust the call stack.
   TSTreeCursor cursor = ts_tree_cursor_new(root);
   bool more = ts_tree_cursor_goto_first_child(&cursor);
   while (more) {
     const TSNode node = ts_tree_cursor_current_node(&cursor);
-    const std::uint32_t line = ts_node_start_point(node).row + 1;
-    const auto record = [&](std::string_view text) { found.push_back({std::string(trim_quotes(text)), line}); };
-    bool descend = true;
-    if (kind_is(node, "call_expression")) {
-      if (auto text = required_module(node, source)) {
-        record(*text);
+    next_word = std::lower_bound(next_word, words.end(), ts_node_start_byte(node));
+    const bool may_hold_import = next_word != words.end() && *next_word < ts_node_end_byte(node);
+    bool descend = may_hold_import;
+    if (may_hold_import) {
+      const std::uint32_t line = ts_node_start_point(node).row + 1;
+      const auto record = [&](std::string_view text) { found.push_back({std::string(trim_quotes(text)), line}); };
+      if (kind_is(node, "call_expression")) {
+        if (auto text = required_module(node, source)) {
+          record(*text);
+          descend = false;
+        }
+      } else if (kind_is(node, "import_statement")) {
+        if (auto text = last_string_child(node, source)) record(*text);
         descend = false;
+      } else if (kind_is(node, "export_statement")) {
+        if (auto text = last_string_child(node, source)) record(*text);
       }
-    } else if (kind_is(node, "import_statement")) {
-      if (auto text = last_string_child(node, source)) record(*text);
-      descend = false;
-    } else if (kind_is(node, "export_statement")) {
-      if (auto text = last_string_child(node, source)) record(*text);
     }
     if (descend && ts_tree_cursor_goto_first_child(&cursor)) continue;
     // Next sibling, else climb until an ancestor below the root has one.
