@@ -1,9 +1,9 @@
 #include "quorvix/plugin_javascript/imports.hpp"
 
-#include <algorithm>
 #include <optional>
 
 #include "quorvix/metrics/node.hpp"
+#include "quorvix/metrics/word_sieve.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_javascript {
@@ -41,20 +41,6 @@ std::optional<std::string_view> required_module(TSNode call, std::string_view so
   return std::nullopt;
 }
 
-// Where the words an import is recognised by occur, in byte order. Every node the walk records
-// holds one of them (`import`, `export`, or the callee `require`), so a subtree whose range
-// holds none is skipped whole: most of a file's tree never has to be visited.
-std::vector<std::uint32_t> import_word_offsets(std::string_view source) {
-  std::vector<std::uint32_t> offsets;
-  for (const std::string_view word : {std::string_view("import"), std::string_view("export"), std::string_view("require")}) {
-    for (auto at = source.find(word); at != std::string_view::npos; at = source.find(word, at + word.size())) {
-      offsets.push_back(static_cast<std::uint32_t>(at));
-    }
-  }
-  std::sort(offsets.begin(), offsets.end());
-  return offsets;
-}
-
 }  // namespace
 
 std::string_view trim_quotes(std::string_view text) {
@@ -66,15 +52,14 @@ std::string_view trim_quotes(std::string_view text) {
 
 std::vector<ImportSpecifier> extract_import_specifiers(TSNode root, std::string_view source) {
   std::vector<ImportSpecifier> found;
-  const std::vector<std::uint32_t> words = import_word_offsets(source);
-  auto next_word = words.begin();  // node starts never decrease in document order
+  // Every node recorded below is spelled with one of these words (`require` as the callee).
+  metrics::WordSieve sieve(source, {"import", "export", "require"});
   // A cursor walk in document order: deeply nested sources must not exhaust the call stack.
   TSTreeCursor cursor = ts_tree_cursor_new(root);
   bool more = ts_tree_cursor_goto_first_child(&cursor);
   while (more) {
     const TSNode node = ts_tree_cursor_current_node(&cursor);
-    next_word = std::lower_bound(next_word, words.end(), ts_node_start_byte(node));
-    const bool may_hold_import = next_word != words.end() && *next_word < ts_node_end_byte(node);
+    const bool may_hold_import = sieve.may_hold(node);
     bool descend = may_hold_import;
     if (may_hold_import) {
       const std::uint32_t line = ts_node_start_point(node).row + 1;
