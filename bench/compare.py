@@ -7,8 +7,9 @@ Builds quorvix and quorvix_bare_parse (Release) in DIR, installs the pinned corp
 listed in bench/packages/ into bench/corpora/ (ignored by git) on first use, then runs every tool on
 every corpus, round after round, interleaved so that a drift in the machine's speed touches all of
 them alike. quorvix runs twice: held to one CPU (so one worker) and on every CPU this process may
-use; the bare parse is held to that same one CPU. Prints one markdown table: each tool's median wall time as a ratio to the bare single-threaded
-parse (below 1 is faster) and its median peak memory.
+use; the bare parse is held to that same one CPU. Prints one markdown table: each tool's median
+wall time as a ratio to the bare single-threaded parse (below 1 is faster) and its median peak
+memory.
 """
 
 import argparse
