@@ -77,6 +77,8 @@ class TargetWalk {
     graph_.records.push_back(std::move(record));
   }
 
+  // `key` is the file's visit key, so a package walks a file once whatever its spelling and a
+  // `#[path = "./a.rs"]` in a.rs ends there.
   void walk_file(const fs::path& file, const std::string& key, const std::string& module_id,
                  const ModulePath& module_path) {
     if (!visited_files_.insert(key).second) return;
