@@ -8,6 +8,7 @@
 
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
+#include "quorvix/plugin_api/source_tree.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/rust_syntax/items.hpp"
 #include "quorvix/rust_syntax/parse.hpp"
@@ -194,7 +195,8 @@ void FileFactsCache::read_ahead(const std::vector<fs::path>& roots) {
             }
           }
           by_file_.insert_or_assign(generation[i].native(), std::move(outcome));
-        });
+        },
+        workers::worker_count(), plugin_api::file_sizes(generation));
     generation = std::move(next);
   }
 }
