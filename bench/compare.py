@@ -6,8 +6,10 @@
 Builds quorvix and quorvix_bare_parse (Release) in DIR, installs the pinned corpora and peer tools
 listed in bench/packages/ into bench/corpora/ (ignored by git) on first use, then runs every tool on
 every corpus, round after round, interleaved so that a drift in the machine's speed touches all of
-them alike. Prints one markdown table: each tool's median wall time as a ratio to the bare parse
-(below 1 is faster) and its median peak memory.
+them alike. quorvix runs twice: held to one CPU (so one worker) and on every CPU this process may
+use; the bare parse is held to that same one CPU. Prints one markdown table: each tool's median
+wall time as a ratio to the bare single-threaded parse (below 1 is faster) and its median peak
+memory.
 """
 
 import argparse
@@ -28,14 +30,20 @@ CORPORA = BENCH / "corpora"
 MODULES = CORPORA / "node_modules"
 TREES = CORPORA / "trees"
 
-# (name, directory inside the installed packages, dialect quorvix and the bare parse use)
+# (name, directory inside the installed packages, dialect quorvix and the bare parse use, whether
+# the peers run on it too). The last is every installed package at once: the peers' own analyses
+# of such a tree are not comparable (madge leaves out everything below node_modules).
 CORPUS_LIST = [
-    ("three.js src/", "three/src", "javascript"),
-    ("date-fns", "date-fns", "javascript"),
-    ("rxjs src/", "rxjs/src", "typescript"),
-    ("typescript lib/", "typescript/lib", "javascript"),
+    ("three.js src/", "three/src", "javascript", True),
+    ("date-fns", "date-fns", "javascript", True),
+    ("rxjs src/", "rxjs/src", "typescript", True),
+    ("typescript lib/", "typescript/lib", "javascript", True),
+    ("all packages", ".", "javascript", False),
 ]
-TOOLS = ["quorvix", "bare parse", "dependency-cruiser", "madge"]
+ONE_WORKER = "quorvix, one worker"
+ALL_WORKERS = "quorvix, all workers"
+PEERS = ["dependency-cruiser", "madge"]
+TOOLS = [ONE_WORKER, ALL_WORKERS, "bare parse"] + PEERS
 
 
 def run(command, **kwargs):
@@ -56,31 +64,37 @@ def install_corpora():
     node_modules directory."""
     lock = PACKAGES / "package-lock.json"
     installed_lock = CORPORA / "package-lock.json"
-    if MODULES.is_dir() and installed_lock.is_file() and filecmp.cmp(lock, installed_lock, shallow=False):
-        return
-    shutil.rmtree(CORPORA, ignore_errors=True)
-    CORPORA.mkdir(parents=True)
-    shutil.copy(PACKAGES / "package.json", CORPORA)
-    shutil.copy(lock, CORPORA)
-    run(["npm", "ci", "--ignore-scripts", "--no-audit", "--no-fund"], cwd=CORPORA, stdout=subprocess.DEVNULL)
-    for name, directory, _ in CORPUS_LIST:
-        shutil.copytree(MODULES / directory, TREES / tree_name(name))
+    if not (MODULES.is_dir() and installed_lock.is_file() and filecmp.cmp(lock, installed_lock, shallow=False)):
+        shutil.rmtree(CORPORA, ignore_errors=True)
+        CORPORA.mkdir(parents=True)
+        shutil.copy(PACKAGES / "package.json", CORPORA)
+        shutil.copy(lock, CORPORA)
+        run(["npm", "ci", "--ignore-scripts", "--no-audit", "--no-fund"], cwd=CORPORA, stdout=subprocess.DEVNULL)
+    for name, directory, _, _ in CORPUS_LIST:
+        if not (TREES / tree_name(name)).is_dir():
+            shutil.copytree(MODULES / directory, TREES / tree_name(name), symlinks=True)
 
 
 def tree_name(corpus):
     return "".join(c if c.isalnum() else "-" for c in corpus).strip("-")
 
 
-def commands(quorvix, bare_parse, tree, dialect, scratch):
+def commands(quorvix, bare_parse, tree, dialect, with_peers, scratch):
     peers = MODULES / ".bin"
     madge = [peers / "madge", "--json"] + (["--extensions", "ts"] if dialect == "typescript" else [])
-    return {
-        "quorvix": [quorvix, "report", "--plugin", dialect, "--output.json", "--output.json.path",
-                    scratch / "snapshot.json", tree],
-        "bare parse": [bare_parse, dialect, tree],
-        "dependency-cruiser": [peers / "depcruise", "--no-config", "--output-type", "json", tree],
-        "madge": madge + [tree],
+    report = [quorvix, "report", "--plugin", dialect, "--output.json", "--output.json.path",
+              scratch / "snapshot.json", tree]
+    one_cpu = str(min(os.sched_getaffinity(0)))
+    runs = {
+        ONE_WORKER: ["taskset", "-c", one_cpu] + report,
+        ALL_WORKERS: report,
+        # held to the same CPU, so that a busy machine weighs on both alike
+        "bare parse": ["taskset", "-c", one_cpu, bare_parse, dialect, tree],
     }
+    if with_peers:
+        runs["dependency-cruiser"] = [peers / "depcruise", "--no-config", "--output-type", "json", tree]
+        runs["madge"] = madge + [tree]
+    return runs
 
 
 def measure(command, cwd):
@@ -110,30 +124,34 @@ def main():
 
     quorvix, bare_parse = build(args.build_dir.resolve())
     install_corpora()
-    results = {(name, tool): [] for name, _, _ in CORPUS_LIST for tool in TOOLS}
+    results = {(name, tool): [] for name, *_ in CORPUS_LIST for tool in TOOLS}
     with tempfile.TemporaryDirectory() as scratch:
         scratch = Path(scratch)
         for round_number in range(1, args.rounds + 1):
             print(f"round {round_number} of {args.rounds}", file=sys.stderr)
-            for name, _, dialect in CORPUS_LIST:
+            for name, _, dialect, with_peers in CORPUS_LIST:
                 tree = TREES / tree_name(name)
-                for tool, command in commands(quorvix, bare_parse, tree, dialect, scratch).items():
+                for tool, command in commands(quorvix, bare_parse, tree, dialect, with_peers, scratch).items():
                     results[(name, tool)].append(measure(command, scratch))
 
     print("| corpus | files | MB | " + " | ".join(TOOLS) + " |")
     print("|---|---:|---:|" + "---:|" * len(TOOLS))
-    for name, _, dialect in CORPUS_LIST:
+    for name, _, dialect, _ in CORPUS_LIST:
         files, megabytes = tree_size(TREES / tree_name(name), dialect, bare_parse)
         floor = statistics.median(seconds for seconds, _ in results[(name, "bare parse")])
         cells = []
         for tool in TOOLS:
             runs = results[(name, tool)]
+            if not runs:
+                cells.append("—")
+                continue
             seconds = statistics.median(seconds for seconds, _ in runs)
             peak = statistics.median(peak for _, peak in runs)
             cells.append(f"{seconds / floor:.2f} ({seconds:.2f} s, {peak:.0f} MB)")
         print(f"| {name} | {files} | {megabytes:.1f} | " + " | ".join(cells) + " |")
-    print(f"\nMedians of {args.rounds} interleaved rounds. Each cell: wall time as a ratio to the bare "
-          "single-threaded tree-sitter parse of the same files (wall seconds, peak resident memory).")
+    print(f"\nMedians of {args.rounds} interleaved rounds on {len(os.sched_getaffinity(0))} CPUs. Each cell: wall "
+          "time as a ratio to the bare single-threaded tree-sitter parse of the same files (wall seconds, peak "
+          "resident memory).")
 
 
 if __name__ == "__main__":

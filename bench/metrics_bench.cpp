@@ -1,7 +1,8 @@
 // Measuring speed of the metrics library against tree-sitter parsing alone, over real source
 // trees given on the command line: quorvix_metrics_bench DIR...
-// Files are read into memory first; each language reports MB/s for parsing alone and for
-// parsing plus the metric walk, the best of three rounds.
+// Files are read into memory first; each language reports MB/s for parsing alone, for parsing
+// plus a bare cursor walk over every node (the floor of any whole-tree pass), and for parsing
+// plus the metric walk, the best of three rounds.
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "quorvix/metrics/langs.hpp"
+#include "quorvix/metrics/node.hpp"
 #include "quorvix/metrics/spaces.hpp"
 
 namespace {
@@ -45,6 +47,26 @@ struct Corpus {
   std::size_t bytes = 0;
 };
 
+// Visits every node in document order and does nothing else; returns the number visited.
+std::size_t bare_walk(TSNode root) {
+  quorvix::metrics::Cursor cursor(root);
+  std::size_t visited = 1;
+  std::uint32_t depth = 0;
+  while (true) {
+    if (cursor.goto_first_child()) {
+      ++depth;
+      ++visited;
+      continue;
+    }
+    while (!cursor.goto_next_sibling()) {
+      if (!cursor.goto_parent()) return visited;
+      --depth;
+    }
+    if (depth == 0) return visited;
+    ++visited;
+  }
+}
+
 template <typename Work>
 double best_seconds(Work&& work) {
   double best = 1e300;
@@ -73,13 +95,20 @@ int main(int argc, char** argv) {
       corpus.bytes += corpus.sources.back().size();
     }
   }
-  std::printf("%-11s %7s %9s %12s %14s %9s\n", "language", "files", "MB", "parse MB/s", "measure MB/s", "walk %");
+  std::printf("%-11s %7s %9s %12s %17s %14s %9s\n", "language", "files", "MB", "parse MB/s", "bare walk MB/s",
+              "measure MB/s", "walk %");
   for (const auto& [lang, corpus] : corpora) {
     std::size_t spaces = 0;
     const double parse = best_seconds([&] {
       for (const std::string& source : corpus.sources) {
         const auto tree = quorvix::metrics::parse_source(lang, source);
         spaces += ts_node_child_count(tree.get_root()) > 0;
+      }
+    });
+    const double walk = best_seconds([&] {
+      for (const std::string& source : corpus.sources) {
+        const auto tree = quorvix::metrics::parse_source(lang, source);
+        spaces += bare_walk(tree.get_root()) > 1;
       }
     });
     const auto& rules = quorvix::metrics::rules_for(lang);
@@ -90,8 +119,8 @@ int main(int argc, char** argv) {
       }
     });
     const double mb = static_cast<double>(corpus.bytes) / 1e6;
-    std::printf("%-11s %7zu %9.1f %12.2f %14.2f %8.0f%%\n", name_of(lang), corpus.sources.size(), mb, mb / parse,
-                mb / measure, (measure - parse) / parse * 100);
+    std::printf("%-11s %7zu %9.1f %12.2f %17.2f %14.2f %8.0f%%\n", name_of(lang), corpus.sources.size(), mb,
+                mb / parse, mb / walk, mb / measure, (measure - parse) / parse * 100);
     if (spaces == 0) std::printf("(no file measured)\n");
   }
 }

@@ -16,15 +16,20 @@ namespace fs = std::filesystem;
 // separate read and parse of each file; and the files are not read again, since they are gone
 // before the metrics are applied.
 TEST(SharedParses, RealTreesGetTheSameMetricsFromOneReadAndParsePerFile) {
+  const fs::path fixtures = fs::path(QUORVIX_SOURCE_DIR) / "tests" / "fixtures";
   const struct {
     const char* plugin;
     fs::path tree;
+    std::size_t files;
   } cases[] = {
-      {"python", fs::path(QUORVIX_PYTHON_STDLIB) / "email"},
-      {"javascript", fs::path(QUORVIX_SOURCE_DIR) / "node_modules" / "ajv"},
+      {"python", fs::path(QUORVIX_PYTHON_STDLIB) / "email", 10},
+      {"javascript", fs::path(QUORVIX_SOURCE_DIR) / "node_modules" / "ajv", 10},
+      // Rust files with test items measure a second parse of the text without them.
+      {"rust", fixtures / "rust-test-items", 5},
+      {"rust", fixtures / "rust-single-package", 8},
   };
-  for (const auto& [plugin, tree] : cases) {
-    SCOPED_TRACE(plugin);
+  for (const auto& [plugin, tree, files] : cases) {
+    SCOPED_TRACE(tree.string());
     test_support::ScratchDir scratch;
     const fs::path copy = scratch.path() / "tree";
     fs::copy(tree, copy, fs::copy_options::recursive);
@@ -39,7 +44,7 @@ TEST(SharedParses, RealTreesGetTheSameMetricsFromOneReadAndParsePerFile) {
     fs::remove_all(copy);
     const std::size_t annotated = complexity::annotate(once.nodes, once.file_paths, shared);
 
-    EXPECT_GT(annotated, 10u);
+    EXPECT_GE(annotated, files);
     ASSERT_EQ(once.nodes.size(), separate.nodes.size());
     for (std::size_t i = 0; i < once.nodes.size(); ++i) {
       EXPECT_EQ(once.nodes[i].id, separate.nodes[i].id);

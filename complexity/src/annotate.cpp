@@ -14,7 +14,7 @@
 #include "quorvix/metrics/spaces.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/text.hpp"
-#include "quorvix/complexity/strip_test_items.hpp"
+#include "test_item_rows.hpp"
 #include "quorvix/workers/in_order.hpp"
 
 namespace quorvix::complexity {
@@ -89,6 +89,7 @@ void set_metric(plugin_api::AttrMap& attributes, const std::string& key, double 
 
 struct SharedParses::Measured {
   metrics::CodeMetrics metrics;
+  std::int64_t tloc = 0;
 };
 
 SharedParses::SharedParses() = default;
@@ -112,13 +113,22 @@ std::optional<LANG> language_of(const std::filesystem::path& file) {
 
 void SharedParses::measure(const plugin_api::ParsedFile& parsed) {
   const std::optional<LANG> language = language_of(parsed.file);
-  if (!language || *language == LANG::Rust || metrics::get_ts_language(*language) != ts_tree_language(parsed.tree)) {
-    return;
+  if (!language || metrics::get_ts_language(*language) != ts_tree_language(parsed.tree)) return;
+  const metrics::LanguageRules& rules = metrics::rules_for(*language);
+  std::optional<metrics::MetricSpace> unit;
+  // A Rust file's test items are measured away: only a file that has some is parsed again.
+  const RowSpans test_rows = *language == LANG::Rust ? test_item_rows(ts_tree_root_node(parsed.tree), parsed.bytes)
+                                                     : RowSpans();
+  StrippedSource stripped;
+  if (test_rows.empty()) {
+    unit = metrics::measure_spaces(rules, ts_tree_root_node(parsed.tree), parsed.bytes, parsed.file.native());
+  } else {
+    stripped = without_rows(parsed.bytes, test_rows);
+    const metrics::Tree tree = metrics::parse_source(*language, stripped.text);
+    unit = metrics::measure_spaces(rules, tree.get_root(), stripped.text, parsed.file.native());
   }
-  std::optional<metrics::MetricSpace> unit = metrics::measure_spaces(
-      metrics::rules_for(*language), ts_tree_root_node(parsed.tree), parsed.bytes, parsed.file.native());
   std::unique_ptr<const Measured> measured;
-  if (unit) measured.reset(new Measured{unit->metrics});
+  if (unit) measured.reset(new Measured{unit->metrics, stripped.tloc});
   const std::lock_guard lock(mutex_);
   measured_.insert_or_assign(parsed.file.native(), std::move(measured));
 }
@@ -159,8 +169,7 @@ std::size_t annotate(std::vector<plugin_api::Node>& nodes, const plugin_api::Fil
         const auto measured = shared.measured_.find(file_of(*files[i], paths).native());
         if (measured == shared.measured_.end()) return annotate_file(*files[i], paths);
         if (!measured->second) return false;
-        // Only Rust sources lose test items, so the shared ones count none.
-        write_metrics(files[i]->attributes, measured->second->metrics, 0);
+        write_metrics(files[i]->attributes, measured->second->metrics, static_cast<double>(measured->second->tloc));
         return true;
       },
       [&](std::size_t, bool measured) { annotated += measured ? 1 : 0; });

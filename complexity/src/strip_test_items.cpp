@@ -11,6 +11,7 @@
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/rust_syntax/items.hpp"
 #include "quorvix/rust_syntax/parse.hpp"
+#include "test_item_rows.hpp"
 
 namespace quorvix::complexity {
 
@@ -26,25 +27,27 @@ bool is_test_attr(const std::vector<Attribute>& attributes, std::string_view sou
   });
 }
 
-// 0-based first and last rows of every test item: free functions and modules whose
-// attributes mark them. A marked item is not entered, nor is any free function's body;
-// every other node is searched, so items inside impl methods are found too.
-std::vector<std::pair<std::uint32_t, std::uint32_t>> test_spans(const rust_syntax::ParsedSource& parsed) {
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+}  // namespace
+
+// Test items are free functions and modules whose attributes mark them. A marked item is not
+// entered, nor is any free function's body; every other node is searched, so items inside
+// impl methods are found too.
+RowSpans test_item_rows(TSNode root, std::string_view source) {
+  RowSpans spans;
   struct Pending {
     TSNode node;
     bool methods;  // the children are an impl's or trait's members, not free functions
   };
-  std::vector<Pending> pending{{parsed.tree.get_root(), false}};
+  std::vector<Pending> pending{{root, false}};
   while (!pending.empty()) {
     Pending current = pending.back();
     pending.pop_back();
-    for (const Item& item : rust_syntax::module_items(current.node, parsed.text)) {
+    for (const Item& item : rust_syntax::module_items(current.node, source)) {
       std::string_view kind = ts_node_type(item.node);
       if (kind == "function_item" && !current.methods) {
-        if (is_test_attr(item.attributes, parsed.text)) spans.emplace_back(item.first_row, item.last_row);
+        if (is_test_attr(item.attributes, source)) spans.emplace_back(item.first_row, item.last_row);
       } else if (kind == "mod_item") {
-        if (is_test_attr(item.attributes, parsed.text)) {
+        if (is_test_attr(item.attributes, source)) {
           spans.emplace_back(item.first_row, item.last_row);
         } else if (auto body = rust_syntax::mod_body(item)) {
           pending.push_back({*body, false});
@@ -59,24 +62,26 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> test_spans(const rust_synta
   return spans;
 }
 
-}  // namespace
-
 StrippedSource strip_test_items(std::string source) {
   if (!plugin_api::text::is_valid_utf8(source)) return {std::move(source), 0};
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+  RowSpans spans;
   try {
-    spans = test_spans(rust_syntax::parse_rust(source));
+    const rust_syntax::ParsedSource parsed = rust_syntax::parse_rust(source);
+    spans = test_item_rows(parsed.tree.get_root(), parsed.text);
   } catch (const plugin_api::Error&) {
     return {std::move(source), 0};
   }
   if (spans.empty()) return {std::move(source), 0};
+  return without_rows(source, spans);
+}
 
+StrippedSource without_rows(std::string_view source, const RowSpans& spans) {
   std::unordered_set<std::uint32_t> removed;
   for (const auto& [first, last] : spans) {
     for (std::uint32_t row = first; row <= last; ++row) removed.insert(row);
   }
   std::string kept;
-  std::string_view rest(source);
+  std::string_view rest = source;
   for (std::uint32_t row = 0; !rest.empty(); ++row) {
     std::size_t feed = rest.find('\n');
     std::string_view line = rest.substr(0, feed);

@@ -41,4 +41,15 @@ std::vector<fs::path> walk_files(const fs::path& directory, const std::function<
   return files;
 }
 
+std::vector<std::uint64_t> file_sizes(const std::vector<fs::path>& files) {
+  std::vector<std::uint64_t> sizes;
+  sizes.reserve(files.size());
+  for (const fs::path& file : files) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    sizes.push_back(error ? 0 : size);
+  }
+  return sizes;
+}
+
 }  // namespace quorvix::plugin_api

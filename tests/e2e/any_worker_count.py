@@ -5,12 +5,14 @@ checks that the snapshots and the progress logs agree.
 Usage: any_worker_count.py BINARY NODE_MODULES
 
 The trees are packages of the installed Python standard library and npm packages the build
-already installs, none of them written here. Only the generation time, the stage timings, the
-time stamps and the durations in the log may differ.
+already installs, none of them written here, and copies of the Rust fixture workspaces (no real
+crate tree is installed by the setup). Only the generation time, the stage timings, the time
+stamps and the durations in the log may differ.
 """
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import sysconfig
@@ -50,6 +52,12 @@ def main():
     trees += [("javascript", os.path.join(node_modules, name)) for name in ("ajv", "playwright-core", "yargs")]
     failures = 0
     with tempfile.TemporaryDirectory(prefix="quorvix-workers-") as scratch:
+        # cargo writes a Cargo.lock next to the manifest, so the Rust trees are copies.
+        fixtures = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures")
+        for name in ("rust-virtual-workspace", "rust-single-package"):
+            copy = os.path.join(scratch, name)
+            shutil.copytree(os.path.join(fixtures, name), copy, symlinks=True)
+            trees.append(("rust", copy))
         for plugin, tree in trees:
             single = run(binary, plugin, tree, one, scratch)
             several = run(binary, plugin, tree, every, scratch)

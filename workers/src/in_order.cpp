@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 #include "quorvix/workers/in_order.hpp"
@@ -13,6 +14,23 @@ namespace {
 // Items a worker may start ahead of the next merge, per worker.
 constexpr std::size_t kAheadPerWorker = 256;
 
+// An item costing more than this share of all the work, per worker, starts first.
+constexpr std::uint64_t kHeavyShareDivisor = 4;
+
+// The order items start in: the heavy ones, largest first, then the rest in index order.
+// Returns how many heavy items lead it.
+std::size_t start_order(std::span<const std::uint64_t> costs, std::size_t count, std::size_t workers,
+                        std::vector<std::size_t>& order) {
+  order.resize(count);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (costs.size() != count) return 0;
+  const std::uint64_t total = std::accumulate(costs.begin(), costs.end(), std::uint64_t{0});
+  const std::uint64_t heavy = total / (kHeavyShareDivisor * workers);
+  const auto rest = std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return costs[i] > heavy; });
+  std::stable_sort(order.begin(), rest, [&](std::size_t a, std::size_t b) { return costs[a] > costs[b]; });
+  return static_cast<std::size_t>(rest - order.begin());
+}
+
 struct Item {
   bool done = false;
   std::exception_ptr error;
@@ -20,17 +38,22 @@ struct Item {
 
 class InOrderRun {
  public:
-  InOrderRun(std::size_t count, const std::function<void(std::size_t)>& work, std::size_t workers)
-      : work_(work), items_(count), window_(workers * kAheadPerWorker) {}
+  InOrderRun(std::size_t count, const std::function<void(std::size_t)>& work, std::size_t workers,
+             std::span<const std::uint64_t> costs)
+      : work_(work), items_(count), window_(workers * kAheadPerWorker) {
+    heavy_ = start_order(costs, count, workers, order_);
+  }
 
   void work_loop() {
     while (true) {
       std::size_t index = 0;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || next_ >= items_.size() || next_ < merged_ + window_; });
-        if (stopped_ || next_ >= items_.size()) return;
-        index = next_++;
+        changed_.wait(lock, [&] {
+          return stopped_ || next_ >= order_.size() || next_ < heavy_ || order_[next_] < merged_ + window_;
+        });
+        if (stopped_ || next_ >= order_.size()) return;
+        index = order_[next_++];
       }
       std::exception_ptr error;
       try {
@@ -67,10 +90,12 @@ class InOrderRun {
  private:
   const std::function<void(std::size_t)>& work_;
   std::vector<Item> items_;
+  std::vector<std::size_t> order_;
+  std::size_t heavy_ = 0;  // the first items of `order_`, which start outside the window
   const std::size_t window_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::size_t next_ = 0;
+  std::size_t next_ = 0;  // in `order_`
   std::size_t merged_ = 0;
   bool stopped_ = false;
 };
@@ -94,7 +119,8 @@ class WorkerThreads {
 }  // namespace
 
 void run_in_order(std::size_t count, const std::function<void(std::size_t)>& work,
-                  const std::function<void(std::size_t)>& merge, std::size_t workers) {
+                  const std::function<void(std::size_t)>& merge, std::size_t workers,
+                  std::span<const std::uint64_t> costs) {
   workers = std::min(workers, count);
   if (workers <= 1) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -103,7 +129,7 @@ void run_in_order(std::size_t count, const std::function<void(std::size_t)>& wor
     }
     return;
   }
-  InOrderRun run(count, work, workers);
+  InOrderRun run(count, work, workers, costs);
   WorkerThreads threads(run, workers);
   for (std::size_t i = 0; i < count; ++i) {
     run.wait_for(i);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -85,6 +88,37 @@ TEST(MapInOrder, StartsOnlyABoundedWindowAheadOfTheMerge) {
   EXPECT_LE(furthest_ahead.load(), workers * 256);
 }
 
+TEST(MapInOrder, StartsItemsFarLargerThanTheRestFirstAndStillMergesInIndexOrder) {
+  constexpr std::size_t count = 3000;
+  constexpr std::size_t workers = 2;
+  std::vector<std::uint64_t> costs(count, 1);
+  costs[2990] = 5000;
+  costs[1500] = 9000;
+  std::mutex mutex;
+  std::condition_variable both_large_started;
+  std::vector<std::size_t> started;
+  std::vector<std::size_t> merged;
+  map_in_order(
+      count,
+      [&](std::size_t i) {
+        std::unique_lock lock(mutex);
+        started.push_back(i);
+        if (costs[i] > 1) {
+          // Each large item holds its worker until the other has started too, so no small item can
+          // start in between; were they started in index order, the wait would run out instead.
+          both_large_started.notify_all();
+          both_large_started.wait_for(lock, std::chrono::seconds(10), [&] { return started.size() >= workers; });
+        }
+        return i;
+      },
+      [&](std::size_t i, std::size_t) { merged.push_back(i); }, workers, costs);
+  ASSERT_EQ(started.size(), count);
+  std::vector<std::size_t> first_two(started.begin(), started.begin() + 2);
+  std::sort(first_two.begin(), first_two.end());
+  EXPECT_EQ(first_two, (std::vector<std::size_t>{1500, 2990}));
+  ASSERT_EQ(merged.size(), count);
+  for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(merged[i], i);
+}
 
 }  // namespace
 }  // namespace quorvix::workers

@@ -11,6 +11,7 @@
 #include "quorvix/plugin_api/file_graph.hpp"
 #include "quorvix/plugin_api/grammar_error.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
+#include "quorvix/plugin_api/source_tree.hpp"
 #include "quorvix/plugin_javascript/imports.hpp"
 #include "quorvix/plugin_javascript/module_index.hpp"
 #include "quorvix/plugin_javascript/resolve.hpp"
@@ -98,7 +99,8 @@ Graph analyze_ecmascript(const fs::path& root, const EcmascriptDialect& dialect,
         for (FoundUse& use : facts->uses) {
           graph.add_use(facts->id, use.package ? graph.add_package(use.target) : std::move(use.target), use.line);
         }
-      });
+      },
+      workers::worker_count(), plugin_api::file_sizes(files));
   return graph.take();
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "quorvix/metrics/node.hpp"
+#include "quorvix/metrics/word_sieve.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_javascript {
@@ -51,24 +52,29 @@ std::string_view trim_quotes(std::string_view text) {
 
 std::vector<ImportSpecifier> extract_import_specifiers(TSNode root, std::string_view source) {
   std::vector<ImportSpecifier> found;
+  // Every node recorded below is spelled with one of these words (`require` as the callee).
+  metrics::WordSieve sieve(source, {"import", "export", "require"});
   // A cursor walk in document order: deeply nested sources must not exhaust the call stack.
   TSTreeCursor cursor = ts_tree_cursor_new(root);
   bool more = ts_tree_cursor_goto_first_child(&cursor);
   while (more) {
     const TSNode node = ts_tree_cursor_current_node(&cursor);
-    const std::uint32_t line = ts_node_start_point(node).row + 1;
-    const auto record = [&](std::string_view text) { found.push_back({std::string(trim_quotes(text)), line}); };
-    bool descend = true;
-    if (kind_is(node, "call_expression")) {
-      if (auto text = required_module(node, source)) {
-        record(*text);
+    const bool may_hold_import = sieve.may_hold(node);
+    bool descend = may_hold_import;
+    if (may_hold_import) {
+      const std::uint32_t line = ts_node_start_point(node).row + 1;
+      const auto record = [&](std::string_view text) { found.push_back({std::string(trim_quotes(text)), line}); };
+      if (kind_is(node, "call_expression")) {
+        if (auto text = required_module(node, source)) {
+          record(*text);
+          descend = false;
+        }
+      } else if (kind_is(node, "import_statement")) {
+        if (auto text = last_string_child(node, source)) record(*text);
         descend = false;
+      } else if (kind_is(node, "export_statement")) {
+        if (auto text = last_string_child(node, source)) record(*text);
       }
-    } else if (kind_is(node, "import_statement")) {
-      if (auto text = last_string_child(node, source)) record(*text);
-      descend = false;
-    } else if (kind_is(node, "export_statement")) {
-      if (auto text = last_string_child(node, source)) record(*text);
     }
     if (descend && ts_tree_cursor_goto_first_child(&cursor)) continue;
     // Next sibling, else climb until an ancestor below the root has one.

@@ -40,15 +40,17 @@ std::optional<fs::path> resolve_import(std::string_view specifier, const fs::pat
   }
   const fs::path base = normalize_lexically(joined);
 
-  std::vector<fs::path> candidates;
-  candidates.reserve(extensions.size() * 2);
-  for (const std::string& extension : extensions) candidates.push_back(fs::path(base).replace_extension(extension));
-  for (const std::string& extension : extensions) candidates.push_back(base / ("index." + extension));
-
-  for (const fs::path& candidate : candidates) {
+  const auto indexed = [&](const fs::path& candidate) -> std::optional<fs::path> {
     const auto key = relative_key(root, candidate);
-    if (!key) continue;
+    if (!key) return std::nullopt;
     if (const auto found = index.find(*key); found != index.end()) return found->second;
+    return std::nullopt;
+  };
+  for (const std::string& extension : extensions) {
+    if (auto found = indexed(fs::path(base).replace_extension(extension))) return found;
+  }
+  for (const std::string& extension : extensions) {
+    if (auto found = indexed(base / ("index." + extension))) return found;
   }
   return std::nullopt;
 }

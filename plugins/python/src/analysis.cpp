@@ -16,6 +16,7 @@
 #include "quorvix/plugin_api/file_graph.hpp"
 #include "quorvix/plugin_api/grammar_error.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
+#include "quorvix/plugin_api/source_tree.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_python/imports.hpp"
 #include "quorvix/plugin_python/modules.hpp"
@@ -121,7 +122,8 @@ plugin_api::Graph analyze_python(const fs::path& root, const plugin_api::Analyze
             graph.add_use(facts->id, graph.add_package(module.substr(0, module.find('.'))), found.record.line);
           }
         }
-      });
+      },
+      workers::worker_count(), plugin_api::file_sizes(files));
   return graph.take();
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "quorvix/metrics/node.hpp"
+#include "quorvix/metrics/word_sieve.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_python {
@@ -64,14 +65,15 @@ std::vector<ImportRecord> collect_python_imports(TSNode root, std::string_view s
   // A cursor walk in document order: deeply nested sources must not exhaust the call stack.
   Cursor walk(root);
   Cursor children(root);
+  metrics::WordSieve sieve(source, {"import"});
   if (!walk.goto_first_child()) return found;
   while (true) {
     const TSNode node = walk.node();
-    bool descend = true;
-    if (kind_is(node, "import_statement")) {
+    bool descend = sieve.may_hold(node);
+    if (descend && kind_is(node, "import_statement")) {
       add_plain_imports(node, source, children, found);
       descend = false;
-    } else if (kind_is(node, "import_from_statement")) {
+    } else if (descend && kind_is(node, "import_from_statement")) {
       add_from_import(node, source, children, found);
       descend = false;
     }

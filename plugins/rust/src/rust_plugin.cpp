@@ -27,7 +27,7 @@ plugin_api::Graph RustPlugin::analyze(const fs::path& root, const std::string&,
   }
   ModuleGraph graph;
   package_crate_records(metadata, graph);
-  build_module_graph(metadata, root, options.skip_tests, graph);
+  build_module_graph(metadata, root, options.skip_tests, graph, options.parsed_file);
   return assemble_file_graph(graph);
 }
 

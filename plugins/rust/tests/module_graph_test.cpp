@@ -197,6 +197,19 @@ TEST(ModuleTree, BadInputEndsInAResultOrAClearError) {
   EXPECT_EQ(graph.nodes.size(), 1u);  // a link that loops counts as a missing file
 }
 
+// Files are read a generation at a time, but the failure reported is the walk's first: the
+// broken grandchild of `a` comes before the broken child `b`.
+TEST(ModuleTree, TheFirstFailureInWalkOrderIsReported) {
+  ScratchDir tree;
+  write_file(tree / "src/lib.rs", "mod a;\nmod b;\n");
+  write_file(tree / "src/a.rs", "mod c;\n");
+  write_file(tree / "src/a/c.rs", "fn c( {\n");
+  write_file(tree / "src/b.rs", "fn b( {\n");
+  auto chain = error_chain([&] { analyse(tree, library_only(tree)); });
+  ASSERT_EQ(chain.size(), 3u);
+  EXPECT_EQ(chain[1], "parsing " + (tree.path() / "src/a/c.rs").string());
+}
+
 TEST(ModuleTree, ModCyclesThroughPathAttributesEnd) {
   ScratchDir tree;
   write_file(tree / "src/lib.rs", "mod a;\n");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -17,5 +18,8 @@ bool detect_with_marker(const std::filesystem::path& root, std::string_view mark
 // followed, so link loops end, and unreadable entries are passed over.
 std::vector<std::filesystem::path> walk_files(const std::filesystem::path& directory,
                                               const std::function<bool(const std::filesystem::directory_entry&)>& keep);
+
+// Each file's size in bytes, 0 where it cannot be told: what the worker pool schedules by.
+std::vector<std::uint64_t> file_sizes(const std::vector<std::filesystem::path>& files);
 
 }  // namespace quorvix::plugin_api

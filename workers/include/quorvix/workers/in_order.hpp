@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -17,12 +19,18 @@ std::size_t worker_count();
 // ahead of the merge, so whatever a finished item holds waits for a few others at most. An
 // exception from `work(i)` is rethrown by the call in i's place, after every merge before it;
 // nothing after it is merged. One worker runs everything on the calling thread.
+//
+// `costs`, when given, estimates each item's work (a file's size, say). Items far larger than
+// the rest start before everything else, outside the window: left to their turn, a large item
+// late in the order would keep one worker busy long after the others ran out of work.
 void run_in_order(std::size_t count, const std::function<void(std::size_t)>& work,
-                  const std::function<void(std::size_t)>& merge, std::size_t workers);
+                  const std::function<void(std::size_t)>& merge, std::size_t workers,
+                  std::span<const std::uint64_t> costs = {});
 
 // `run_in_order` for work that returns a value: `merge(i, result)` receives it.
 template <typename Work, typename Merge>
-void map_in_order(std::size_t count, Work&& work, Merge&& merge, std::size_t workers = worker_count()) {
+void map_in_order(std::size_t count, Work&& work, Merge&& merge, std::size_t workers = worker_count(),
+                  std::span<const std::uint64_t> costs = {}) {
   using Result = std::invoke_result_t<Work&, std::size_t>;
   std::vector<std::optional<Result>> results(count);
   run_in_order(
@@ -32,7 +40,7 @@ void map_in_order(std::size_t count, Work&& work, Merge&& merge, std::size_t wor
         results[i].reset();
         merge(i, std::move(result));
       },
-      workers);
+      workers, costs);
 }
 
 }  // namespace quorvix::workers

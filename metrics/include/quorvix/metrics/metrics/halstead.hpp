@@ -1,10 +1,10 @@
 #pragma once
 
+#include <absl/container/flat_hash_map.h>
 #include <tree_sitter/api.h>
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 
 #include "quorvix/metrics/node.hpp"
 
@@ -13,8 +13,8 @@ namespace quorvix::metrics {
 // Operators told apart by node kind, operands by their exact source text (views into the
 // source, which outlives the walk).
 struct HalsteadMaps {
-  std::unordered_map<TSSymbol, std::uint64_t> operators;
-  std::unordered_map<std::string_view, std::uint64_t> operands;
+  absl::flat_hash_map<TSSymbol, std::uint64_t> operators;
+  absl::flat_hash_map<std::string_view, std::uint64_t> operands;
   std::uint64_t operator_occurrences = 0;
   std::uint64_t operand_occurrences = 0;
 };

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <absl/container/flat_hash_set.h>
+
 #include <cstdint>
 #include <optional>
-#include <unordered_set>
 
 #include "quorvix/metrics/node.hpp"
 
@@ -16,7 +17,7 @@ struct Stats {
   std::uint32_t start = 0;
   std::uint32_t end = 0;
   bool unit = false;
-  std::unordered_set<std::uint32_t> code_rows;
+  absl::flat_hash_set<std::uint32_t> code_rows;
   std::uint64_t logical_lines = 0;
 
   // Number of distinct code rows (sloc); stays right after the rows moved into a parent.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -99,10 +100,11 @@ void package_crate_records(const CargoMetadata& metadata, ModuleGraph& graph);
 
 // Walks the module tree of every library-like and binary target of the workspace members
 // and appends their module records and all edges. `root` is the analysed directory, which
-// no `#[path]` attribute may lead out of. Throws plugin_api::Error when a module file cannot
-// be read or parsed.
+// no `#[path]` attribute may lead out of. The files are read and parsed on worker threads,
+// each parse handed to `parsed_file` there. Throws plugin_api::Error when a module file
+// cannot be read or parsed.
 void build_module_graph(const CargoMetadata& metadata, const std::filesystem::path& root, bool skip_tests,
-                        ModuleGraph& graph);
+                        ModuleGraph& graph, const std::function<void(const plugin_api::ParsedFile&)>& parsed_file = {});
 
 ReexportTable build_reexport_table(const std::vector<UseEntry>& entries);
 

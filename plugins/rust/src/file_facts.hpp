@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "quorvix/plugin_api/plugin.hpp"
+#include "quorvix/plugin_rust/module_graph.hpp"
+#include "quorvix/rust_syntax/paths.hpp"
+
+// What one Rust source file declares and uses, taken from it alone, so that files can be read
+// and parsed on worker threads while the module tree is still walked in its own order.
+namespace quorvix::plugin_rust {
+
+// A `use` declaration: its flattened entries.
+struct UseDeclaration {
+  std::vector<rust_syntax::UseLeaf> leaves;
+  ModuleVisibility visibility;
+  std::uint32_t line = 0;  // 1-based, of its first outer attribute or doc comment
+};
+
+// A `mod` item. An inline one is followed by the declarations of its body and an EndOfModBody.
+struct ModDeclaration {
+  std::string name;
+  ModuleVisibility visibility;
+  std::optional<std::uint32_t> inline_start;  // 1-based line, for `mod name { ... }`
+  std::optional<std::filesystem::path> file;  // for `mod name;`: its file, when there is one
+  std::string file_key;                        // the file's visit key
+};
+
+struct EndOfModBody {};
+
+using Declaration = std::variant<UseDeclaration, ModDeclaration, EndOfModBody>;
+
+struct FileFacts {
+  std::uint32_t loc = 0;
+  std::uint32_t items = 0;  // the items that count towards a module's size
+  // Every qualified path written in the file's items, sorted, each once.
+  std::vector<std::vector<std::string>> qualified_paths;
+  // The declarations of the file's module tree in source order, inline bodies depth first.
+  std::vector<Declaration> declarations;
+};
+
+// The key two spellings of one file share: its canonical path, or the path as given when it
+// has none.
+std::string visit_key(const std::filesystem::path& file);
+
+// Reads and parses `file` and gathers its facts; test-only items are left out when `skip_tests`
+// is set. A `mod name;` file is looked for next to `file`; a `#[path]` that leads out of `root`
+// names no file. The parse is handed to `parsed_file` (when set) if the text is the file's own.
+// Throws plugin_api::Error naming the file when it cannot be read or parsed.
+FileFacts read_file_facts(const std::filesystem::path& file, const std::filesystem::path& root, bool skip_tests,
+                          const std::function<void(const plugin_api::ParsedFile&)>& parsed_file);
+
+// The facts of the files a module walk will reach, read ahead on worker threads.
+class FileFactsCache {
+ public:
+  FileFactsCache(const std::filesystem::path& root, bool skip_tests,
+                 const std::function<void(const plugin_api::ParsedFile&)>& parsed_file);
+
+  // Reads every file reachable from `roots` through `mod` items, a whole generation of files
+  // at a time. A failure is kept for the walk to meet in its own order.
+  void read_ahead(const std::vector<std::filesystem::path>& roots);
+
+  // The facts of `file`, read now when they were not read ahead; throws the file's failure.
+  const FileFacts& facts(const std::filesystem::path& file);
+
+ private:
+  using Outcome = std::variant<FileFacts, std::exception_ptr>;
+  Outcome read(const std::filesystem::path& file) const;
+
+  std::filesystem::path root_;
+  bool skip_tests_;
+  std::function<void(const plugin_api::ParsedFile&)> parsed_file_;
+  std::unordered_map<std::string, Outcome> by_file_;  // by the path as the walk spells it
+};
+
+}  // namespace quorvix::plugin_rust
