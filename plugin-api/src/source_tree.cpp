@@ -1,6 +1,10 @@
 #include "quorvix/plugin_api/source_tree.hpp"
 
+#include <algorithm>
+#include <string>
 #include <system_error>
+
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_api {
 
@@ -39,6 +43,23 @@ std::vector<fs::path> walk_files(const fs::path& directory, const std::function<
     }
   }
   return files;
+}
+
+std::vector<fs::path> collect_source_files(const fs::path& directory, const SourceFileRules& rules,
+                                          bool skip_tests) {
+  return walk_files(directory, [&](const fs::directory_entry& entry) {
+    std::error_code error;
+    if (!fs::is_regular_file(entry.symlink_status(error)) || error) return false;
+    if (!rules.wanted(entry.path())) return false;
+    const fs::path relative = entry.path().lexically_relative(directory);
+    for (const fs::path& component : relative) {
+      if (rules.excluded(text::path_text(component))) return false;
+    }
+    if (!skip_tests) return true;
+    std::string path = text::path_text(relative);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return !rules.is_test(path);
+  });
 }
 
 std::vector<std::uint64_t> file_sizes(const std::vector<fs::path>& files) {

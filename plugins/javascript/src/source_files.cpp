@@ -62,27 +62,11 @@ bool ecmascript_is_test_path(std::string_view path) {
   return stem.ends_with("_test") || stem.ends_with("_spec");
 }
 
-bool ecmascript_file_filter(const fs::directory_entry& entry, const fs::path& walked, const ExtensionList& extensions,
-                            bool skip_tests) {
-  std::error_code error;
-  if (!fs::is_regular_file(entry.symlink_status(error)) || error) return false;
-  if (!has_listed_extension(entry.path(), extensions)) return false;
-  const fs::path relative = entry.path().lexically_relative(walked);
-  for (const fs::path& component : relative) {
-    if (excluded_component(plugin_api::text::path_text(component))) return false;
-  }
-  if (skip_tests) {
-    std::string text = plugin_api::text::path_text(relative);
-    std::replace(text.begin(), text.end(), '\\', '/');
-    if (ecmascript_is_test_path(text)) return false;
-  }
-  return true;
-}
-
 std::vector<fs::path> collect_files(const fs::path& directory, const ExtensionList& extensions, bool skip_tests) {
-  return plugin_api::walk_files(directory, [&](const fs::directory_entry& entry) {
-    return ecmascript_file_filter(entry, directory, extensions, skip_tests);
-  });
+  const plugin_api::SourceFileRules rules{
+      [&](const fs::path& file) { return has_listed_extension(file, extensions); }, excluded_component,
+      ecmascript_is_test_path};
+  return plugin_api::collect_source_files(directory, rules, skip_tests);
 }
 
 }  // namespace quorvix::plugin_javascript

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
-#include <system_error>
 
 #include "quorvix/plugin_api/source_tree.hpp"
-#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_python {
 
@@ -39,25 +36,10 @@ bool python_is_test_path(std::string_view path) {
          file_name.ends_with("_test.py");
 }
 
-bool python_file_filter(const fs::directory_entry& entry, const fs::path& root, bool skip_tests) {
-  std::error_code error;
-  if (!fs::is_regular_file(entry.symlink_status(error)) || error) return false;
-  if (entry.path().extension() != ".py") return false;
-  const fs::path relative = entry.path().lexically_relative(root);
-  for (const fs::path& component : relative) {
-    if (excluded_component(plugin_api::text::path_text(component))) return false;
-  }
-  if (skip_tests) {
-    std::string text = plugin_api::text::path_text(relative);
-    std::replace(text.begin(), text.end(), '\\', '/');
-    if (python_is_test_path(text)) return false;
-  }
-  return true;
-}
-
 std::vector<fs::path> collect_python_files(const fs::path& root, bool skip_tests) {
-  return plugin_api::walk_files(
-      root, [&](const fs::directory_entry& entry) { return python_file_filter(entry, root, skip_tests); });
+  const plugin_api::SourceFileRules rules{[](const fs::path& file) { return file.extension() == ".py"; },
+                                          excluded_component, python_is_test_path};
+  return plugin_api::collect_source_files(root, rules, skip_tests);
 }
 
 }  // namespace quorvix::plugin_python

@@ -19,6 +19,19 @@ bool detect_with_marker(const std::filesystem::path& root, std::string_view mark
 std::vector<std::filesystem::path> walk_files(const std::filesystem::path& directory,
                                               const std::function<bool(const std::filesystem::directory_entry&)>& keep);
 
+// What a plugin collects from a tree: the regular files `wanted` takes, none with a path
+// component below the walked directory (its own name included) that `excluded` takes, and with
+// `skip_tests` none whose path below it ("/"-separated) `is_test` takes.
+struct SourceFileRules {
+  std::function<bool(const std::filesystem::path&)> wanted;
+  std::function<bool(std::string_view)> excluded;
+  std::function<bool(std::string_view)> is_test;
+};
+
+// The files below `directory` the rules accept, in the order `walk_files` gives.
+std::vector<std::filesystem::path> collect_source_files(const std::filesystem::path& directory,
+                                                        const SourceFileRules& rules, bool skip_tests);
+
 // Each file's size in bytes, 0 where it cannot be told: what the worker pool schedules by.
 std::vector<std::uint64_t> file_sizes(const std::vector<std::filesystem::path>& files);
 

@@ -15,10 +15,6 @@ std::filesystem::path find_source_root(const std::filesystem::path& root);
 
 bool ecmascript_is_test_path(std::string_view path);
 
-// Whether one walk entry below `walked` is a source file to analyse.
-bool ecmascript_file_filter(const std::filesystem::directory_entry& entry, const std::filesystem::path& walked,
-                            const ExtensionList& extensions, bool skip_tests);
-
 // The accepted regular files below `directory`, depth first in the order the file
 // system lists them; links are not followed and unreadable entries are passed over.
 std::vector<std::filesystem::path> collect_files(const std::filesystem::path& directory,
