@@ -2,7 +2,7 @@
 // 1,000,000 edges. Each pass runs on a fresh copy, made outside the timed region.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+#include <mimalloc.h>
 
 #include <cstdint>
 #include <random>
@@ -90,8 +90,8 @@ void run_on_copies(benchmark::State& state, const plugin_api::Graph& input, Pass
     // which the pass left in another order, and later rounds would chase scattered memory.
     copy = plugin_api::Graph{};
     copy = input;
-    // The allocator merges the chunks the previous round freed now, not in the next pass timed.
-    malloc_trim(0);
+    // The allocator takes back the pages the previous round freed now, not in the next pass timed.
+    mi_collect(true);
     state.ResumeTiming();
     pass(copy);
     benchmark::DoNotOptimize(copy);

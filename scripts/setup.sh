@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 debian_packages=(cmake g++ pkg-config ccache git nlohmann-json3-dev libtomlplusplus-dev libfmt-dev
-                 libre2-dev libabsl-dev libgtest-dev libgmock-dev libbenchmark-dev chromium clang libclang-rt-14-dev)
+                 libre2-dev libabsl-dev libmimalloc-dev libgtest-dev libgmock-dev libbenchmark-dev chromium clang libclang-rt-14-dev)
 missing=()
 for package in "${debian_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
