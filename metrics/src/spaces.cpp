@@ -1,6 +1,7 @@
 #include "quorvix/metrics/spaces.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -25,7 +26,8 @@ namespace {
 
 struct OpenSpace {
   MetricSpace space;
-  HalsteadMaps maps;
+  HalsteadTally halstead;
+  std::uint64_t opened_at = 0;  // the walk step of the node that opened it
 };
 
 std::optional<std::string> collapse_whitespace(std::optional<std::string> name) {
@@ -44,8 +46,9 @@ std::optional<std::string> collapse_whitespace(std::optional<std::string> name) 
   return collapsed;
 }
 
-OpenSpace open_space(const NodeContext& node, MetricSpaceKind kind) {
+OpenSpace open_space(const NodeContext& node, MetricSpaceKind kind, std::uint64_t step) {
   OpenSpace open;
+  open.opened_at = step;
   MetricSpace& space = open.space;
   space.kind = kind;
   if (kind == MetricSpaceKind::Unit) {
@@ -77,9 +80,8 @@ void for_each_counter(CodeMetrics& into, const CodeMetrics& from, Visit&& visit)
 void finish(OpenSpace& open) {
   CodeMetrics& metrics = open.space.metrics;
   for_each_counter(metrics, metrics, [](auto& sum, const auto& own, const auto&) { sum += own; });
-  metrics.loc.seal();
 
-  metrics.halstead = finalize_halstead(open.maps);
+  metrics.halstead = halstead_counts(open.halstead);
   const HalsteadCounts& counts = metrics.halstead;
   MaintainabilityInputs& mi = metrics.mi;
   mi.length = static_cast<double>(counts.operands + counts.operators);
@@ -91,7 +93,7 @@ void finish(OpenSpace& open) {
 }
 
 void fold_into_parent(OpenSpace& child, OpenSpace& parent) {
-  merge_halstead(parent.maps, child.maps);
+  parent.halstead.add(child.halstead);
   CodeMetrics& into = parent.space.metrics;
   for_each_counter(into, child.space.metrics, [](auto& sum, const auto&, const auto& child_sum) { sum += child_sum; });
   merge_stats(into.loc, child.space.metrics.loc);
@@ -109,6 +111,14 @@ void close_spaces(std::vector<OpenSpace>& open, std::size_t count) {
   }
 }
 
+// The innermost open space that was already open at walk step `step`, so holds that step's node.
+// The outermost space is open from before any step counted.
+OpenSpace& holder_of(std::vector<OpenSpace>& open, std::uint64_t step) {
+  const auto after = std::upper_bound(open.begin(), open.end(), step,
+                                      [](std::uint64_t at, const OpenSpace& space) { return at < space.opened_at; });
+  return *(after - 1);
+}
+
 }  // namespace
 
 std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode root, std::string_view source,
@@ -122,8 +132,9 @@ std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode roo
   std::vector<OpenSpace> open;
   Cursor cursor(root);
   std::uint32_t last_level = 0;
+  HalsteadMemory halstead(rules.language());
 
-  while (true) {
+  for (std::uint64_t step = 0;; ++step) {
     const TSNode current = walk.node();
     const std::uint32_t level = depth == 0 ? 0 : child_levels[depth - 1];
     if (level < last_level) {
@@ -144,7 +155,7 @@ std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode roo
     const bool opens = function == FunctionClass::Function || space_kind != MetricSpaceKind::None;
     std::uint32_t child_level = level;
     if (opens) {
-      open.push_back(open_space(node, space_kind));
+      open.push_back(open_space(node, space_kind, step));
       last_level = level + 1;
       child_level = last_level;
     }
@@ -154,7 +165,9 @@ std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode roo
       CodeMetrics& metrics = space.space.metrics;
       compute_cognitive(node, metrics.cognitive);
       compute_cyclomatic(node, metrics.cyclomatic);
-      compute_halstead(node, space.maps);
+      const HalsteadSighting sighting = halstead.see(node, step);
+      count_sighting(sighting, space.halstead,
+                     sighting.previous_step ? &holder_of(open, *sighting.previous_step).halstead : nullptr);
       compute_loc(node, metrics.loc, opens, space_kind == MetricSpaceKind::Unit);
       compute_function_count(function, metrics.functions);
       compute_arg_count(node, function, metrics.args);

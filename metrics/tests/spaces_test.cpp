@@ -203,6 +203,62 @@ TEST(Halstead, OperatorsByKindOperandsByText) {
   EXPECT_EQ(h.operands, 7u);
 }
 
+// A text or kind met again counts once in every space that holds both sightings, however deep
+// each lies: x repeats within f (once in g), y within f and again in the unit (h), 1 only in the unit.
+TEST(Halstead, DistinctCountsCoverNestedSpaces) {
+  const auto unit = measure(LANG::Python,
+                            "def f():\n"
+                            "    x = 1\n"
+                            "    def g():\n"
+                            "        return x + y\n"
+                            "    return y\n"
+                            "def h():\n"
+                            "    return y + 1\n");
+  ASSERT_TRUE(unit);
+  ASSERT_EQ(unit->spaces.size(), 2u);
+  const MetricSpace& f = unit->spaces[0];
+  const MetricSpace& h = unit->spaces[1];
+  ASSERT_EQ(f.spaces.size(), 1u);
+  const MetricSpace& g = f.spaces[0];
+  struct Expected {
+    const MetricSpace& space;
+    HalsteadCounts counts;  // n1, N1, n2, N2
+    std::uint64_t code_rows;
+  };
+  const Expected cases[] = {
+      {g, {3, 3, 3, 3}, 2},        // def return +; g x y
+      {f, {4, 6, 5, 7}, 5},        // def = return +; f x 1 g y
+      {h, {3, 3, 3, 3}, 2},        // def return +; h y 1
+      {*unit, {4, 9, 6, 10}, 7},  // def = return +; f x 1 g y h
+  };
+  for (const Expected& c : cases) {
+    const HalsteadCounts& h = c.space.metrics.halstead;
+    const std::string name = c.space.name.value_or("?");
+    EXPECT_EQ(h.distinct_operators, c.counts.distinct_operators) << name;
+    EXPECT_EQ(h.operators, c.counts.operators) << name;
+    EXPECT_EQ(h.distinct_operands, c.counts.distinct_operands) << name;
+    EXPECT_EQ(h.operands, c.counts.operands) << name;
+    EXPECT_EQ(c.space.metrics.loc.code_row_count(), c.code_rows) << name;
+  }
+}
+
+// Rows a nested space marked are the enclosing space's too once it closes: the comment after the
+// closure shares a code row, and the parenthesis after it marks no new one.
+TEST(Lines, RowsOfANestedSpaceCountOnceInItsParent) {
+  const auto unit = measure(LANG::Javascript,
+                            "function f() {\n"
+                            "  g(\n"
+                            "    () => 1 /* c */)\n"
+                            "}\n");
+  ASSERT_TRUE(unit);
+  ASSERT_EQ(unit->spaces.size(), 1u);
+  const Stats& f = unit->spaces[0].metrics.loc;
+  EXPECT_EQ(f.code_row_count(), 4u);
+  EXPECT_EQ(f.code_comment_lines, 1u);
+  EXPECT_EQ(f.only_comment_lines, 0u);
+  EXPECT_EQ(unit->metrics.loc.code_row_count(), 4u);
+}
+
 // Tens of thousands of nesting levels: nothing in the walk or in tearing down the space tree
 // may follow the input's depth on the call stack.
 TEST(Spaces, DeepNestingDoesNotExhaustTheStack) {

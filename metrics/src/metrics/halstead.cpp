@@ -1,49 +1,62 @@
 #include "quorvix/metrics/metrics/halstead.hpp"
 
-#include <utility>
-
 #include "quorvix/metrics/getter.hpp"
 
 namespace quorvix::metrics {
 
-namespace {
-
-// Adding is commutative, so the smaller map is poured into the larger one: deeply nested
-// spaces then merge in n log n instead of n².
-template <typename Map>
-void pour(Map& into, Map& from) {
-  if (from.size() > into.size()) std::swap(into, from);
-  for (const auto& [key, count] : from) into[key] += count;
-  from = {};
+void HalsteadTally::add(const HalsteadTally& nested) {
+  operators += nested.operators;
+  operands += nested.operands;
+  repeated_operators += nested.repeated_operators;
+  repeated_operands += nested.repeated_operands;
 }
 
-}  // namespace
+HalsteadCounts halstead_counts(const HalsteadTally& tally) {
+  return {tally.operators - tally.repeated_operators, tally.operators, tally.operands - tally.repeated_operands,
+          tally.operands};
+}
 
-void compute_halstead(const NodeContext& node, HalsteadMaps& maps) {
+HalsteadMemory::HalsteadMemory(const TSLanguage* language) : operator_steps_(ts_language_symbol_count(language)) {}
+
+HalsteadSighting HalsteadMemory::see(const NodeContext& node, std::uint64_t step) {
+  HalsteadSighting sighting;
   switch (get_op_type(node)) {
-    case OpType::Operator:
-      maps.operators[node.kind()] += 1;
-      maps.operator_occurrences += 1;
+    case OpType::Operator: {
+      sighting.role = HalsteadRole::Operator;
+      std::optional<std::uint64_t>& last = operator_steps_[node.kind()];
+      sighting.previous_step = last;
+      last = step;
       break;
-    case OpType::Operand:
-      maps.operands[node_text(node.node(), node.source)] += 1;
-      maps.operand_occurrences += 1;
+    }
+    case OpType::Operand: {
+      sighting.role = HalsteadRole::Operand;
+      const auto [last, first_sighting] = operand_steps_.try_emplace(node_text(node.node(), node.source), step);
+      if (!first_sighting) {
+        sighting.previous_step = last->second;
+        last->second = step;
+      }
       break;
+    }
     case OpType::Unknown:
     case OpType::OperandUnlessBareString:
       break;
   }
+  return sighting;
 }
 
-void merge_halstead(HalsteadMaps& parent, HalsteadMaps& child) {
-  pour(parent.operators, child.operators);
-  pour(parent.operands, child.operands);
-  parent.operator_occurrences += child.operator_occurrences;
-  parent.operand_occurrences += child.operand_occurrences;
-}
-
-HalsteadCounts finalize_halstead(const HalsteadMaps& maps) {
-  return {maps.operators.size(), maps.operator_occurrences, maps.operands.size(), maps.operand_occurrences};
+void count_sighting(const HalsteadSighting& sighting, HalsteadTally& innermost, HalsteadTally* holder) {
+  switch (sighting.role) {
+    case HalsteadRole::Operator:
+      innermost.operators += 1;
+      if (holder != nullptr) holder->repeated_operators += 1;
+      break;
+    case HalsteadRole::Operand:
+      innermost.operands += 1;
+      if (holder != nullptr) holder->repeated_operands += 1;
+      break;
+    case HalsteadRole::None:
+      break;
+  }
 }
 
 }  // namespace quorvix::metrics

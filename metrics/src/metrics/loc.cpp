@@ -1,7 +1,5 @@
 #include "quorvix/metrics/metrics/loc.hpp"
 
-#include <utility>
-
 #include "quorvix/metrics/traits.hpp"
 
 namespace quorvix::metrics {
@@ -12,7 +10,7 @@ double Stats::span() const {
 }
 
 void Stats::add_comment_lines(std::uint32_t start_row, std::uint32_t end_row) {
-  if (code_rows.contains(start_row)) {
+  if (last_code_row_ == start_row) {
     code_comment_lines += 1;
     if (end_row != start_row) only_comment_lines += end_row - start_row;
   } else {
@@ -22,13 +20,22 @@ void Stats::add_comment_lines(std::uint32_t start_row, std::uint32_t end_row) {
 }
 
 void Stats::mark_code_row(std::uint32_t row) {
-  if (last_code_row == row) return;
-  last_code_row = row;
-  const bool inserted = code_rows.insert(row).second;
-  if (inserted && comment_line_end == row) {
+  if (last_code_row_ == row) return;
+  code_rows_ += 1;
+  if (!first_code_row_) first_code_row_ = row;
+  last_code_row_ = row;
+  if (comment_line_end == row) {
     only_comment_lines -= 1;
     code_comment_lines += 1;
   }
+}
+
+void Stats::add_code_rows_of(const Stats& child) {
+  if (child.code_rows_ == 0) return;
+  // Only the child's first row can be one of ours: the last we marked before it opened.
+  code_rows_ += child.code_rows_ - (last_code_row_ == child.first_code_row_ ? 1 : 0);
+  if (!first_code_row_) first_code_row_ = child.first_code_row_;
+  last_code_row_ = child.last_code_row_;
 }
 
 void compute_loc(const NodeContext& node, Stats& stats, bool opened, bool unit) {
@@ -71,10 +78,8 @@ void compute_loc(const NodeContext& node, Stats& stats, bool opened, bool unit) 
   }
 }
 
-void merge_stats(Stats& parent, Stats& child) {
-  if (child.code_rows.size() > parent.code_rows.size()) std::swap(parent.code_rows, child.code_rows);
-  parent.code_rows.insert(child.code_rows.begin(), child.code_rows.end());
-  child.code_rows = {};
+void merge_stats(Stats& parent, const Stats& child) {
+  parent.add_code_rows_of(child);
   parent.only_comment_lines += child.only_comment_lines;
   parent.code_comment_lines += child.code_comment_lines;
   parent.logical_lines += child.logical_lines;

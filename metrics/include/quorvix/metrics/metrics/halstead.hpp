@@ -4,19 +4,24 @@
 #include <tree_sitter/api.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "quorvix/metrics/node.hpp"
 
 namespace quorvix::metrics {
 
-// Operators told apart by node kind, operands by their exact source text (views into the
-// source, which outlives the walk).
-struct HalsteadMaps {
-  absl::flat_hash_map<TSSymbol, std::uint64_t> operators;
-  absl::flat_hash_map<std::string_view, std::uint64_t> operands;
-  std::uint64_t operator_occurrences = 0;
-  std::uint64_t operand_occurrences = 0;
+// Occurrences of operators (told apart by node kind) and operands (by their exact source text) in
+// a space and the spaces nested in it, and how many of them repeat one met earlier in that same
+// stretch of the walk: the distinct ones are the rest.
+struct HalsteadTally {
+  std::uint64_t operators = 0;
+  std::uint64_t operands = 0;
+  std::uint64_t repeated_operators = 0;
+  std::uint64_t repeated_operands = 0;
+
+  void add(const HalsteadTally& nested);
 };
 
 // n1, N1, n2, N2.
@@ -27,11 +32,34 @@ struct HalsteadCounts {
   std::uint64_t operands = 0;
 };
 
-void compute_halstead(const NodeContext& node, HalsteadMaps& maps);
+HalsteadCounts halstead_counts(const HalsteadTally& tally);
 
-// Adds the child's counts to the parent's; the child's maps are consumed.
-void merge_halstead(HalsteadMaps& parent, HalsteadMaps& child);
+enum class HalsteadRole { None, Operator, Operand };
 
-HalsteadCounts finalize_halstead(const HalsteadMaps& maps);
+// A node as Halstead sees it: its role, and for an operator or operand the walk step at which the
+// same kind or text was last seen, if ever.
+struct HalsteadSighting {
+  HalsteadRole role = HalsteadRole::None;
+  std::optional<std::uint64_t> previous_step;
+};
+
+// Where each operator kind and operand text was last seen in one file's walk. A repeat counts in
+// the innermost space holding both sightings, and every space around it inherits the count when
+// it adds up its nested spaces: no space keeps a set of its own.
+class HalsteadMemory {
+ public:
+  explicit HalsteadMemory(const TSLanguage* language);
+
+  // Records the node, visited at walk step `step` (steps rise through the walk).
+  HalsteadSighting see(const NodeContext& node, std::uint64_t step);
+
+ private:
+  std::vector<std::optional<std::uint64_t>> operator_steps_;  // by node kind: operators are grammar symbols
+  absl::flat_hash_map<std::string_view, std::uint64_t> operand_steps_;  // views into the source
+};
+
+// Counts one sighting: its occurrence in `innermost`, its repeat (if any) in `holder`, the
+// innermost space that also holds the previous sighting.
+void count_sighting(const HalsteadSighting& sighting, HalsteadTally& innermost, HalsteadTally* holder);
 
 }  // namespace quorvix::metrics
