@@ -391,3 +391,44 @@ test('full screen takes the header, the dialog and the tooltip along and gives t
   assert.equal(await page.evaluate(() => document.querySelector('header').nextElementSibling.tagName), 'MAIN');
   assert.deepEqual(page.errors, []);
 });
+
+// Full screen and the node dialog both take the header; whichever lets go first, it ends in
+// its own place once both have.
+test('the header comes back whichever of the dialog and full screen lets go first', async (t) => {
+  const page = await openFramed(browser, pages.diff);
+  const dialog = (display) => page.waitForFunction((d) => document.getElementById('node-modal-overlay')?.style.display === d, display);
+  for (const closeDialogFirst of [true, false]) {
+    const centre = await nodeCentre(page, '{target}/src/a.js');
+    await page.mouse.click(centre.x, centre.y);
+    await dialog('flex');
+    assert.equal(await page.evaluate(() => document.querySelector('header').closest('#node-modal-overlay') !== null), true);
+    // The button lies under the dialog: the keyboard presses it.
+    await page.focus('.zoom-btn[data-zoom="fullscreen"]');
+    await page.keyboard.press('Enter');
+    const entered = await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 3000 })
+      .then(() => true, () => false);
+    if (!entered) {
+      t.skip('this chromium shows nothing full screen');
+      return;
+    }
+    assert.equal(await page.evaluate(() => document.querySelector('header').parentElement.parentElement.className), 'frame-wrap');
+    if (closeDialogFirst) {
+      await page.click('#node-modal-close');
+      await dialog('none');
+      await page.evaluate(() => document.exitFullscreen());
+      await page.waitForFunction(() => !document.querySelector('.frame-wrap > .fs-bar'));
+    } else {
+      await page.evaluate(() => document.exitFullscreen());
+      await page.waitForFunction(() => !document.querySelector('.frame-wrap > .fs-bar'));
+      assert.equal(await page.evaluate(() => document.querySelector('header').closest('#node-modal-overlay') !== null), true);
+      await page.click('#node-modal-close');
+      await dialog('none');
+    }
+    assert.deepEqual(await page.evaluate(() => {
+      const header = document.querySelector('header');
+      return [header && header.parentElement.tagName, header && header.nextElementSibling.tagName,
+        document.querySelectorAll('.fs-bar').length, document.getElementById('node-modal-overlay').parentElement.tagName];
+    }), ['BODY', 'MAIN', 0, 'BODY'], closeDialogFirst ? 'dialog closed first' : 'full screen left first');
+  }
+  assert.deepEqual(page.errors, []);
+});

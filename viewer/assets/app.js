@@ -208,24 +208,54 @@ function updateWarnCount() {
   element.textContent = count ? String(count) : '';
 }
 
+// The header's holders in the order they took it: the node dialog, the prompt generator and
+// the full-screen map. Whichever lets go first, the header goes to the latest holder still
+// holding it, else back to its own place, so it never stays in a bar that was removed.
+var headerHolders = (() => {
+  const holders = [];
+  let home = null;
+  const place = (header) => {
+    const top = holders[holders.length - 1];
+    if (top) top.container.appendChild(header);
+    else home.parent.insertBefore(header, home.next && home.next.parentNode === home.parent ? home.next : null);
+  };
+  return {
+    take(key, container) {
+      const header = document.querySelector('header');
+      if (!header) return;
+      if (!holders.length) home = { header, parent: header.parentNode, next: header.nextSibling };
+      holders.push({ key, container });
+      place(header);
+    },
+    release(key) {
+      const index = holders.findIndex((holder) => holder.key === key);
+      if (index < 0) return;
+      holders.splice(index, 1);
+      place(home.header);
+    },
+    held() {
+      return holders.length > 0;
+    },
+  };
+})();
+
 // Lends the live header to a full-screen overlay (the node dialog, the prompt generator).
 var flyoutHeader = (() => {
   let lent = null;
   return {
     mount(container, key) {
-      if (lent || document.fullscreenElement || !container) return;
-      const header = document.querySelector('header');
+      if (lent || headerHolders.held() || document.fullscreenElement || !container) return;
       const bar = document.createElement('div');
       bar.className = 'fs-bar visible';
-      lent = { key, header, bar, container, parent: header.parentNode, next: header.nextSibling };
-      bar.appendChild(header);
+      lent = { key, bar, container };
       container.appendChild(bar);
+      headerHolders.take(key, bar);
       container.classList.add('fly-header-host');
       container.style.paddingTop = `${bar.offsetHeight}px`;
     },
     unmount(key) {
       if (!lent || lent.key !== key) return;
-      lent.parent.insertBefore(lent.header, lent.next);
+      headerHolders.release(key);
       lent.bar.remove();
       lent.container.classList.remove('fly-header-host');
       lent.container.style.paddingTop = '';

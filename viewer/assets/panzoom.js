@@ -178,8 +178,7 @@ function enterFullscreenBar(wrap) {
     moved.push({ element, parent: element.parentNode, next: element.nextSibling });
     container.appendChild(element);
   };
-  const header = document.querySelector('header');
-  if (header) moveInto(header, bar);
+  headerHolders.take('fullscreen', bar);
   for (const id of FS_MOVED_IDS) {
     const element = document.getElementById(id);
     if (element) moveInto(element, wrap);
@@ -204,6 +203,12 @@ function leaveFullscreenBar(wrap) {
   for (const { element, parent, next } of moved.reverse()) {
     parent.insertBefore(element, next && next.parentNode === parent ? next : null);
   }
+  // Overlays first made while in full screen were made inside the wrapper; their place is the body.
+  for (const id of FS_MOVED_IDS) {
+    const element = document.getElementById(id);
+    if (element && wrap.contains(element)) document.body.appendChild(element);
+  }
+  headerHolders.release('fullscreen');
   bar.remove();
   wrap._fsBar = null;
 }
