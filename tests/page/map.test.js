@@ -156,6 +156,23 @@ test('map node clicks: open-source key, Shift selection, a drag opens nothing, a
   assert.deepEqual(page.errors, []);
 });
 
+test('modifier cursors: the map background and a node, at rest and with Shift or Ctrl held', async () => {
+  const page = await openFramed(browser, pages.review);
+  const centre = await nodeCentre(page, '{target}/src/app.js');
+  const frame = await page.locator(FRAME).boundingBox();
+  const cursors = () => page.evaluate(([node, background]) => [node, background]
+    .map(({ x, y }) => getComputedStyle(document.elementFromPoint(x, y)).cursor),
+  [centre, { x: frame.x + 4, y: frame.y + 4 }]);
+  assert.deepEqual(await cursors(), ['pointer', 'grab']);
+  for (const [key, expected] of [['Shift', ['copy', 'crosshair']], ['Control', ['alias', 'default']]]) {
+    await page.keyboard.down(key);
+    assert.deepEqual(await cursors(), expected, key);
+    await page.keyboard.up(key);
+  }
+  assert.deepEqual(await cursors(), ['pointer', 'grab']);
+  assert.deepEqual(page.errors, []);
+});
+
 test('a comparison: statuses, side visibility, cycles by side and circles resized in place', async () => {
   const page = await openFramed(browser, pages.diff);
   const classOf = (id) => page.evaluate(({ frame, nodeId }) =>
