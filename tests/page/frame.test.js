@@ -221,6 +221,45 @@ test('the popup keeps inside a narrow window, and its copy button copies the com
   assert.deepEqual(page.errors, []);
 });
 
+test('in a window too low for it the popup stays inside and its content scrolls', async () => {
+  const page = await openFramed(browser, pages.diff, { viewport: { width: 1280, height: 330 } });
+  await popupTexts(page, 'current');
+  await page.waitForFunction(() => document.getElementById('snap-popup').style.top !== '');
+  const popup = page.locator('#snap-popup');
+  const box = await popup.boundingBox();
+  const control = await page.locator('.snap-group[data-snap="current"]').boundingBox();
+  assert.ok(box.y >= control.y + control.height + 6 - 1 && box.y + box.height <= 330 - 8 + 1,
+    `popup below its control and inside the window: ${JSON.stringify(box)}`);
+  assert.ok(await popup.evaluate((el) => el.scrollHeight > el.clientHeight), 'the content scrolls');
+  await page.click('#snap-popup .sp-action:text-is("✕ Remove current")');
+  assert.equal(await page.evaluate(() => CURRENT), null);
+  assert.deepEqual(page.errors, []);
+});
+
+// The popup opens from the header an overlay has borrowed; Escape takes it away alone.
+test('Escape closes the snapshot popup alone over the dialog and over the prompt generator', async () => {
+  const page = await openFramed(browser, pages.diff);
+  await page.click('.node-table-wrap > .node-table-header');
+  const overlayShown = (id) => page.evaluate((overlay) => document.getElementById(overlay)?.style.display === 'flex', id);
+  for (const [overlay, open] of [
+    ['node-modal-overlay', () => page.click('.node-table-wrap tbody tr[data-node-id] td[data-col="name"]')],
+    ['export-popup-overlay', () => page.click('#nav-prompt-btn')],
+  ]) {
+    await open();
+    assert.equal(await overlayShown(overlay), true);
+    const before = await page.evaluate(() => [history.length, location.search]);
+    await page.click('.snap-group[data-snap="baseline"] .snap-edit');
+    await page.waitForSelector('#snap-popup:not([hidden])');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.isHidden('#snap-popup'), true);
+    assert.equal(await overlayShown(overlay), true, `${overlay} stays open`);
+    assert.deepEqual(await page.evaluate(() => [history.length, location.search]), before);
+    await page.keyboard.press('Escape');
+    assert.equal(await overlayShown(overlay), false);
+  }
+  assert.deepEqual(page.errors, []);
+});
+
 test('removing and setting snapshots moves between diff and review, one snapshot always remains', async () => {
   const page = await openFramed(browser, pages.diff);
   await popupTexts(page, 'baseline');

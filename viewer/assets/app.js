@@ -337,13 +337,24 @@ function closeSnapPopup() {
   snapPopup.control = null;
 }
 
+const SNAP_POPUP_GAP_PX = 6;
+const SNAP_POPUP_MARGIN_PX = 8;
+
+// Below the control, else above it; when it fits on neither side it takes the side with more
+// room, limited to that room, and its content scrolls.
 function placeSnapPopup(popup, control) {
   requestAnimationFrame(() => {
+    popup.style.maxHeight = '';
     const anchor = control.getBoundingClientRect();
     const box = popup.getBoundingClientRect();
-    const left = Math.min(anchor.left, window.innerWidth - 8 - box.width);
-    let top = anchor.bottom + 6;
-    if (top + box.height > window.innerHeight - 8) top = anchor.top - 6 - box.height;
+    const left = Math.max(SNAP_POPUP_MARGIN_PX,
+      Math.min(anchor.left, window.innerWidth - SNAP_POPUP_MARGIN_PX - box.width));
+    const roomBelow = window.innerHeight - SNAP_POPUP_MARGIN_PX - (anchor.bottom + SNAP_POPUP_GAP_PX);
+    const roomAbove = anchor.top - SNAP_POPUP_GAP_PX - SNAP_POPUP_MARGIN_PX;
+    const below = box.height <= roomBelow || (box.height > roomAbove && roomBelow >= roomAbove);
+    const height = Math.min(box.height, Math.max(0, below ? roomBelow : roomAbove));
+    if (height < box.height) popup.style.maxHeight = `${height}px`;
+    const top = below ? anchor.bottom + SNAP_POPUP_GAP_PX : anchor.top - SNAP_POPUP_GAP_PX - height;
     popup.style.left = `${left}px`;
     popup.style.top = `${top}px`;
   });
@@ -403,9 +414,13 @@ function setupSnapPopup() {
     if (snapPopup.element.contains(event.target) || snapPopup.control.contains(event.target)) return;
     closeSnapPopup();
   });
+  // The popup lies above every other layer, so its Escape is taken first (capture) and
+  // marked handled: the dialog or the prompt generator below stays open.
   document.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape' && snapPopup.control) closeSnapPopup();
-  });
+    if (event.key !== 'Escape' || !snapPopup.control) return;
+    event.preventDefault();
+    closeSnapPopup();
+  }, { capture: true });
 }
 
 // ---- snapshot files ----
