@@ -122,6 +122,18 @@ test('details table: columns from the display hints, sorting, search and footer'
   assert.deepEqual(page.errors, []);
 });
 
+test('details table: fixed column widths whatever the labels and values', async () => {
+  const page = await openFramed(browser, pages.shop);
+  await unfoldTable(page);
+  await page.click('.node-table-wrap th[data-col="cyclomatic"]');
+  const widths = await page.evaluate(() => [...document.querySelectorAll('.node-table-wrap thead th, .node-table-wrap tbody tr:first-child td')]
+    .map(cell => [cell.dataset.col || 'selection', cell.getBoundingClientRect().width]));
+  const expected = col => (col === 'selection' ? 28 : col === 'name' ? 420 : 54);
+  assert.deepEqual(widths.filter(([col, width]) => Math.abs(width - expected(col)) > 0.5), []);
+  assert.ok(widths.length > 20);
+  assert.deepEqual(page.errors, []);
+});
+
 test('selection: ranges, select-all under a search, and one set shared with the map and sides', async () => {
   const page = await openFramed(browser, pages.diff);
   await unfoldTable(page);
