@@ -252,6 +252,33 @@ test('node dialog across sides: a node absent from the side shown, and an id on 
   assert.deepEqual([page.errors, stale.errors], [[], []]);
 });
 
+test('node dialog: a node absent from the side shown has no checkbox, and Space selects nothing', async () => {
+  const page = await openFramed(browser, pages.diff);
+  await unfoldTable(page);
+  await page.click(`tr[data-node-id="${INDEX}"] td[data-col="name"]`);
+  await page.keyboard.press('t');
+  await page.waitForSelector('.nm-absent');
+  await page.keyboard.press('Escape');
+  await page.click(`tr[data-node-id="${CART}"] td[data-col="name"]`);
+  await page.goBack();
+  await page.waitForFunction(() => document.getElementById('node-modal-overlay').style.display === 'none');
+  await page.goBack();
+  await page.waitForSelector('.nm-absent');
+  const checkbox = () => page.$eval('#node-modal-cb', cb => [cb.checkVisibility(), cb.disabled]);
+  const selected = () => page.evaluate(() => [..._ntSelected.files]);
+  assert.deepEqual(await checkbox(), [false, true]);
+  await page.keyboard.press(' ');
+  assert.deepEqual(await selected(), []);
+
+  await page.goForward();
+  await page.goForward();
+  await page.waitForFunction(() => document.querySelector('.nm-title')?.textContent === 'cart.js');
+  assert.deepEqual(await checkbox(), [true, false]);
+  await page.keyboard.press(' ');
+  assert.deepEqual(await selected(), [CART]);
+  assert.deepEqual(page.errors, []);
+});
+
 // Medians and cycle members computed here from the snapshots, independently of the page.
 function median(values) {
   const sorted = values.filter(v => typeof v === 'number' && v > 0).sort((a, b) => a - b);

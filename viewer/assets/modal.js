@@ -41,7 +41,7 @@ function onModalKey(e) {
     closeModal();
   } else if (e.key === ' ' || e.code === 'Space') {
     const cb = document.getElementById('node-modal-cb');
-    if (!cb) return;
+    if (!cb || cb.disabled) return;
     e.preventDefault();
     flipModalCheckbox(cb);
   }

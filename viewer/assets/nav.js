@@ -80,6 +80,7 @@ function openModalForNode(nodeId, level) {
     title.innerHTML = `<span class="nm-title">${escHtml(inUnion.name || inUnion.id)}</span>`;
     body.innerHTML = `<div class="nm-absent">Not present in the ${side} snapshot.</div>`;
     setModalDiagram('');
+    detachModalCheckbox();
   }
   overlay.style.display = 'flex';
   document.body.style.overflow = 'hidden';

@@ -378,9 +378,21 @@ function attachModalCheckbox(node, level, section) {
     const hdr = document.getElementById('node-modal-hdr');
     hdr.insertBefore(label, hdr.firstChild);
   }
+  cb.disabled = false;
+  cb.parentElement.hidden = false;
   cb.checked = !!levelSelection(level, false)?.has(node.id);
   cb.onchange = () => {
     setNodeSelected(section, level, node.id, cb.checked);
     if (section && section._updateAllCb) section._updateAllCb();
   };
+}
+
+// A node the shown side lacks cannot be selected: the checkbox, still bound to the node shown
+// before, is hidden and disabled until a present node is shown again.
+function detachModalCheckbox() {
+  const cb = document.getElementById('node-modal-cb');
+  if (!cb) return;
+  cb.disabled = true;
+  cb.onchange = null;
+  cb.parentElement.hidden = true;
 }
