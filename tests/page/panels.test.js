@@ -35,6 +35,21 @@ before(async () => {
   snaps.base = base;
   pages.diff = writeReport('diff', tempPath('shop.json'), { baseline: writeJson('base.json', base) });
 
+  // The current side of this comparison has no cycle left, so its level lists no `cycle` metric.
+  const unwound = structuredClone(snaps.shop);
+  const unwoundLevel = unwound.graphs.files;
+  unwoundLevel.nodes = unwoundLevel.nodes.map(({ cycle, ...node }) => node);
+  unwoundLevel.edges = unwoundLevel.edges.filter(e => !(e.source === PRICING && e.target === CART));
+  unwoundLevel.cycles = [];
+  for (const key of ['sort_metrics', 'columns']) unwoundLevel.ui[key] = unwoundLevel.ui[key].filter(k => k !== 'cycle');
+  pages.unwound = writeReport('unwound', writeJson('unwound.json', unwound), { baseline: tempPath('shop.json') });
+
+  // The command line's prompts for the presets that sort by `items`, which a JavaScript level lacks.
+  for (const preset of ['ISP', 'CoI']) {
+    writeReport(`prompt-${preset}`, tempPath('shop.json'),
+      { args: ['--preset', preset, '--output.prompt.path', tempPath(`prompt-${preset}.md`)] });
+  }
+
   // Snapshot text built to inject markup or run script through the prompt's preview.
   const hostile = structuredClone(snaps.shop);
   hostile.presets[0].title = 'Evil <script>window.pwned = 1</script>';
@@ -436,6 +451,32 @@ Download and read the full principle to understand it in detail. If you cannot d
   assert.deepEqual([...new URL(page.url()).searchParams.keys()].filter(k => k.startsWith('ep')), []);
   assert.equal(await page.evaluate(() => document.body.style.overflow), '');
   assert.deepEqual(page.errors, []);
+});
+
+// The page lists the same modules and connections as `quorvix report --preset`.
+test('prompt generator: a preset sorts by its metric even where the level does not list it', async () => {
+  const listed = text => text.split('\n').filter(l => l.startsWith('## ') || l.startsWith('- `'));
+  const page = await openFramed(browser, pages.shop);
+  await unfoldTable(page);
+  await page.click('#nav-prompt-btn');
+  for (const preset of ['ISP', 'CoI']) {
+    await page.click(`.exp-preset-btn[data-preset="${preset}"]`);
+    const state = await promptState(page);
+    const label = await page.$eval('.exp-sort-select', s => s.selectedOptions[0]?.textContent);
+    assert.deepEqual([state.sort, label, state.count], ['items', 'items', '1'], preset);
+    assert.deepEqual(listed(state.markdown), listed(fs.readFileSync(tempPath(`prompt-${preset}.md`), 'utf8')), preset);
+  }
+
+  // ADP on a current side without cycles: the files that were in one on the baseline side.
+  const unwound = await openFramed(browser, pages.unwound);
+  await unfoldTable(unwound);
+  await unwound.click('#nav-prompt-btn');
+  await unwound.click('.exp-preset-btn[data-preset="ADP"]');
+  const state = await promptState(unwound);
+  const label = await unwound.$eval('.exp-sort-select', s => s.selectedOptions[0]?.textContent);
+  assert.deepEqual([state.sort, label, state.count], ['cycle', 'in a cycle', '2']);
+  assert.match(state.markdown, /\n## Modules in a dependency cycle\n\n- `src\/cart\/cart\.js`\n- `src\/cart\/pricing\.js`\n/);
+  assert.deepEqual([page.errors, unwound.errors], [[], []]);
 });
 
 test('prompt generator: the selection as source, restored with its ticks; Escape closes only the top overlay', async () => {

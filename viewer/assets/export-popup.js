@@ -19,9 +19,20 @@ function epWholeNumber(text) {
   return Number.isFinite(n) && n > 0 ? n : 0;
 }
 
+// The level's sort metrics, then every preset's metric the level does not list (a JavaScript
+// level has no `items`, a side without cycles no `cycle`), so a preset can always sort by it.
 function epSortKeys(level) {
-  const keys = levelUi(level).sort_metrics;
-  return Array.isArray(keys) && keys.length ? keys : ['hk'];
+  const listed = levelUi(level).sort_metrics;
+  const keys = Array.isArray(listed) && listed.length ? [...listed] : ['hk'];
+  for (const preset of snapshotPresets()) {
+    const metric = preset && preset.sort_metric;
+    if (typeof metric === 'string' && metric && !keys.includes(metric)) keys.push(metric);
+  }
+  return keys;
+}
+
+function sortOptionLabel(level, key) {
+  return key === 'cycle' ? 'in a cycle' : attrShort(level, key);
 }
 
 function epInternalNodes(level) {
@@ -202,7 +213,7 @@ function createExportPopup(level) {
   overlay.id = 'export-popup-overlay';
   overlay.style.display = 'none';
   const sortOptions = epSortKeys(level).map(key =>
-    `<option value="${escAttr(key)}">${escHtml(key === 'cycle' ? 'in a cycle' : attrShort(level, key))}</option>`).join('');
+    `<option value="${escAttr(key)}">${escHtml(sortOptionLabel(level, key))}</option>`).join('');
   const presetButtons = snapshotPresets().map(p =>
     `<button class="exp-preset-btn" data-preset="${escAttr(p.id)}">${escHtml(p.label)}<span class="exp-preset-count"></span></button>`).join('');
   const connBox = (mode, text) => `<label class="exp-mode-cb"><input type="checkbox" value="${mode}">${text}</label>`;
@@ -287,7 +298,8 @@ function updateRecoUI(level, presetId) {
   const metric = proposedMetric(level, presetId);
   epPopup.sort.value = metric;
   const reco = recoFor(level, metric, epInputs.internal);
-  epPopup.count.value = String(reco.warn > 0 ? reco.warn : reco.info);
+  // Like the command line's prompt: at least the single worst module, also when none passes a limit.
+  epPopup.count.value = String(Math.max(1, reco.warn > 0 ? reco.warn : reco.info));
   colorCount(level);
 }
 
