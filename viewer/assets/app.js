@@ -244,7 +244,7 @@ var flyoutHeader = (() => {
   let lent = null;
   return {
     mount(container, key) {
-      if (lent || headerHolders.held() || document.fullscreenElement || !container) return;
+      if (headerHolders.held() || document.fullscreenElement || !container) return;
       const bar = document.createElement('div');
       bar.className = 'fs-bar visible';
       lent = { key, bar, container };
