@@ -11,6 +11,7 @@ for package in "${debian_packages[@]}"; do
 done
 command -v npm >/dev/null || missing+=(nodejs npm)
 python3 -c "import jsonschema" 2>/dev/null || missing+=(python3-jsonschema)
+python3 -c "import yaml" 2>/dev/null || missing+=(python3-yaml)
 if ((${#missing[@]})); then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

@@ -227,6 +227,33 @@ TEST(PrintSarif, OneDescriptorPerRuleAndLocationsOnlyBelowTheTarget) {
   EXPECT_TRUE(empty.ends_with("}\n"));
 }
 
+TEST(PrintSarif, ArtifactUriIsAPercentEncodedUriReference) {
+  struct Case {
+    std::string path;
+    std::string uri;
+  };
+  const Case cases[] = {
+      {"src/a_b-c.d~e.py", "src/a_b-c.d~e.py"},
+      {"my file.py", "my%20file.py"},
+      {"100%.py", "100%25.py"},
+      {"a#b?c.py", "a%23b%3Fc.py"},
+      {"pkg:x/y.rs", "pkg%3Ax/y.rs"},
+      {"[id]/(group)/page+1,2;&=@!$'*.tsx", "%5Bid%5D/%28group%29/page%2B1%2C2%3B%26%3D%40%21%24%27%2A.tsx"},
+      {"café/naïve.py", "caf%C3%A9/na%C3%AFve.py"},
+      {"日本/🦀.rs", "%E6%97%A5%E6%9C%AC/%F0%9F%A6%80.rs"},
+      {"back\\slash \"q\".js", "back%5Cslash%20%22q%22.js"},
+  };
+  for (const auto& c : cases) {
+    plugin_api::json::Value log = sarif_log({loc("{target}/" + c.path)});
+    const auto& result = log.as_object().find("runs")->as_array().at(0).as_object().find("results")->as_array().at(0);
+    const auto& physical = result.as_object().find("locations")->as_array().at(0).as_object().find("physicalLocation");
+    EXPECT_EQ(physical->as_object().find("artifactLocation")->as_object().find("uri")->as_string(), c.uri) << c.path;
+    // The message keeps the location as the other formats show it.
+    EXPECT_EQ(result.as_object().find("message")->as_object().find("text")->as_string().substr(0, 9 + c.path.size()),
+              "{target}/" + c.path);
+  }
+}
+
 TEST(PrintJson, ArrayWithoutVerdictAndSortedObjectWithOne) {
   std::string out;
   print_json(out, {}, std::nullopt);

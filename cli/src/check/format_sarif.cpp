@@ -50,9 +50,34 @@ json::Value sarif_rules(const std::vector<Violation>& shown) {
   return json::Value(std::move(rules));
 }
 
+bool is_unreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+// A relative URI reference for a file path: code-scanning consumers resolve `artifactLocation.uri`
+// as a URI, so a blank, "#", "?" or ":" in a file name would misplace or drop the result. Every
+// byte other than an unreserved character or "/" is written as %XX; non-ASCII names are UTF-8.
+std::string uri_reference(std::string_view path) {
+  constexpr std::string_view hex = "0123456789ABCDEF";
+  std::string uri;
+  uri.reserve(path.size());
+  for (char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (is_unreserved(c) || c == '/') {
+      uri += ch;
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 0xF];
+    }
+  }
+  return uri;
+}
+
 json::Value physical_location(std::string_view path, std::uint32_t line) {
   json::Object artifact;
-  artifact.set("uri", json::Value(path));
+  artifact.set("uri", json::Value(uri_reference(path)));
   json::Object region;
   region.set("startLine", json::Value::unsigned_integer(line));
   json::Object physical;
