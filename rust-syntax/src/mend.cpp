@@ -1,6 +1,7 @@
 #include "mend.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -33,6 +34,11 @@ class Rewriter {
   }
   void blank(std::size_t i) { blank(tokens_[i].start, tokens_[i].end); }
 
+  void rewrite(std::uint32_t start, std::string_view replacement) {
+    text_.replace(start, replacement.size(), replacement);
+    changed_ = true;
+  }
+
   // A keyword the grammar would read where Rust reads a name becomes a name of the same length.
   void disguise_as_name(std::size_t i) {
     text_[tokens_[i].start] = '_';
@@ -40,6 +46,7 @@ class Rewriter {
   }
 
   bool changed() const { return changed_; }
+  std::string_view text() const { return text_; }
 
  private:
   std::vector<Token> tokens_;
@@ -76,6 +83,65 @@ void disguise_contextual_keywords(Rewriter& code) {
     if (token == "raw" && (code.text_before(i) == "&" || code.text_before(i) == "&&") &&
         code.text_of(i + 1) != "const" && code.text_of(i + 1) != "mut") {
       code.disguise_as_name(i);
+    }
+  }
+}
+
+bool is_primitive_type(std::string_view name) {
+  static constexpr std::array<std::string_view, 17> kNames{"bool", "char", "str",  "f32",  "f64",   "i8",
+                                                           "i16",  "i32",  "i64",  "i128", "isize", "u8",
+                                                           "u16",  "u32",  "u64",  "u128", "usize"};
+  return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
+}
+
+// Names the grammar reserves for itself in places where Rust allows others: a struct named
+// like a primitive type in a struct expression (`u128 { hi, lo }`), and the unit type on the
+// left of a where predicate (`where (): Trait`), which becomes a type name of two letters.
+void disguise_types_the_grammar_reserves(Rewriter& code) {
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if (code.token(i).in_error && is_primitive_type(code.text_of(i)) && code.text_of(i + 1) == "{") {
+      code.disguise_as_name(i);
+    }
+    if (code.text_of(i) == "(" && code.text_of(i + 1) == ")" && code.text_of(i + 2) == ":" &&
+        code.token(i + 1).start == code.token(i).end) {
+      code.rewrite(code.token(i).start, "_0");
+    }
+  }
+}
+
+// An empty generic argument list (`Result<>`, `f::<>()`), which the grammar does not know.
+void blank_empty_generic_lists(Rewriter& code) {
+  for (std::size_t i = 0; i + 1 < code.size(); ++i) {
+    if (code.text_of(i) != "<" || code.text_of(i + 1) != ">") continue;
+    std::size_t first = code.text_before(i) == "::" ? i - 1 : i;
+    code.blank(code.token(first).start, code.token(i + 1).end);
+  }
+}
+
+// A visibility on a foreign type (`pub type Handle;` in an `extern` block), which the grammar
+// only knows without one.
+void blank_visibility_of_foreign_types(Rewriter& code) {
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if (!code.token(i).in_error || code.text_of(i) != "pub") continue;
+    // `pub`, or a one-word restriction such as `pub(crate)`.
+    std::size_t next = code.text_of(i + 1) == "(" && code.text_of(i + 3) == ")" ? i + 4 : i + 1;
+    if (code.text_of(next) != "type") continue;
+    code.blank(code.token(i).start, code.token(next - 1).end);
+  }
+}
+
+// Underscores in the `\u{...}` escape of a character literal, which the grammar's literal
+// does not allow; the digit 0 keeps the literal's length.
+void fill_underscores_in_char_escapes(Rewriter& code) {
+  const std::string_view text = code.text();
+  for (std::size_t at = text.find("'\\u{"); at != std::string_view::npos; at = text.find("'\\u{", at + 1)) {
+    std::size_t close = text.find("}'", at);
+    if (close == std::string_view::npos) return;
+    std::string_view digits = text.substr(at + 4, close - at - 4);
+    if (digits.find_first_not_of("0123456789abcdefABCDEF_") != std::string_view::npos) continue;
+    for (std::size_t underscore = digits.find('_'); underscore != std::string_view::npos;
+         underscore = digits.find('_', underscore + 1)) {
+      code.rewrite(static_cast<std::uint32_t>(at + 4 + underscore), "0");
     }
   }
 }
@@ -117,7 +183,11 @@ bool mend_unknown_syntax(TSNode root, std::string& text) {
   blank_unsafe_extern_keywords(code);
   disguise_contextual_keywords(code);
   loosen_inclusive_ranges_after_closure_bars(code);
+  disguise_types_the_grammar_reserves(code);
+  blank_visibility_of_foreign_types(code);
+  blank_empty_generic_lists(code);
   blank_attributes_in_errors(root, code);
+  fill_underscores_in_char_escapes(code);
   return code.changed();
 }
 

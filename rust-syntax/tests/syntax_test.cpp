@@ -86,6 +86,10 @@ TEST(ParseRust, SyntaxRustAcceptsIsReadWithNamesAsWritten) {
        {{"raw", "one"}}},
       {"fn f() -> Vec<a::R> { v.map(|end| ..=end).collect() }\n", {{"a", "R"}}},
       {"fn f(s: S) -> u8 { match s { S {\n  #[cfg(x)]\n  a,\n} => a + b::c() } }\n", {{"b", "c"}}},
+      {"extern \"C\" {\n    pub type Handle;\n    pub(crate) type Other;\n}\nfn f() -> a::B<> { a::f::<>() }\n",
+       {{"a", "B"}, {"a", "f"}}},
+      {"impl<U> D<U> for X where (): p::Q<U> {}\nfn f() -> char { let x = u128 { hi: 0 }; '\\u{10_FFFF}' }\n",
+       {{"p", "Q"}}},
   };
   for (const auto& c : cases) {
     ParsedSource parsed = parse_rust(c.source);
