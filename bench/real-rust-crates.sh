@@ -11,35 +11,9 @@ set -euo pipefail
 
 quorvix=$(realpath "$1")
 shift
-registry=/usr/share/cargo/registry
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# crates.io replaced by the directory of Debian's crate sources, in a CARGO_HOME of our own.
-mkdir -p "$work/cargo-home"
-cat > "$work/cargo-home/config.toml" <<CONFIG
-[source.crates-io]
-replace-with = "debian-registry"
-
-[source.debian-registry]
-directory = "$registry"
-CONFIG
-
-# Debian rarely packages dev-dependencies, which cargo would still resolve: drop their tables.
-drop_dev_dependencies() {
-  python3 - "$1" <<'PY'
-import re, sys
-path = sys.argv[1]
-kept, skipping = [], False
-for line in open(path, encoding="utf-8").read().split("\n"):
-    header = re.match(r"\s*\[+([^\]]*)\]+\s*$", line)
-    if header:
-        skipping = "dev-dependencies" in header.group(1)
-    if not skipping:
-        kept.append(line)
-open(path, "w", encoding="utf-8").write("\n".join(kept))
-PY
-}
+source "$(dirname "$(realpath "$0")")/debian-crates.sh"
 
 crates=("$@")
 if [ ${#crates[@]} -eq 0 ]; then
@@ -50,11 +24,10 @@ printf '%-36s %6s %6s %7s %8s\n' crate status files edges seconds
 for crate in "${crates[@]}"; do
   copy="$work/crates/$crate"
   mkdir -p "$work/crates"
-  cp -r "$registry/$crate" "$copy"
-  drop_dev_dependencies "$copy/Cargo.toml"
+  copy_crate "$crate" "$copy"
   start=$(date +%s.%N)
   status=0
-  (cd "$copy" && CARGO_HOME="$work/cargo-home" timeout 300 "$quorvix" report --plugin rust \
+  (cd "$copy" && CARGO_HOME="$cargo_home" timeout 300 "$quorvix" report --plugin rust \
       --output.json.path "$work/snapshot.json" --git.branch b --git.commit c --git.dirty-files 0 \
       >/dev/null 2>"$work/stderr") || status=$?
   seconds=$(echo "$(date +%s.%N) - $start" | bc)

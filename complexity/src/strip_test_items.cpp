@@ -67,6 +67,8 @@ StrippedSource strip_test_items(std::string source) {
   RowSpans spans;
   try {
     const rust_syntax::ParsedSource parsed = rust_syntax::parse_rust(source);
+    // A syntax error that the parser got past still means the text may not be Rust.
+    if (parsed.errors_in_items) return {std::move(source), 0};
     spans = test_item_rows(parsed.tree.get_root(), parsed.text);
   } catch (const plugin_api::Error&) {
     return {std::move(source), 0};

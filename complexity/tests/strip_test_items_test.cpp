@@ -38,6 +38,9 @@ TEST(StripTestItems, RemovesTheLinesOfMarkedFunctionsAndModules) {
       {"line feeds replace carriage returns after a removal, a final one is added",
        "fn a() {}\r\n#[test]\r\nfn t() {}\r\nfn b() {}", "fn a() {}\nfn b() {}\n", 2},
       {"removing everything leaves one line feed", "#[test]\nfn t() {}", "\n", 2},
+      {"syntax the grammar does not know keeps no file from being parsed",
+       "fn f() -> u8 { try::g() + *&raw::one() }\n#[cfg(test)]\nmod tests {}\n",
+       "fn f() -> u8 { try::g() + *&raw::one() }\n", 2},
       {"unsafe extern blocks do not keep a file from being parsed",
        "unsafe extern \"C\" {\n    safe fn abs(x: i32) -> i32;\n}\n#[test]\nfn t() {}\n",
        "unsafe extern \"C\" {\n    safe fn abs(x: i32) -> i32;\n}\n", 2},
@@ -58,6 +61,7 @@ TEST(StripTestItems, LeavesTheTextAsItIsWhenNothingIsRemoved) {
       {"an inner cfg(test) of the file", "#![cfg(test)]\nfn f() {}\n"},
       {"other items marked test", "#[cfg(test)]\nuse a::b;\n#[cfg(test)]\nstruct S;\n"},
       {"a syntax error", "#[test]\nfn t( {}\n"},
+      {"a syntax error inside one item", "fn f() { let x = ; }\n#[test]\nfn t() {}\n"},
       {"invalid UTF-8", "#[test]\nfn t() { \"\xff\" }\n"},
   };
   for (const auto& [what, source] : cases) {

@@ -1,105 +1,67 @@
 #include "quorvix/rust_syntax/parse.hpp"
 
-#include <cstdint>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "mend.hpp"
 #include "quorvix/metrics/langs.hpp"
 #include "quorvix/metrics/node.hpp"
 #include "quorvix/plugin_api/error.hpp"
+#include "tokens.hpp"
 
 namespace quorvix::rust_syntax {
 
 namespace {
 
-// A token of the tree: a node without children, or a literal or comment taken whole.
-struct Token {
-  std::uint32_t start = 0;
-  std::uint32_t end = 0;
-  bool comment = false;
-  bool string = false;
+bool lists_items(TSNode node) {
+  return metrics::kind_is(node, "source_file") || metrics::kind_is(node, "declaration_list");
+}
+
+bool is_token_tree(TSNode node) {
+  return metrics::kind_is(node, "token_tree") || metrics::kind_is(node, "token_tree_pattern");
+}
+
+// How the errors of a tree lie. An error inside an item (a function body, a struct's where
+// clause) leaves the items around it and the facts inside it readable; an error in the place
+// of an item, or a token the parser had to invent, means the text is not Rust.
+struct ErrorScope {
+  std::optional<TSNode> refused;  // the first ERROR in the place of an item, or MISSING node
+  bool outside_macros = false;    // an error stands outside every macro's token tree
 };
 
-bool is_whole_token(std::string_view kind) {
-  return kind == "string_literal" || kind == "raw_string_literal" || kind == "char_literal" ||
-         kind == "line_comment" || kind == "block_comment";
-}
-
-std::vector<Token> tokens_of(TSNode root) {
-  std::vector<Token> tokens;
-  metrics::Cursor cursor(root);
-  while (true) {
-    TSNode node = cursor.node();
-    std::string_view kind = ts_node_type(node);
-    bool whole = is_whole_token(kind);
-    if (whole || ts_node_child_count(node) == 0) {
-      if (ts_node_end_byte(node) > ts_node_start_byte(node)) {
-        tokens.push_back({ts_node_start_byte(node), ts_node_end_byte(node),
-                          kind == "line_comment" || kind == "block_comment", whole && !kind.ends_with("comment")});
-      }
-    } else if (cursor.goto_first_child()) {
-      continue;
-    }
-    while (!cursor.goto_next_sibling()) {
-      if (!cursor.goto_parent()) return tokens;
-    }
-  }
-}
-
-// Blanks the keywords of edition-2024 `unsafe extern` blocks that the pinned grammar does
-// not know: the block's `unsafe`, and `safe` before a `fn` or `static` directly inside it.
-// Returns whether anything was blanked.
-bool blank_unsafe_extern_keywords(TSNode root, std::string& text) {
-  std::vector<Token> all = tokens_of(root);
-  std::vector<Token> tokens;
-  for (const auto& token : all) {
-    if (!token.comment) tokens.push_back(token);
-  }
-  auto text_of = [&](std::size_t i) {
-    return i < tokens.size() ? std::string_view(text).substr(tokens[i].start, tokens[i].end - tokens[i].start)
-                             : std::string_view();
+ErrorScope error_scope(TSNode root) {
+  ErrorScope scope;
+  struct Pending {
+    TSNode node;
+    bool in_item_list;
+    bool in_token_tree;
   };
-  auto blank = [&](std::size_t i) { text.replace(tokens[i].start, tokens[i].end - tokens[i].start, tokens[i].end - tokens[i].start, ' '); };
-  bool changed = false;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (text_of(i) != "unsafe" || text_of(i + 1) != "extern") continue;
-    std::size_t open = i + 2;
-    if (open < tokens.size() && tokens[open].string) ++open;
-    if (text_of(open) != "{") continue;
-    blank(i);
-    changed = true;
-    std::size_t depth = 0;
-    for (std::size_t j = open; j < tokens.size(); ++j) {
-      std::string_view token = text_of(j);
-      if (token == "{") ++depth;
-      if (token == "}" && --depth == 0) break;
-      if (depth == 1 && token == "safe" && (text_of(j + 1) == "fn" || text_of(j + 1) == "static")) blank(j);
+  std::vector<Pending> pending{{root, false, false}};
+  metrics::Cursor cursor(root);
+  while (!pending.empty() && !scope.refused) {
+    Pending current = pending.back();
+    pending.pop_back();
+    if (ts_node_is_missing(current.node) || (ts_node_is_error(current.node) && current.in_item_list)) {
+      scope.refused = current.node;
+      break;
     }
+    if (ts_node_is_error(current.node) && !current.in_token_tree) scope.outside_macros = true;
+    bool item_list = lists_items(current.node);
+    bool token_tree = current.in_token_tree || is_token_tree(current.node);
+    std::size_t first = pending.size();
+    metrics::act_on_child(cursor, current.node, [&](TSNode child) {
+      if (ts_node_has_error(child)) pending.push_back({child, item_list, token_tree});
+      return true;
+    });
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
   }
-  return changed;
+  return scope;
 }
 
-// The first ERROR or MISSING node, found by descending only into subtrees that hold one.
-std::string describe_first_error(TSNode root) {
-  TSNode node = root;
-  metrics::Cursor cursor(root);
-  while (!ts_node_is_error(node) && !ts_node_is_missing(node)) {
-    std::optional<TSNode> next;
-    cursor.reset(node);
-    if (cursor.goto_first_child()) {
-      do {
-        TSNode child = cursor.node();
-        if (ts_node_is_error(child) || ts_node_is_missing(child) || ts_node_has_error(child)) {
-          next = child;
-          break;
-        }
-      } while (cursor.goto_next_sibling());
-    }
-    if (!next) break;
-    node = *next;
-  }
+std::string describe(TSNode node) {
   TSPoint at = ts_node_start_point(node);
   if (ts_node_is_missing(node)) {
     return fmt::format("expected `{}` at line {} column {}", ts_node_type(node), at.row + 1, at.column + 1);
@@ -107,18 +69,51 @@ std::string describe_first_error(TSNode root) {
   return fmt::format("unexpected syntax at line {} column {}", at.row + 1, at.column + 1);
 }
 
+// Rust's own tokenizer already refuses brackets that do not pair up, inside macros too; the
+// grammar's recovery can hide that inside one item.
+std::optional<std::string> unpaired_bracket(TSNode root, std::string_view text) {
+  std::vector<Token> open;
+  for (const Token& token : code_tokens(root)) {
+    std::string_view spelled = text.substr(token.start, token.end - token.start);
+    if (spelled.size() != 1) continue;
+    char c = spelled[0];
+    if (c == '(' || c == '[' || c == '{') {
+      open.push_back(token);
+      continue;
+    }
+    char opener = c == ')' ? '(' : c == ']' ? '[' : c == '}' ? '{' : '\0';
+    if (opener == '\0') continue;
+    if (open.empty() || text[open.back().start] != opener) {
+      return fmt::format("unexpected `{}` at {}", c, line_and_column(text, token.start));
+    }
+    open.pop_back();
+  }
+  if (open.empty()) return std::nullopt;
+  return fmt::format("unclosed `{}` at {}", text[open.back().start], line_and_column(text, open.back().start));
+}
+
 }  // namespace
 
 ParsedSource parse_rust(std::string_view source) {
-  std::string text(source);
   std::optional<metrics::Tree> tree;
-  tree.emplace(metrics::parse_source(metrics::LANG::Rust, text));
-  if (ts_node_has_error(tree->get_root()) && blank_unsafe_extern_keywords(tree->get_root(), text)) {
+  tree.emplace(metrics::parse_source(metrics::LANG::Rust, source));
+  if (!ts_node_has_error(tree->get_root())) return ParsedSource{std::string(source), std::move(*tree)};
+
+  std::string mended(source);
+  bool changed = mend_unknown_syntax(tree->get_root(), mended);
+  if (changed) {
     tree.reset();
-    tree.emplace(metrics::parse_source(metrics::LANG::Rust, text));
+    tree.emplace(metrics::parse_source(metrics::LANG::Rust, mended));
   }
-  if (ts_node_has_error(tree->get_root())) throw plugin_api::Error(describe_first_error(tree->get_root()));
-  return ParsedSource{std::move(text), std::move(*tree)};
+  const TSNode root = tree->get_root();
+  bool errors_in_items = false;
+  if (ts_node_has_error(root)) {
+    ErrorScope scope = error_scope(root);
+    if (scope.refused) throw plugin_api::Error(describe(*scope.refused));
+    if (auto unpaired = unpaired_bracket(root, mended)) throw plugin_api::Error(*unpaired);
+    errors_in_items = scope.outside_macros;
+  }
+  return ParsedSource{std::string(source), std::move(*tree), changed, errors_in_items};
 }
 
 }  // namespace quorvix::rust_syntax

@@ -153,7 +153,11 @@ void visit_qualified_paths(TSNode node, std::string_view source, const std::func
     TSNode current = pending.back();
     pending.pop_back();
     std::string_view type = ts_node_type(current);
-    if (type == "token_tree" || type == "macro_definition" || ts_node_is_extra(current)) continue;
+    // The grammar marks the ERROR nodes of its recovery as extras, like comments; the paths
+    // inside them are still written in the file.
+    if (type == "token_tree" || type == "macro_definition" || (ts_node_is_extra(current) && !ts_node_is_error(current))) {
+      continue;
+    }
     if (type == "use_declaration") {
       // Of a `use`, only a visibility restriction holds a path; the tree is read elsewhere.
       if (ts_node_named_child_count(current) > 0) {

@@ -50,6 +50,79 @@ TEST(ParseRust, ErrorsBesideAnUnsafeExternBlockStillFail) {
   EXPECT_THROW(parse_rust("unsafe extern \"C\" { safe fn f(); }\nfn broken( {\n"), plugin_api::Error);
 }
 
+TEST(ParseRust, TextThatIsPlainlyNotRustIsRefusedWithItsPlace) {
+  const std::vector<std::pair<const char*, const char*>> cases{
+      {"fn f() {\n    let x = 1;\n", "line 1"},                  // an unclosed brace
+      {"fn ok() {}\nfn f( {\n", "line 2"},                         // an unclosed parameter list
+      {"fn f() {}\n@\nfn g() {}\n", "line 2"},                    // a stray token at item level
+      {"mod m {\n    fn f() {}\n    @\n}\n", "line 3"},           // ... also in a module body
+      {"fn f() {\n    let a = [1, 2);\n}\n", "line 2 column 18"},  // brackets that do not pair
+      {"macro_rules! m {\n    [~ => { 1 };\n}\n", "line 3 column 1"},
+  };
+  for (const auto& [source, place] : cases) {
+    try {
+      parse_rust(source);
+      ADD_FAILURE() << "expected a syntax error: " << source;
+    } catch (const plugin_api::Error& error) {
+      EXPECT_THAT(error.what(), HasSubstr(place)) << source;
+    }
+  }
+}
+
+std::vector<Segments> paths_of(const ParsedSource& parsed) {
+  std::vector<Segments> paths;
+  visit_qualified_paths(parsed.tree.get_root(), parsed.text, [&](Segments segments) { paths.push_back(segments); });
+  return paths;
+}
+
+TEST(ParseRust, SyntaxRustAcceptsIsReadWithNamesAsWritten) {
+  struct Case {
+    const char* source;
+    std::vector<Segments> paths;
+  };
+  const std::vector<Case> cases{
+      {"mod try { pub fn g() -> u8 { 1 } }\nfn f() -> u8 { let x = try!(a::b()); try::g() }\n", {{"try", "g"}}},
+      {"mod raw { pub fn one() -> u8 { 1 } }\nfn g(raw: u8) -> u8 { let a = &raw; *a + *&raw::one() }\n",
+       {{"raw", "one"}}},
+      {"fn f() -> Vec<a::R> { v.map(|end| ..=end).collect() }\n", {{"a", "R"}}},
+      {"fn f(s: S) -> u8 { match s { S {\n  #[cfg(x)]\n  a,\n} => a + b::c() } }\n", {{"b", "c"}}},
+      {"extern \"C\" {\n    pub type Handle;\n    pub(crate) type Other;\n}\nfn f() -> a::B<> { a::f::<>() }\n",
+       {{"a", "B"}, {"a", "f"}}},
+      {"impl<U> D<U> for X where (): p::Q<U> {}\nfn f() -> char { let x = u128 { hi: 0 }; '\\u{10_FFFF}' }\n",
+       {{"p", "Q"}}},
+  };
+  for (const auto& c : cases) {
+    ParsedSource parsed = parse_rust(c.source);
+    EXPECT_EQ(parsed.text, c.source);
+    EXPECT_TRUE(parsed.mended) << c.source;
+    EXPECT_FALSE(parsed.errors_in_items) << c.source;
+    EXPECT_FALSE(ts_node_has_error(parsed.tree.get_root())) << c.source;
+    EXPECT_EQ(paths_of(parsed), c.paths) << c.source;
+  }
+  // The raw-borrow keyword stays one before `const` and `mut`.
+  EXPECT_FALSE(ts_node_has_error(parse_rust("fn f() { let p = &raw const x; let q = &raw mut y; }").tree.get_root()));
+}
+
+TEST(ParseRust, ErrorsInsideAMacrosTokensAreNoSyntaxErrors) {
+  ParsedSource parsed = parse_rust("macro_rules! tok { [~] => { 1 }; [$] => { 2 }; }\nfn f() { m!(a ~ b); }\n");
+  EXPECT_FALSE(parsed.mended);
+  EXPECT_FALSE(parsed.errors_in_items);
+}
+
+TEST(ParseRust, AnErrorInsideOneItemLeavesTheFactsAroundIt) {
+  ParsedSource parsed = parse_rust(
+      "use crate::c::D;\n"
+      "pub struct Marker where crate::k::K: Copy;\n"
+      "fn f() { let x = 1 + ; crate::a::b(); }\n"
+      "fn g() { crate::e::f(); }\n");
+  EXPECT_TRUE(parsed.errors_in_items);
+  auto items = items_of(parsed);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].kind, ItemKind::Use);
+  EXPECT_EQ(items[2].kind, ItemKind::Function);
+  EXPECT_EQ(paths_of(parsed), (std::vector<Segments>{{"crate", "k", "K"}, {"crate", "a", "b"}, {"crate", "e", "f"}}));
+}
+
 TEST(ModuleItems, GathersAttributesAndDocCommentsAboveEachItem) {
   ParsedSource parsed = parse_rust(
       "#![allow(dead_code)]\n"

@@ -154,7 +154,7 @@ FileFacts read_file_facts(const fs::path& file, const fs::path& root, bool skip_
       plugin_api::with_context(fmt::format("parsing {}", file_text), [&] { return rust_syntax::parse_rust(bytes); });
   const TSNode top = parsed.tree.get_root();
   // A tree of mended text is not the file's own, so it is not handed on.
-  if (parsed_file && parsed.text == bytes) parsed_file({file, bytes, top.tree});
+  if (parsed_file && !parsed.mended) parsed_file({file, bytes, top.tree});
 
   std::vector<Item> items = rust_syntax::module_items(top, parsed.text);
   FileFacts facts;

@@ -9,17 +9,24 @@
 // grammar shapes items, attributes, visibility, use trees and paths.
 namespace quorvix::rust_syntax {
 
-// A syntax tree together with the text it was parsed from. The text may differ from the
-// file's bytes by blanked keywords (same length, so byte offsets and lines stay true).
+// A syntax tree together with the text it describes.
 struct ParsedSource {
   std::string text;
   metrics::Tree tree;
+  // The tree is not the grammar's tree of `text` but of a copy in which syntax the grammar
+  // does not know was rewritten (same length and lines, so offsets and names read from `text`
+  // stay true).
+  bool mended = false;
+  // The tree keeps syntax errors inside items, outside any macro's token tree: the items
+  // around them are sound, but the text may not be Rust.
+  bool errors_in_items = false;
 };
 
-// Parses a whole source file. Syntax the grammar does not know but Rust accepts (the
-// `unsafe` of an `unsafe extern` block and the `safe` of the items inside it) is blanked
-// out and the text parsed again. Throws plugin_api::Error naming the line and column of
-// the first error when the tree still holds ERROR or MISSING nodes.
+// Parses a whole source file. Syntax that Rust accepts but the grammar does not know is
+// rewritten and the text parsed again. Errors that the grammar recovers from inside one
+// item are let through, so the rest of the file is still read. Throws plugin_api::Error
+// naming the line and column when the text is plainly not Rust: an error in the place of an
+// item, a token missing, or brackets that do not pair up.
 ParsedSource parse_rust(std::string_view source);
 
 }  // namespace quorvix::rust_syntax
