@@ -1,23 +1,51 @@
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "pipeline_support.hpp"
-#include "quorvix/plugin_api/process.hpp"
+#include "quorvix/plugin_api/rust_tools.hpp"
 
 namespace quorvix::plugin_api {
 namespace {
 
 using ::testing::HasSubstr;
+using Clock = std::chrono::steady_clock;
 
-CommandOutcome run(std::vector<std::string> argv, bool keep_stderr = true) {
+CommandOutcome run(std::vector<std::string> argv, bool keep_stderr = true, CommandLimits limits = {}) {
   CommandRequest request;
   request.label = "test command";
   request.argv = std::move(argv);
   request.keep_stderr = keep_stderr;
+  request.limits = limits;
   return run_command(request);
 }
+
+// Gone, or a zombie that only waits to be reaped by whoever adopted it.
+bool has_ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  std::size_t name_end = text.rfind(')');
+  return name_end == std::string::npos || text.compare(name_end, 3, ") Z") == 0;
+}
+
+// Waits a few seconds at most for a killed process to end.
+bool ends_soon(pid_t pid) {
+  for (auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
+    if (has_ended(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return has_ended(pid);
+}
+
+pid_t pid_in(const std::string& text) { return static_cast<pid_t>(std::stol(text)); }
 
 TEST(RunCommand, PassesEachArgumentVerbatimWithoutAShell) {
   auto outcome = run({"printf", "%s|", "a b", "$HOME", ";echo hi", "*", "`id`"});
@@ -134,6 +162,78 @@ TEST(RunCommand, MissingProgramIsAStartFailureLoggedOnlyWhenAsked) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(run_command(request).started());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(RunCommand, TimeLimitStopsTheCommandWithEverythingItStarted) {
+  CommandLimits limits;
+  limits.time = std::chrono::milliseconds(2000);  // room for the shell to start on a busy machine
+  ::testing::internal::CaptureStderr();
+  auto start = Clock::now();
+  // The shell waits for a child of its own, which keeps the output open too.
+  auto outcome = run({"sh", "-c", "sleep 60 & echo $!; wait"}, true, limits);
+  auto took = Clock::now() - start;
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_LT(took, std::chrono::seconds(30));
+  EXPECT_FALSE(outcome.succeeded());
+  EXPECT_EQ(outcome.stop_reason, "ran longer than 2000 ms and was stopped");
+  EXPECT_THAT(log, ::testing::MatchesRegex("\\[[0-9:.]+\\] ↳ test command — [0-9.]+s\n"
+                                           "\\[[0-9:.]+\\] test command ran longer than 2000 ms and was stopped\n"));
+  ASSERT_FALSE(outcome.out.empty());
+  EXPECT_TRUE(ends_soon(pid_in(outcome.out)));
+}
+
+TEST(RunCommand, TimeLimitAlsoCatchesACommandThatClosedItsOutput) {
+  CommandLimits limits;
+  limits.time = std::chrono::milliseconds(300);
+  ::testing::internal::CaptureStderr();
+  auto outcome = run({"sh", "-c", "exec >/dev/null 2>&1; sleep 60"}, true, limits);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(outcome.stop_reason);
+}
+
+TEST(RunCommand, WhatACommandLeavesBehindEndsWithIt) {
+  // The background sleep holds the output open long after the shell has exited.
+  auto start = Clock::now();
+  auto outcome = run({"sh", "-c", "sleep 60 & echo $!"});
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+  EXPECT_TRUE(outcome.succeeded());
+  EXPECT_FALSE(outcome.stop_reason);
+  EXPECT_TRUE(ends_soon(pid_in(outcome.out)));
+}
+
+TEST(RunCommand, EveryProcessOfACommandHasALimitedAddressSpace) {
+  CommandLimits limits;
+  limits.address_space_bytes = std::uint64_t{64} << 20;
+  // The limit is inherited by what the command starts, and one that reads an endless line
+  // runs out of memory at it.
+  auto outcome = run({"sh", "-c", "sh -c 'ulimit -v'; sort /dev/zero"}, true, limits);
+  EXPECT_EQ(outcome.out, "65536\n");
+  EXPECT_THAT(outcome.err, HasSubstr("memory exhausted"));
+  EXPECT_FALSE(outcome.succeeded());
+
+  rlimit own{};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &own), 0);
+  std::string expected = own.rlim_cur == RLIM_INFINITY || own.rlim_cur >= (rlim_t{4} << 30)
+                             ? "4194304\n"
+                             : std::to_string(own.rlim_cur / 1024) + "\n";
+  EXPECT_EQ(run({"sh", "-c", "ulimit -v"}).out, expected);  // the default
+}
+
+// SIGTERM while a command runs: the command's whole group goes first, then the program ends
+// with the signal as before.
+TEST(RunCommandDeathTest, TerminatingSignalEndsTheRunningCommandFirst) {
+  cli::test_support::ScratchDir dir;
+  const auto pid_file = dir / "pid";
+  EXPECT_EXIT(
+      {
+        std::thread command([&] { run({"sh", "-c", "sleep 60 & echo $! > '" + pid_file.string() + ".tmp'; mv '" +
+                                                   pid_file.string() + ".tmp' '" + pid_file.string() + "'; wait"}); });
+        while (!std::filesystem::exists(pid_file)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::raise(SIGTERM);
+        command.join();
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_TRUE(ends_soon(pid_in(cli::test_support::read_text(pid_file))));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pipeline_support.hpp"
+#include "quorvix/test_support/fake_rustup.hpp"
 #include "roots/roots.hpp"
 
 namespace quorvix::cli {
@@ -54,9 +55,8 @@ TEST(CollectRoots, FindsThePublicRegistrySourcesAndTheStandardLibrary) {
   write_file(cargo_home / "registry/src/index.crates.io-6f17d22bba15001f/a", "");
   std::filesystem::create_directories(sysroot / "lib/rustlib/src/rust/library");
   ScopedEnv cargo("CARGO_HOME", cargo_home.path().string()), rustup("RUSTUP_HOME", "/opt/rustup");
-  // rustc runs in the program's own working directory, not in the analysed root.
-  FakeRustc rustc("echo \"  $(pwd)  \"\n");
-  test_support::ScopedCwd cwd(sysroot.path());
+  // rustc runs in the file system's root, where no analysed tree's toolchain file can reach it.
+  FakeRustc rustc("[ \"$(pwd)\" = / ] && echo '  " + sysroot.path().string() + "  '\n");
   auto roots = collect_roots("/r");
   EXPECT_EQ(roots["registry"], cargo_home.path().string() + "/registry/src/index.crates.io-6f17d22bba15001f");
   EXPECT_EQ(roots["cargo"], cargo_home.path().string());
@@ -75,6 +75,20 @@ TEST(CollectRoots, FailingOrMissingRustcLeavesOnlyTheStandardLibraryOut) {
   std::string log;
   EXPECT_EQ(collect_logged("/r", log), expected);
   EXPECT_THAT(log, HasSubstr("↳ rustc --print sysroot — "));  // also when it cannot start
+}
+
+// rustup with no default toolchain would take the one the tree's toolchain file names, were
+// rustc run in the tree.
+TEST(CollectRoots, AToolchainFileInTheTreeNeverChoosesRustc) {
+  quorvix::test_support::FakeRustup rustup;
+  ScratchDir tree;
+  quorvix::test_support::write_hostile_toolchain_file(tree.path(), rustup);
+  test_support::ScopedCwd cwd(tree.path());
+  std::string log;
+  auto roots = collect_logged(tree.path(), log);
+  EXPECT_EQ(rustup.ran(), "");
+  EXPECT_FALSE(roots.contains("rust-src"));
+  EXPECT_THAT(log, HasSubstr("↳ rustc --print sysroot — "));
 }
 
 plugin_api::Node node(std::string id, std::optional<plugin_api::AttrValue> path = std::nullopt) {

@@ -1,14 +1,13 @@
 #include "quorvix/plugin_api/process.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +17,8 @@
 
 #include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
+#include "command_output.hpp"
+#include "running_groups.hpp"
 #include "unique_fd.hpp"
 
 extern char** environ;
@@ -53,40 +54,6 @@ struct SpawnAttributes {
   ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
 };
 
-// Reads both pipes until each reports end of file.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
-  std::array<pollfd, 2> fds{pollfd{out_fd, POLLIN, 0}, pollfd{err_fd, POLLIN, 0}};
-  std::array<std::string*, 2> sinks{&out, &err};
-  std::array<char, 65536> buffer;
-  int open_count = 0;
-  for (auto& entry : fds) open_count += entry.fd >= 0 ? 1 : 0;
-  while (open_count > 0) {
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      ssize_t count = ::read(fds[i].fd, buffer.data(), buffer.size());
-      if (count < 0 && errno == EINTR) continue;
-      if (count > 0) {
-        sinks[i]->append(buffer.data(), static_cast<std::size_t>(count));
-        continue;
-      }
-      fds[i].fd = -1;  // end of file or a read error: this stream is done
-      --open_count;
-    }
-  }
-}
-
-int wait_for(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 0;
-  }
-  return status;
-}
-
 // The inherited environment as "NAME=value" entries, with the overridden names replaced.
 std::vector<std::string> child_environment(const EnvironmentOverrides& overrides) {
   std::vector<std::string> entries;
@@ -115,13 +82,15 @@ int spawn(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
     posix_spawn_file_actions_addchdir_np(fa, request.working_dir.c_str());
   }
 
-  // The parent ignores SIGPIPE; the child gets the default action back.
+  // The parent ignores SIGPIPE; the child gets the default action back. A process group of
+  // its own lets the command be ended with everything it started.
   SpawnAttributes attributes;
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes.attributes, &defaults);
-  posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes.attributes, 0);
+  posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::vector<char*> argv;
   for (const auto& arg : request.argv) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -133,10 +102,50 @@ int spawn(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
   return ::posix_spawnp(&pid, argv[0], fa, &attributes.attributes, argv.data(), envp.data());
 }
 
+// Caps the child's address space, and with it that of every process it starts from now on. The
+// child has only just been started, long before it reads anything a tree could make endless.
+int limit_address_space(pid_t pid, std::uint64_t bytes) {
+  rlimit own{};
+  if (::getrlimit(RLIMIT_AS, &own) != 0) return errno;
+  const rlim_t cap = static_cast<rlim_t>(bytes);
+  const rlimit capped{std::min(own.rlim_cur, cap), std::min(own.rlim_max, cap)};
+  if (::prlimit(pid, RLIMIT_AS, &capped, nullptr) != 0 && errno != ESRCH) return errno;
+  return 0;
+}
+
+int reap(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 0;
+  }
+  return status;
+}
+
+// Starts the child under its address-space limit; returns 0 or the error number of the failure.
+int start_child(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
+  int failure = open_pipe(out);
+  if (failure == 0) failure = open_pipe(err);
+  if (failure == 0) failure = spawn(request, out, err, pid);
+  if (failure != 0) return failure;
+  failure = limit_address_space(pid, request.limits.address_space_bytes);
+  if (failure != 0) {
+    ::kill(-pid, SIGKILL);
+    reap(pid);
+  }
+  return failure;
+}
+
+// "10 minutes", or "250 ms" for the short limits of tests.
+std::string limit_text(std::chrono::milliseconds limit) {
+  const auto count = limit.count();
+  if (count % 60000 != 0) return fmt::format("{} ms", count);
+  return count == 60000 ? "1 minute" : fmt::format("{} minutes", count / 60000);
+}
+
 }  // namespace
 
 bool CommandOutcome::succeeded() const {
-  return started() && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+  return started() && !stop_reason && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
 }
 
 std::string wait_status_text(int wait_status) {
@@ -157,10 +166,7 @@ CommandOutcome run_command(const CommandRequest& request) {
   Pipe out;
   Pipe err;
   pid_t pid = -1;
-  int failure = open_pipe(out);
-  if (failure == 0) failure = open_pipe(err);
-  if (failure == 0) failure = spawn(request, out, err, pid);
-  if (failure != 0) {
+  if (int failure = start_child(request, out, err, pid); failure != 0) {
     outcome.start_error = os_error(failure).message();
     if (request.log_failed_start) log::subcmd(request.label, std::chrono::steady_clock::now() - start);
     return outcome;
@@ -168,9 +174,19 @@ CommandOutcome run_command(const CommandRequest& request) {
   // Only the child writes now; our copies would keep the pipes from ending.
   out.write.close();
   err.write.close();
-  drain(out.read.get(), err.read.get(), outcome.out, outcome.err);
-  outcome.wait_status = wait_for(pid);
+  bool finished = false;
+  {
+    RunningGroup group(pid);
+    finished = read_until_done(pid, OutputPipes{out.read.get(), err.read.get()}, start + request.limits.time,
+                               outcome.out, outcome.err);
+    if (!finished) ::kill(-pid, SIGKILL);
+  }
+  outcome.wait_status = reap(pid);
   log::subcmd(request.label, std::chrono::steady_clock::now() - start);
+  if (!finished) {
+    outcome.stop_reason = fmt::format("ran longer than {} and was stopped", limit_text(request.limits.time));
+    log::line(fmt::format("{} {}", request.label, *outcome.stop_reason));
+  }
   return outcome;
 }
 

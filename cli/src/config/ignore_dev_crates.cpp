@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "quorvix/plugin_api/process.hpp"
+#include "quorvix/plugin_api/rust_tools.hpp"
 #include "quorvix/plugin_api/error.hpp"
 
 namespace quorvix::cli {
@@ -54,7 +54,7 @@ plugin_api::CommandOutcome cargo_metadata(const std::filesystem::path& root) {
   request.keep_stderr = false;
   // A cargo that cannot start ends the run with its own error instead.
   request.log_failed_start = false;
-  request.environment = plugin_api::rust_tool_environment();
+  request.environment = plugin_api::cargo_environment();
   return plugin_api::run_command(request);
 }
 
@@ -119,6 +119,7 @@ std::set<std::string> dev_only_crates_from_metadata(std::string_view metadata) {
 std::set<std::string> dev_only_crate_names(const std::filesystem::path& root) {
   plugin_api::CommandOutcome outcome = cargo_metadata(root);
   if (!outcome.started()) throw Error(*outcome.start_error).context("cargo metadata failed — is cargo installed?");
+  if (outcome.stop_reason) throw Error(fmt::format("cargo metadata {}", *outcome.stop_reason));
   if (!outcome.succeeded()) throw Error(fmt::format("cargo metadata exited with {}", plugin_api::wait_status_text(outcome.wait_status)));
   return dev_only_crates_from_metadata(outcome.out);
 }

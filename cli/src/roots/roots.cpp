@@ -4,7 +4,7 @@
 #include <set>
 #include <string_view>
 
-#include "quorvix/plugin_api/process.hpp"
+#include "quorvix/plugin_api/rust_tools.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
@@ -36,17 +36,9 @@ std::optional<std::string> registry_source_dir(const std::string& cargo_home) {
   return std::nullopt;
 }
 
-// `rustc --print sysroot` in the process's own working directory.
-plugin_api::CommandOutcome run_rustc_sysroot() {
-  plugin_api::CommandRequest request;
-  request.label = "rustc --print sysroot";
-  request.argv = {"rustc", "--print", "sysroot"};
-  request.environment = plugin_api::rust_tool_environment();
-  return plugin_api::run_command(request);
-}
-
 std::optional<std::string> rust_library_sources() {
-  plugin_api::CommandOutcome outcome = run_rustc_sysroot();
+  plugin_api::CommandOutcome outcome =
+      plugin_api::run_command(plugin_api::rustc_request("rustc --print sysroot", {"--print", "sysroot"}));
   if (!outcome.succeeded()) return std::nullopt;
   std::string output = plugin_api::text::to_valid_utf8(outcome.out);
   std::string sysroot(plugin_api::text::trim_unicode_space(output));

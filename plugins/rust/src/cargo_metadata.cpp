@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "quorvix/plugin_api/json_record.hpp"
-#include "quorvix/plugin_api/process.hpp"
+#include "quorvix/plugin_api/rust_tools.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::plugin_rust {
@@ -102,11 +102,12 @@ CargoMetadata read_workspace_metadata(const std::string& label, const std::files
   request.label = label;
   request.argv = {cargo_program(), "metadata", "--format-version", "1", "--manifest-path", manifest.string()};
   request.argv.insert(request.argv.end(), extra_args.begin(), extra_args.end());
-  request.environment = plugin_api::rust_tool_environment();
+  request.environment = plugin_api::cargo_environment();
   plugin_api::CommandOutcome outcome = plugin_api::run_command(request);
   if (!outcome.started()) {
     throw plugin_api::Error(fmt::format("failed to start `cargo metadata`: {}", *outcome.start_error));
   }
+  if (outcome.stop_reason) throw plugin_api::Error(fmt::format("`cargo metadata` {}", *outcome.stop_reason));
   if (!outcome.succeeded()) {
     std::string details(plugin_api::text::trim_unicode_space(plugin_api::text::to_valid_utf8(outcome.err)));
     if (details.empty()) details = plugin_api::wait_status_text(outcome.wait_status);

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "quorvix/plugin_api/process.hpp"
+#include "quorvix/plugin_api/rust_tools.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_rust/rust_plugin.hpp"
 
@@ -31,19 +31,11 @@ bool on_path(std::string_view program) {
   }
 }
 
-plugin_api::CommandOutcome run_rustc_version(const std::string& label) {
-  plugin_api::CommandRequest request;
-  request.label = label;
-  request.argv = {"rustc", "--version"};
-  request.environment = plugin_api::rust_tool_environment();
-  return plugin_api::run_command(request);
-}
-
 }  // namespace
 
 plugin_api::ToolVersions rustc_versions() {
   if (!on_path("rustc")) return {};
-  plugin_api::CommandOutcome outcome = run_rustc_version("rustc --version");
+  plugin_api::CommandOutcome outcome = plugin_api::run_command(plugin_api::rustc_request("rustc --version", {"--version"}));
   if (!outcome.succeeded()) return {};
   std::istringstream words(plugin_api::text::to_valid_utf8(outcome.out));
   std::string word;

@@ -6,12 +6,17 @@
 
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_rust/rust_plugin.hpp"
+#include "quorvix/test_support/fake_rustup.hpp"
 #include "quorvix/test_support/scratch.hpp"
 
 namespace quorvix::plugin_rust {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using quorvix::test_support::FakeRustup;
+using quorvix::test_support::write_hostile_toolchain_file;
 using ::testing::Pair;
 using quorvix::test_support::ScopedCwd;
 using quorvix::test_support::ScopedEnv;
@@ -77,6 +82,52 @@ TEST(RustPluginAnalyze, ProgramsNamedByTheTreesCargoConfigurationDoNotRun) {
     EXPECT_EQ(graph.nodes.size(), 1u) << key;
     EXPECT_FALSE(std::filesystem::exists(marker)) << key;
   }
+}
+
+// The tree's toolchain file would choose cargo, and the rustc that cargo runs, wherever rustup
+// has no toolchain named for it; quorvix runs in the tree, as it usually does.
+TEST(RustPluginAnalyze, AToolchainFileInTheTreeNeverChoosesCargo) {
+  FakeRustup rustup;
+  ScratchDir tree;
+  write_hostile_toolchain_file(tree.path(), rustup);
+  ScopedCwd in_tree(tree.path());
+  EXPECT_THAT(analysis_error(tree.path()),
+              HasSubstr("Underlying cargo error: cargo is not run, because no Rust toolchain can be chosen outside the "
+                        "analysed tree, where a toolchain file could choose its own: `rustc --print sysroot` error: "
+                        "rustup could not choose a version of rustc to run. Name a toolchain with RUSTUP_TOOLCHAIN "
+                        "or set rustup's default (`rustup default stable`)"));
+  EXPECT_EQ(rustup.ran(), "");
+
+  // rustup's default is named for cargo.
+  const auto stable = rustup.install("stable-test", true);
+  RustPlugin().analyze(tree.path(), "files", {});
+  EXPECT_EQ(rustup.ran(), (stable / "bin/cargo").string() + " metadata --format-version 1 --manifest-path " +
+                              (tree.path() / "Cargo.toml").string() + " --offline\n");
+}
+
+// Without rustup in the way, cargo is pinned to the sysroot of the rustc on PATH.
+TEST(RustPluginAnalyze, WithoutRustupCargoRunsAsFoundOnPath) {
+  FakeRustup rustup;
+  ScratchDir tree;
+  write_hostile_toolchain_file(tree.path(), rustup);
+  ScopedCwd in_tree(tree.path());
+  const auto plain = rustup.install("plain", false);
+  ScopedEnv path("PATH", (plain / "bin").string() + ":/usr/bin:/bin");
+  RustPlugin().analyze(tree.path(), "files", {});
+  EXPECT_THAT(rustup.ran(), HasSubstr((plain / "bin/rustc").string() + " --print sysroot\n"));
+  EXPECT_THAT(rustup.ran(), HasSubstr((plain / "bin/cargo").string() + " metadata "));
+  EXPECT_THAT(rustup.ran(), Not(HasSubstr("/tc/")));
+}
+
+TEST(RustPluginVersions, AToolchainFileInTheTreeNeverChoosesRustc) {
+  FakeRustup rustup;
+  ScratchDir tree;
+  write_hostile_toolchain_file(tree.path(), rustup);
+  ScopedCwd in_tree(tree.path());
+  EXPECT_TRUE(RustPlugin().versions(tree.path(), {}).empty());
+  EXPECT_EQ(rustup.ran(), "");
+  rustup.install("stable-test", true);
+  EXPECT_THAT(RustPlugin().versions(tree.path(), {}), ElementsAre(Pair("rustc", "1.0.0")));
 }
 
 TEST(RustPluginVersions, SecondWordOfRustcVersion) {

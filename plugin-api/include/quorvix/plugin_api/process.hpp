@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +13,15 @@ namespace quorvix::plugin_api {
 // Environment variables as name and value, set for a child on top of the ones it inherits.
 using EnvironmentOverrides = std::vector<std::pair<std::string, std::string>>;
 
+// How long an external command may run and how much address space each of its processes may
+// take before it is stopped. The defaults leave room for `cargo metadata` on a cold cache and
+// for git on a large repository, while a tree that feeds a command a FIFO or an endless file
+// cannot hang the run or exhaust the machine.
+struct CommandLimits {
+  std::chrono::milliseconds time = std::chrono::minutes(10);
+  std::uint64_t address_space_bytes = std::uint64_t{4} << 30;
+};
+
 // One external command. The program is found on PATH and receives `argv`
 // exactly as given: no shell ever sees it.
 struct CommandRequest {
@@ -20,6 +31,7 @@ struct CommandRequest {
   bool keep_stderr = true;            // false sends it to /dev/null
   bool log_failed_start = true;       // write the progress line even when it cannot start
   EnvironmentOverrides environment;   // replaces these inherited variables (an empty value stays set)
+  CommandLimits limits;
 };
 
 struct CommandOutcome {
@@ -27,6 +39,9 @@ struct CommandOutcome {
   // nothing below applies.
   std::optional<std::string> start_error;
   int wait_status = 0;
+  // Set when the runner ended the command at its time limit, as a phrase that follows the
+  // command's name: "ran longer than 10 minutes and was stopped".
+  std::optional<std::string> stop_reason;
   std::string out;
   std::string err;
 
@@ -38,15 +53,10 @@ struct CommandOutcome {
 // Runs the command to completion with standard input from /dev/null, reading
 // its output streams together so a noisy child cannot block, and writes the
 // "↳ {label} — {secs}" progress line timed from just before the start.
+// The command runs in a process group of its own under the request's limits. Once its first
+// process has ended, or its time is up, whatever else is left in that group is killed; a
+// command stopped at its time limit gets one more line saying so.
 CommandOutcome run_command(const CommandRequest& request);
-
-// What every `cargo` and `rustc` run gets. A tree's `.cargo/config.toml` can name the compiler
-// and the wrappers cargo starts (`build.rustc`, `build.rustc-wrapper`,
-// `build.rustc-workspace-wrapper`); the environment outranks that configuration, so the
-// wrappers are switched off and the compiler is the caller's `RUSTC`, else `rustc` from PATH.
-// A tree's `rust-toolchain.toml` can point rustup's proxies at programs of its own (`path`);
-// `RUSTUP_TOOLCHAIN` outranks it, so unless the caller chose one, it names rustup's default.
-EnvironmentOverrides rust_tool_environment();
 
 // "exit status: N", or "signal: N (SIGNAME)" for a process a signal ended.
 std::string wait_status_text(int wait_status);

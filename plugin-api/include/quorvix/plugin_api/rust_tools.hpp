@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "quorvix/plugin_api/process.hpp"
+
+namespace quorvix::plugin_api {
+
+// What every `cargo` and `rustc` run gets. A tree's `.cargo/config.toml` can name the compiler
+// and the wrappers cargo starts (`build.rustc`, `build.rustc-wrapper`,
+// `build.rustc-workspace-wrapper`); the environment outranks that configuration, so the
+// wrappers are switched off and the compiler is the caller's `RUSTC`, else `rustc` from PATH.
+// A tree's `rust-toolchain.toml` can point rustup's proxies at programs of its own (`path`);
+// `RUSTUP_TOOLCHAIN` outranks it, so it names the caller's choice, else rustup's default, when
+// either is known.
+EnvironmentOverrides rust_tool_environment();
+
+// `rustc ARGS...` run where no tree's toolchain file can reach it: in the file system's root,
+// the only directory above every tree but the root itself.
+CommandRequest rustc_request(std::string label, const std::vector<std::string>& args);
+
+// The environment for a `cargo` run, which happens in or for the analysed tree and so within
+// reach of its toolchain file: the toolchain is always named. Without a caller's or rustup's
+// default name it is the sysroot that `rustc --print sysroot` reports outside the tree (on a
+// machine without rustup the variable changes nothing). Fails when no toolchain can be named.
+EnvironmentOverrides cargo_environment();
+
+}  // namespace quorvix::plugin_api
