@@ -54,7 +54,7 @@ std::vector<Segments> derive_paths(TSNode token_tree, std::string_view source) {
   for (std::uint32_t i = 1; i + 1 < count && !failed; ++i) {
     TSNode token = ts_node_child(token_tree, i);
     if (expect_name && is_segment(ts_node_type(token))) {
-      current.emplace_back(node_text(token, source));
+      current.emplace_back(identifier_name(token, source));
       expect_name = false;
     } else if (is_token(token, source, "::") && (expect_name ? current.empty() : true)) {
       expect_name = true;
@@ -74,10 +74,16 @@ std::vector<Segments> derive_paths(TSNode token_tree, std::string_view source) {
 bool is_derive(TSNode attribute, std::string_view source) {
   if (ts_node_named_child_count(attribute) == 0) return false;
   TSNode path = ts_node_named_child(attribute, 0);
-  return std::string_view(ts_node_type(path)) == "identifier" && node_text(path, source) == "derive";
+  return std::string_view(ts_node_type(path)) == "identifier" && identifier_name(path, source) == "derive";
 }
 
 }  // namespace
+
+std::string_view identifier_name(TSNode node, std::string_view source) {
+  std::string_view text = node_text(node, source);
+  if (text.starts_with("r#")) text.remove_prefix(2);
+  return text;
+}
 
 std::optional<Segments> path_segments(TSNode node, std::string_view source) {
   Segments reversed;
@@ -85,13 +91,13 @@ std::optional<Segments> path_segments(TSNode node, std::string_view source) {
   while (current) {
     std::string_view type = ts_node_type(*current);
     if (is_segment(type)) {
-      reversed.emplace_back(node_text(*current, source));
+      reversed.emplace_back(identifier_name(*current, source));
       break;
     }
     if (is_scoped(type)) {
       auto name = child_by_field_name(*current, "name");
       if (!name) return std::nullopt;
-      reversed.emplace_back(node_text(*name, source));
+      reversed.emplace_back(identifier_name(*name, source));
       current = child_by_field_name(*current, "path");  // none after a leading `::`
     } else if (is_generic(type)) {
       current = child_by_field_name(*current, "type");
