@@ -153,7 +153,9 @@ class TargetWalk {
   std::vector<UseEntry>* entries_ = nullptr;
 };
 
-bool is_walked(const CargoTarget& target) { return std::any_of(target.kind.begin(), target.kind.end(), is_walked_kind); }
+bool has_walked_kind(const CargoTarget& target) {
+  return std::any_of(target.kind.begin(), target.kind.end(), is_walked_kind);
+}
 
 // The package's dependencies by the names its source uses for them.
 void extern_maps(const CargoMetadata& metadata, const CargoPackage& package, TargetScope& scope) {
@@ -177,7 +179,13 @@ void build_module_graph(const CargoMetadata& metadata, const fs::path& root, boo
   std::unordered_set<std::string> members(metadata.workspace_members.begin(), metadata.workspace_members.end());
   std::error_code error;
   const fs::path real_root = fs::weakly_canonical(root, error);
-  FileFactsCache facts(error ? root : real_root, skip_tests, parsed_file);
+  const fs::path& walk_root = error ? root : real_root;
+  // A crate root that leads out of the tree (`[lib] path = "/elsewhere.rs"`, a link) is a
+  // missing file: its target is passed over and nothing outside is read.
+  auto is_walked = [&](const CargoTarget& target) {
+    return has_walked_kind(target) && !leads_outside(target.src_path, walk_root);
+  };
+  FileFactsCache facts(walk_root, skip_tests, parsed_file);
   std::vector<fs::path> target_roots;
   for (const auto& package : metadata.packages) {
     if (!members.contains(package.id)) continue;
