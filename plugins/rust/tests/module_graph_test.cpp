@@ -130,6 +130,16 @@ TEST(ModuleTree, LibraryAndBinaryDeclaringOneModule) {
   EXPECT_THAT(edge_lines(tree, graph), ElementsAre("src/lib.rs contains:- src/main.rs", "src/lib.rs contains:- src/util.rs"));
 }
 
+// Declared twice for one file, the module's file is read once and keeps its own edges.
+TEST(ModuleTree, AModuleDeclaredTwiceForOneFile) {
+  ScratchDir tree;
+  write_file(tree / "src/lib.rs", "#[cfg(unix)]\nmod x;\n#[cfg(not(unix))]\nmod x;\nmod y;\n");
+  write_file(tree / "src/x.rs", "\nuse crate::y::Y;\n");
+  write_file(tree / "src/y.rs", "pub struct Y;\n");
+  EXPECT_THAT(edge_lines(tree, analyse(tree, library_only(tree))),
+              ElementsAre("src/lib.rs contains:- src/x.rs", "src/lib.rs contains:- src/y.rs", "src/x.rs uses:2 src/y.rs"));
+}
+
 TEST(ModuleTree, LinesAndItemsOfEachFile) {
   ScratchDir tree;
   write_file(tree / "src/lib.rs", "mod one;\nmod newline;\nmod empty;\n");
