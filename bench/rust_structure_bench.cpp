@@ -1,10 +1,12 @@
 // The "parse: structure" stage of the Rust plugin on a real cargo package or workspace:
-//   CARGO_HOME=... quorvix_rust_bench [benchmark flags] DIR
+//   CARGO_HOME=... quorvix_rust_bench [benchmark flags] [DIR]
 // (bench/real-rust-crates.sh shows how a copy of Debian's crate sources resolves offline.)
 // Besides the whole analysis it times `cargo metadata` alone, reading and parsing the
 // module files alone, and parsing plus the syntax adapter's work on them (items, paths,
 // use trees), so the share of each can be read off. Then the "complexity" stage on the same
 // files, and the Rust test-item removal alone, which that stage runs before measuring.
+// Without DIR, and always besides it: one `use` tree nested as deep as a file of 50 to 400
+// KB allows, parsed alone and parsed and flattened, so time against size shows the shape.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -100,15 +102,46 @@ void test_item_removal(benchmark::State& state, const std::vector<fs::path>& fil
   count_files(state, files.size());
 }
 
-}  // namespace
+// `use a::{a::{...{b}...}};` filling about `kilobytes` KB.
+std::string nested_use_tree_source(std::int64_t kilobytes) {
+  const std::size_t depth = static_cast<std::size_t>(kilobytes) * 1024 / 5;
+  std::string source = "use ";
+  for (std::size_t i = 0; i < depth; ++i) source += "a::{";
+  source += "b";
+  source += std::string(depth, '}');
+  source += ";\n";
+  return source;
+}
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s [benchmark flags] DIR\n", argv[0]);
-    return 2;
+void nested_use_tree(benchmark::State& state, bool flatten) {
+  const std::string source = nested_use_tree_source(state.range(0));
+  for (auto _ : state) {
+    const auto parsed = syntax::parse_rust(source);
+    std::size_t segments = 0;
+    if (flatten) {
+      for (const auto& item : syntax::module_items(parsed.tree.get_root(), parsed.text)) {
+        auto tree = syntax::use_tree_of(item.node);
+        for (const auto& leaf : syntax::flatten_use_tree(*tree, parsed.text)) segments += leaf.segments.size();
+      }
+    }
+    benchmark::DoNotOptimize(segments);
   }
-  const fs::path root = fs::canonical(argv[1]);
+  state.SetBytesProcessed(static_cast<std::int64_t>(source.size()) * state.iterations());
+}
+
+void register_nested_use_trees() {
+  for (const auto& [name, flatten] : {std::pair{"nested_use_tree/parse", false}, std::pair{"nested_use_tree/flatten", true}}) {
+    benchmark::RegisterBenchmark(name, nested_use_tree, flatten)
+        ->ArgName("KB")
+        ->Arg(50)
+        ->Arg(100)
+        ->Arg(200)
+        ->Arg(400)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+void register_crate(const fs::path& root) {
   const std::vector<fs::path> files = module_files(root);
   benchmark::RegisterBenchmark("structure/rust", whole_analysis, root, files.size())->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("cargo_metadata/rust", cargo_metadata, root)->Unit(benchmark::kMillisecond);
@@ -116,6 +149,18 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("parse_and_adapter/rust", parse_and_adapter, files)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("complexity/rust", complexity_stage, root, files.size())->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("test_item_removal/rust", test_item_removal, files)->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: %s [benchmark flags] [DIR]\n", argv[0]);
+    return 2;
+  }
+  register_nested_use_trees();
+  if (argc == 2) register_crate(fs::canonical(argv[1]));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -154,7 +154,7 @@ std::optional<TSNode> mod_body(const Item& item) {
 
 std::string_view item_name(const Item& item, std::string_view source) {
   auto name = child_by_field_name(item.node, "name");
-  return name ? node_text(*name, source) : std::string_view();
+  return name ? identifier_name(*name, source) : std::string_view();
 }
 
 Visibility item_visibility(const Item& item, std::string_view source) {

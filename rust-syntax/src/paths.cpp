@@ -1,6 +1,7 @@
 #include "quorvix/rust_syntax/paths.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "quorvix/metrics/node.hpp"
@@ -54,7 +55,7 @@ std::vector<Segments> derive_paths(TSNode token_tree, std::string_view source) {
   for (std::uint32_t i = 1; i + 1 < count && !failed; ++i) {
     TSNode token = ts_node_child(token_tree, i);
     if (expect_name && is_segment(ts_node_type(token))) {
-      current.emplace_back(node_text(token, source));
+      current.emplace_back(identifier_name(token, source));
       expect_name = false;
     } else if (is_token(token, source, "::") && (expect_name ? current.empty() : true)) {
       expect_name = true;
@@ -74,10 +75,16 @@ std::vector<Segments> derive_paths(TSNode token_tree, std::string_view source) {
 bool is_derive(TSNode attribute, std::string_view source) {
   if (ts_node_named_child_count(attribute) == 0) return false;
   TSNode path = ts_node_named_child(attribute, 0);
-  return std::string_view(ts_node_type(path)) == "identifier" && node_text(path, source) == "derive";
+  return std::string_view(ts_node_type(path)) == "identifier" && identifier_name(path, source) == "derive";
 }
 
 }  // namespace
+
+std::string_view identifier_name(TSNode node, std::string_view source) {
+  std::string_view text = node_text(node, source);
+  if (text.starts_with("r#")) text.remove_prefix(2);
+  return text;
+}
 
 std::optional<Segments> path_segments(TSNode node, std::string_view source) {
   Segments reversed;
@@ -85,13 +92,13 @@ std::optional<Segments> path_segments(TSNode node, std::string_view source) {
   while (current) {
     std::string_view type = ts_node_type(*current);
     if (is_segment(type)) {
-      reversed.emplace_back(node_text(*current, source));
+      reversed.emplace_back(identifier_name(*current, source));
       break;
     }
     if (is_scoped(type)) {
       auto name = child_by_field_name(*current, "name");
       if (!name) return std::nullopt;
-      reversed.emplace_back(node_text(*name, source));
+      reversed.emplace_back(identifier_name(*name, source));
       current = child_by_field_name(*current, "path");  // none after a leading `::`
     } else if (is_generic(type)) {
       current = child_by_field_name(*current, "type");
@@ -105,40 +112,58 @@ std::optional<Segments> path_segments(TSNode node, std::string_view source) {
 }
 
 std::vector<UseLeaf> flatten_use_tree(TSNode tree, std::string_view source) {
-  std::vector<UseLeaf> leaves;
-  // Left to right without recursion: the pending trees are taken from the back.
-  std::vector<std::pair<TSNode, Segments>> pending{{tree, {}}};
-  auto joined = [&](const Segments& prefix, std::optional<TSNode> path) -> std::optional<Segments> {
-    Segments segments = prefix;
-    if (!path) return segments;
+  // Prefixes form a tree whose segments name their parent, so a nested group shares its
+  // prefix instead of copying it, and only a leaf spells its whole path out.
+  constexpr std::size_t kEmpty = SIZE_MAX;
+  struct PrefixSegment {
+    std::string name;
+    std::size_t parent;
+  };
+  std::vector<PrefixSegment> prefixes;
+  auto extended = [&](std::size_t prefix, std::optional<TSNode> path) -> std::optional<std::size_t> {
+    if (!path) return prefix;
     auto more = path_segments(*path, source);
     if (!more) return std::nullopt;
-    segments.insert(segments.end(), more->begin(), more->end());
+    for (auto& segment : *more) {
+      prefixes.push_back({std::move(segment), prefix});
+      prefix = prefixes.size() - 1;
+    }
+    return prefix;
+  };
+  auto spelled = [&](std::size_t prefix) {
+    Segments segments;
+    for (; prefix != kEmpty; prefix = prefixes[prefix].parent) segments.push_back(prefixes[prefix].name);
+    std::reverse(segments.begin(), segments.end());
     return segments;
   };
+  std::vector<UseLeaf> leaves;
+  // Left to right without recursion: the pending trees are taken from the back.
+  std::vector<std::pair<TSNode, std::size_t>> pending{{tree, kEmpty}};
+  metrics::Cursor cursor(tree);
   while (!pending.empty()) {
-    auto [node, prefix] = std::move(pending.back());
+    auto [node, prefix] = pending.back();
     pending.pop_back();
     std::string_view type = ts_node_type(node);
     if (type == "use_list") {
-      for (std::uint32_t i = ts_node_named_child_count(node); i-- > 0;) {
-        TSNode child = ts_node_named_child(node, i);
-        if (!ts_node_is_extra(child)) pending.emplace_back(child, prefix);
-      }
+      std::size_t first = pending.size();
+      metrics::act_on_child(cursor, node, [&](TSNode child) {
+        if (ts_node_is_named(child) && !ts_node_is_extra(child)) pending.emplace_back(child, prefix);
+        return true;
+      });
+      std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
     } else if (type == "scoped_use_list") {
       auto list = child_by_field_name(node, "list");
-      auto segments = joined(prefix, child_by_field_name(node, "path"));
-      if (list && segments) pending.emplace_back(*list, std::move(*segments));
+      auto path = extended(prefix, child_by_field_name(node, "path"));
+      if (list && path) pending.emplace_back(*list, *path);
     } else if (type == "use_as_clause") {
-      auto segments = joined(prefix, child_by_field_name(node, "path"));
-      if (segments) leaves.push_back({std::move(*segments), false});
+      if (auto path = extended(prefix, child_by_field_name(node, "path"))) leaves.push_back({spelled(*path), false});
     } else if (type == "use_wildcard") {
-      std::optional<TSNode> path;
-      if (ts_node_named_child_count(node) > 0) path = ts_node_named_child(node, 0);
-      auto segments = joined(prefix, path);
-      if (segments && !segments->empty()) leaves.push_back({std::move(*segments), true});
-    } else if (auto segments = joined(prefix, node)) {
-      leaves.push_back({std::move(*segments), false});
+      std::optional<TSNode> named;
+      if (ts_node_named_child_count(node) > 0) named = ts_node_named_child(node, 0);
+      auto path = extended(prefix, named);
+      if (path && *path != kEmpty) leaves.push_back({spelled(*path), true});
+    } else if (auto path = extended(prefix, node)) {
+      leaves.push_back({spelled(*path), false});
     }
   }
   return leaves;

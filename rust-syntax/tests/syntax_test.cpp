@@ -258,6 +258,14 @@ TEST(VisitQualifiedPaths, DeriveListsThatAreNotPathsGiveNothing) {
   EXPECT_TRUE(qualified_paths("#[derive(a::B c::D)] struct S;").empty());
 }
 
+TEST(RawIdentifiers, NameWhatTheyStandFor) {
+  ParsedSource parsed = parse_rust("mod r#match;\n");
+  EXPECT_EQ(item_name(items_of(parsed)[0], parsed.text), "match");
+  EXPECT_THAT(flattened("use crate::r#match::{r#type, r#fn as f};"), ElementsAre("crate::match::type", "crate::match::fn"));
+  EXPECT_THAT(qualified_paths("#[derive(r#serde::Serialize)] struct S { f: r#async::Fut }"),
+              ElementsAre("async::Fut", "serde::Serialize"));
+}
+
 TEST(VisitQualifiedPaths, DeepNestingNeedsNoDeepStack) {
   constexpr int depth = 100000;
   std::string source = "fn f() { " + std::string(depth, '(') + "a::b" + std::string(depth, ')') + "; }\n";

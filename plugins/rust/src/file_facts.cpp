@@ -63,8 +63,9 @@ bool is_within(const fs::path& path, const fs::path& root) {
   return root_end == root.end();
 }
 
-// The file of `mod name;` declared in `file`: the first `#[path = "..."]` decides, and a
-// path that leaves the analysed root counts as missing, so nothing outside it is read.
+// The file of `mod name;` declared in `file`: the first `#[path = "..."]` decides, else the
+// first standard location that exists. A file that leads out of the analysed root, through
+// `..` or a link, counts as missing, so nothing outside it is read.
 std::optional<fs::path> module_file(const Item& item, const std::string& name, const fs::path& file,
                                     std::string_view source, const fs::path& root) {
   for (const auto& attribute : item.attributes) {
@@ -80,7 +81,7 @@ std::optional<fs::path> module_file(const Item& item, const std::string& name, c
   if (directory.empty() || stem.empty() || !plugin_api::text::is_valid_utf8(stem)) return std::nullopt;
   fs::path base = (stem == "main" || stem == "lib" || stem == "mod") ? directory : directory / stem;
   for (fs::path candidate : {base / (name + ".rs"), base / name / "mod.rs"}) {
-    if (has_metadata(candidate)) return candidate;
+    if (has_metadata(candidate)) return is_within(candidate, root) ? std::optional(candidate) : std::nullopt;
   }
   return std::nullopt;
 }
@@ -138,6 +139,8 @@ std::vector<Declaration> declarations(std::vector<Item> items, const fs::path& f
 }
 
 }  // namespace
+
+bool leads_outside(const fs::path& file, const fs::path& root) { return has_metadata(file) && !is_within(file, root); }
 
 std::string visit_key(const fs::path& file) {
   std::error_code error;

@@ -121,7 +121,15 @@ class TargetWalk {
         }
         ModulePath child_path = frame.module_path;
         child_path.push_back(mod->name);
-        std::string child_id = fmt::format("{}::{}", root_id_, fmt::join(child_path, "::"));
+        std::string child_key = module_key(child_path);
+        if (module_map_->contains(child_key)) {
+          // A module path declared again (cfg alternatives with `#[path]`): the later
+          // declaration becomes a module of its own, `name#2`, `name#3`, ..., whose files keep
+          // their own nodes and edges, while paths that name the module find the first one.
+          child_path.back() += fmt::format("#{}", ++redeclarations_[child_key] + 1);
+          child_key = module_key(child_path);
+        }
+        std::string child_id = fmt::format("{}::{}", root_id_, child_key);
         ModuleRecord record;
         record.id = child_id;
         record.name = mod->name;
@@ -131,7 +139,7 @@ class TargetWalk {
         record.visibility = mod->visibility;
         record.inline_start = mod->inline_start;
         append_module(std::move(record), frame.module_id);
-        (*module_map_)[module_key(child_path)] = child_id;
+        module_map_->emplace(std::move(child_key), child_id);
         if (mod->inline_start) {
           frames.push_back(Frame{std::move(child_id), std::move(child_path)});
         } else if (mod->file) {
@@ -147,13 +155,16 @@ class TargetWalk {
   FileFactsCache& facts_;
   std::unordered_set<std::string>& visited_files_;
   std::unordered_map<std::string, std::size_t> first_record_;
+  std::unordered_map<std::string, unsigned> redeclarations_;  // by module path key: later declarations seen
   std::string root_id_;
   std::string crate_label_;
   ModuleMap* module_map_ = nullptr;
   std::vector<UseEntry>* entries_ = nullptr;
 };
 
-bool is_walked(const CargoTarget& target) { return std::any_of(target.kind.begin(), target.kind.end(), is_walked_kind); }
+bool has_walked_kind(const CargoTarget& target) {
+  return std::any_of(target.kind.begin(), target.kind.end(), is_walked_kind);
+}
 
 // The package's dependencies by the names its source uses for them.
 void extern_maps(const CargoMetadata& metadata, const CargoPackage& package, TargetScope& scope) {
@@ -177,7 +188,13 @@ void build_module_graph(const CargoMetadata& metadata, const fs::path& root, boo
   std::unordered_set<std::string> members(metadata.workspace_members.begin(), metadata.workspace_members.end());
   std::error_code error;
   const fs::path real_root = fs::weakly_canonical(root, error);
-  FileFactsCache facts(error ? root : real_root, skip_tests, parsed_file);
+  const fs::path& walk_root = error ? root : real_root;
+  // A crate root that leads out of the tree (`[lib] path = "/elsewhere.rs"`, a link) is a
+  // missing file: its target is passed over and nothing outside is read.
+  auto is_walked = [&](const CargoTarget& target) {
+    return has_walked_kind(target) && !leads_outside(target.src_path, walk_root);
+  };
+  FileFactsCache facts(walk_root, skip_tests, parsed_file);
   std::vector<fs::path> target_roots;
   for (const auto& package : metadata.packages) {
     if (!members.contains(package.id)) continue;

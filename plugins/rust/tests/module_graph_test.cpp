@@ -33,11 +33,15 @@ CargoMetadata single_package(const ScratchDir& tree, std::vector<CargoTarget> ta
 
 CargoMetadata library_only(const ScratchDir& tree) { return single_package(tree, {{"pkg", {"lib"}, "src/lib.rs"}}); }
 
-plugin_api::Graph analyse(const ScratchDir& tree, const CargoMetadata& metadata, bool skip_tests = true) {
+plugin_api::Graph analyse_root(const std::filesystem::path& root, const CargoMetadata& metadata, bool skip_tests = true) {
   ModuleGraph graph;
   package_crate_records(metadata, graph);
-  build_module_graph(metadata, tree.path(), skip_tests, graph);
+  build_module_graph(metadata, root, skip_tests, graph);
   return assemble_file_graph(graph);
+}
+
+plugin_api::Graph analyse(const ScratchDir& tree, const CargoMetadata& metadata, bool skip_tests = true) {
+  return analyse_root(tree.path(), metadata, skip_tests);
 }
 
 std::string relative(const ScratchDir& tree, const std::string& id) {
@@ -126,6 +130,16 @@ TEST(ModuleTree, LibraryAndBinaryDeclaringOneModule) {
   EXPECT_THAT(edge_lines(tree, graph), ElementsAre("src/lib.rs contains:- src/main.rs", "src/lib.rs contains:- src/util.rs"));
 }
 
+// Declared twice for one file, the module's file is read once and keeps its own edges.
+TEST(ModuleTree, AModuleDeclaredTwiceForOneFile) {
+  ScratchDir tree;
+  write_file(tree / "src/lib.rs", "#[cfg(unix)]\nmod x;\n#[cfg(not(unix))]\nmod x;\nmod y;\n");
+  write_file(tree / "src/x.rs", "\nuse crate::y::Y;\n");
+  write_file(tree / "src/y.rs", "pub struct Y;\n");
+  EXPECT_THAT(edge_lines(tree, analyse(tree, library_only(tree))),
+              ElementsAre("src/lib.rs contains:- src/x.rs", "src/lib.rs contains:- src/y.rs", "src/x.rs uses:2 src/y.rs"));
+}
+
 TEST(ModuleTree, LinesAndItemsOfEachFile) {
   ScratchDir tree;
   write_file(tree / "src/lib.rs", "mod one;\nmod newline;\nmod empty;\n");
@@ -195,6 +209,36 @@ TEST(ModuleTree, BadInputEndsInAResultOrAClearError) {
   std::filesystem::create_symlink("broken.rs", tree.path() / "src/broken.rs");
   auto graph = analyse(tree, library_only(tree));
   EXPECT_EQ(graph.nodes.size(), 1u);  // a link that loops counts as a missing file
+}
+
+std::vector<std::string> node_ids(const ScratchDir& tree, const plugin_api::Graph& graph) {
+  std::vector<std::string> ids;
+  for (const auto& node : graph.nodes) ids.push_back(relative(tree, node.id));
+  return ids;
+}
+
+// Each file below holds text that is not Rust, so reading one would end the analysis.
+TEST(ModuleTree, FilesThatLeadOutOfTheTreeCountAsMissing) {
+  namespace fs = std::filesystem;
+  ScratchDir tree;
+  for (const char* outside : {"outside/secret.rs", "outside/dir/mod.rs", "outside/deeper.rs", "outside/tool.rs"}) {
+    write_file(tree / outside, "this is not rust {");
+  }
+  write_file(tree / "ws/src/lib.rs", "mod leak;\nmod folder;\nmod shared;\n");
+  write_file(tree / "ws/src/main.rs", "fn main() { pkg::x(); }\n");
+  write_file(tree / "ws/common/shared.rs", "mod deeper;\n");
+  fs::create_symlink(tree.path() / "outside/secret.rs", tree.path() / "ws/src/leak.rs");
+  fs::create_directory_symlink(tree.path() / "outside/dir", tree.path() / "ws/src/folder");
+  fs::create_directory_symlink(tree.path() / "outside", tree.path() / "ws/src/shared");
+  fs::create_symlink("../common/shared.rs", tree.path() / "ws/src/shared.rs");  // stays inside the tree
+  fs::create_symlink(tree.path() / "outside/tool.rs", tree.path() / "ws/src/linked.rs");
+  auto graph = analyse_root(tree.path() / "ws", single_package(tree, {{"pkg", {"lib"}, "ws/src/lib.rs"},
+                                                                      {"tool", {"bin"}, "outside/tool.rs"},
+                                                                      {"linked", {"bin"}, "ws/src/linked.rs"},
+                                                                      {"pkg", {"bin"}, "ws/src/main.rs"}}));
+  EXPECT_THAT(node_ids(tree, graph), ElementsAre("ws/src/lib.rs", "ws/src/main.rs", "ws/src/shared.rs"));
+  EXPECT_THAT(edge_lines(tree, graph), ElementsAre("ws/src/lib.rs contains:- ws/src/main.rs",
+                                                   "ws/src/lib.rs contains:- ws/src/shared.rs"));
 }
 
 // Files are read a generation at a time, but the failure reported is the walk's first: the

@@ -130,6 +130,17 @@ TEST(RustPluginVersions, AToolchainFileInTheTreeNeverChoosesRustc) {
   EXPECT_THAT(RustPlugin().versions(tree.path(), {}), ElementsAre(Pair("rustc", "1.0.0")));
 }
 
+TEST(RustPluginAnalyze, ALibraryPathOutsideTheTreeIsNotRead) {
+  ScratchDir tree;
+  const auto outside = write_file(tree / "outside.rs", "this is not rust {");
+  write_file(tree / "ws/Cargo.toml", "[package]\nname = \"w\"\nversion = \"0.1.0\"\nedition = \"2021\"\n\n[lib]\npath = \"" +
+                                          outside.string() + "\"\n");
+  write_file(tree / "ws/src/main.rs", "fn main() {}\n");
+  auto graph = RustPlugin().analyze(tree.path() / "ws", "files", {});
+  ASSERT_EQ(graph.nodes.size(), 1u);
+  EXPECT_EQ(graph.nodes[0].id, (tree.path() / "ws/src/main.rs").string());
+}
+
 TEST(RustPluginVersions, SecondWordOfRustcVersion) {
   ScratchDir tree;
   const std::vector<std::pair<std::string, plugin_api::ToolVersions>> cases{

@@ -51,7 +51,7 @@ std::vector<Item> module_items(TSNode container, std::string_view source);
 
 // The body of an inline module (`mod m { ... }`), if the item has one.
 std::optional<TSNode> mod_body(const Item& item);
-// The name of a `mod`, as written.
+// The name of a `mod`: `mod r#match;` names `match`.
 std::string_view item_name(const Item& item, std::string_view source);
 
 // Visibility as written: `pub` (Public), nothing (Inherited), or a restriction whose path

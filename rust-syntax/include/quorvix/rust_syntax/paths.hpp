@@ -12,6 +12,9 @@ namespace quorvix::rust_syntax {
 
 using Segments = std::vector<std::string>;
 
+// The name an identifier stands for: `r#match` names `match`, as it does for the compiler.
+std::string_view identifier_name(TSNode node, std::string_view source);
+
 // The segment names of a path node (`a::b::C`, `crate::x`, `Vec::<T>::new`), generic
 // arguments and a leading `::` left out. Nothing for a node that is not a plain path
 // (a qualified `<T as Trait>::x`, an expression).
