@@ -8,6 +8,7 @@
 #include "quorvix/cli/violations.hpp"
 #include "quorvix/graph/serialize.hpp"
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "quorvix/viewer/page.hpp"
 
 namespace quorvix::cli {
@@ -60,7 +61,11 @@ void write_prompt(const Report& report, const graph::Snapshot& snapshot, const g
   std::string text = build_prompt(level, snapshot.presets, preset_id, severity, report.top);
 
   std::string destination = expand_for(snapshot, report.output_prompt_path.value_or(std::string(kDefaultPromptPath)));
-  write_artifact(fill_preset_placeholder(destination, preset_id), text, "prompt");
+  destination = fill_preset_placeholder(destination, preset_id);
+  // On standard output the prompt is read in a terminal before it is pasted anywhere, so the
+  // control characters of the snapshot's texts are shown escaped there; a file keeps them.
+  if (is_standard_output(destination)) text = plugin_api::text::escape_terminal_controls(text);
+  write_artifact(destination, text, "prompt");
 }
 
 void write_scorecard(const Report& report, const graph::Snapshot& snapshot, const graph::LevelGraph& level) {

@@ -72,7 +72,7 @@ void replace_file(const fs::path& destination, std::string_view text) {
 
 void write_artifact(const std::string& destination, std::string_view text, std::string_view kind) {
   std::string shown = plugin_api::text::to_valid_utf8(destination);
-  if (destination == "-" || destination == "stdout") {
+  if (is_standard_output(destination)) {
     plugin_api::with_context(fmt::format("writing {} to {}", kind, shown), [&] { write_stdout(text); });
     return;
   }

@@ -39,6 +39,9 @@ std::string path_safe(std::string_view value);
 // Every "{preset}" of an expanded prompt path becomes the path-safe preset id.
 std::string fill_preset_placeholder(std::string_view path, std::string_view preset_id);
 
+// "-" or "stdout": the destination that means standard output rather than a file.
+bool is_standard_output(std::string_view destination);
+
 // The page path of a report with a baseline: "x.html" -> "x-diff.html", "x" -> "x-diff";
 // "-" and "stdout" stay.
 std::string diff_page_path(std::string_view path);
