@@ -18,7 +18,7 @@
 
 #include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
-#include "unique_fd.hpp"
+#include "quorvix/plugin_api/unique_fd.hpp"
 
 extern char** environ;
 
