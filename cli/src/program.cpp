@@ -9,6 +9,7 @@
 #include "quorvix/cli/commands.hpp"
 #include "quorvix/cli/timer.hpp"
 #include "quorvix/plugin_api/log.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "write_all.hpp"
 
 namespace quorvix::cli {
@@ -77,7 +78,8 @@ int run_program(int argc, const char* const* argv) {
       throw error;
     }
   } catch (const plugin_api::Error& error) {
-    write_last_words(STDERR_FILENO, error_report(error));
+    // Like the progress lines, the report may hold file names and texts from the tree.
+    write_last_words(STDERR_FILENO, plugin_api::text::escape_terminal_controls(error_report(error)));
     return 1;
   }
   return 0;

@@ -11,10 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "quorvix/cli/commands.hpp"
+#include "report/replace_file.hpp"
 #include "report_fixture.hpp"
 
 namespace quorvix::cli {
@@ -177,6 +179,8 @@ class WriteArtifact : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string path(const std::string& relative) const { return (dir_ / relative).string(); }
+  // A destination the caller chose.
+  ArtifactDestination chosen(const std::string& relative) const { return {path(relative), std::nullopt}; }
   std::vector<std::string> entries(const std::string& relative = "") const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_ / relative)) names.push_back(entry.path().filename());
@@ -187,21 +191,21 @@ class WriteArtifact : public ::testing::Test {
 };
 
 TEST_F(WriteArtifact, CreatesMissingDirectoriesAndReplacesTheFileWhole) {
-  write_artifact(path("a/b/report.json"), "first version, longer\n", "json");
+  write_artifact(chosen("a/b/report.json"), "first version, longer\n", "json");
   EXPECT_EQ(read_text(path("a/b/report.json")), "first version, longer\n");
-  write_artifact(path("a/b/report.json"), "second\n", "json");
+  write_artifact(chosen("a/b/report.json"), "second\n", "json");
   EXPECT_EQ(read_text(path("a/b/report.json")), "second\n");
   EXPECT_EQ(entries("a/b"), std::vector<std::string>{"report.json"});
 }
 
 TEST_F(WriteArtifact, ADirectoryInTheWayIsAnErrorAndLeavesNothingBehind) {
   fs::create_directories(path("taken/inner"));
-  EXPECT_EQ(error_text([&] { write_artifact(path("taken"), "text", "json"); }),
+  EXPECT_EQ(error_text([&] { write_artifact(chosen("taken"), "text", "json"); }),
             "writing json to " + path("taken") + ": Is a directory (os error 21)");
   EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
 
   std::ofstream(path("file")) << "keep";
-  EXPECT_EQ(error_text([&] { write_artifact(path("file/x.html"), "text", "html"); }),
+  EXPECT_EQ(error_text([&] { write_artifact(chosen("file/x.html"), "text", "html"); }),
             "creating directory " + path("file") + ": Not a directory (os error 20)");
   EXPECT_EQ(read_text(path("file")), "keep");
 }
@@ -210,7 +214,7 @@ TEST_F(WriteArtifact, APipeOrDeviceIsWrittenInPlaceNotReplaced) {
   ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
   int reader = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  write_artifact(path("pipe"), "through the pipe\n", "json");
+  write_artifact(chosen("pipe"), "through the pipe\n", "json");
   char buffer[64] = {};
   ssize_t got = ::read(reader, buffer, sizeof buffer);
   ::close(reader);
@@ -224,9 +228,8 @@ TEST_F(WriteArtifact, APipeOrDeviceIsWrittenInPlaceNotReplaced) {
 int interrupting_signal = 0;
 void send_interrupting_signal(int) { ::raise(interrupting_signal); }
 
-// How a child that writes a large artifact over `destination` ends when `signal` arrives
-// in the middle of the write.
-int wait_status_of_interrupted_write(const std::string& destination, int signal, bool ignored) {
+// How a child that writes a large artifact ends when `signal` arrives in the middle of the write.
+int wait_status_of_interrupted_write(const std::function<void(const std::string&)>& write, int signal, bool ignored) {
   pid_t child = ::fork();
   if (child == 0) {
     if (ignored) std::signal(signal, SIG_IGN);
@@ -237,7 +240,7 @@ int wait_status_of_interrupted_write(const std::string& destination, int signal,
     limit.rlim_cur = 4096;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     try {
-      write_artifact(destination, std::string(1 << 20, 'x'), "json");
+      write(std::string(1 << 20, 'x'));
     } catch (...) {
       ::_exit(3);
     }
@@ -249,17 +252,32 @@ int wait_status_of_interrupted_write(const std::string& destination, int signal,
 }
 
 TEST_F(WriteArtifact, SignalDuringTheWriteRemovesTheTemporaryFileAndEndsWithTheSignal) {
-  for (int signal : {SIGINT, SIGTERM}) {
-    std::ofstream(path("report.json")) << "old report";
-    int status = wait_status_of_interrupted_write(path("report.json"), signal, false);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": status " << status;
-    EXPECT_EQ(entries(), std::vector<std::string>{"report.json"}) << strsignal(signal);
-    EXPECT_EQ(read_text(path("report.json")), "old report");
+  int directory = ::open(dir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  for (TemporaryFile temporary : {TemporaryFile::unnamed_where_possible, TemporaryFile::named}) {
+    auto write = [&](const std::string& text) { replace_file(directory, "report.json", text, temporary); };
+    for (int signal : {SIGINT, SIGTERM}) {
+      std::ofstream(path("report.json")) << "old report";
+      int status = wait_status_of_interrupted_write(write, signal, false);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": status " << status;
+      EXPECT_EQ(entries(), std::vector<std::string>{"report.json"}) << strsignal(signal);
+      EXPECT_EQ(read_text(path("report.json")), "old report");
+    }
+    // Started with the signal ignored, the program keeps ignoring it; the limit then fails the write.
+    int status = wait_status_of_interrupted_write(write, SIGINT, true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    EXPECT_EQ(entries(), std::vector<std::string>{"report.json"});
   }
-  // Started with the signal ignored, the program keeps ignoring it; the limit then fails the write.
-  int status = wait_status_of_interrupted_write(path("report.json"), SIGINT, true);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  ::close(directory);
+}
+
+TEST_F(WriteArtifact, AKilledWriteLeavesNoFileBehind) {
+  std::ofstream(path("report.json")) << "old report";
+  auto write = [&](const std::string& text) { write_artifact(chosen("report.json"), text, "json"); };
+  int status = wait_status_of_interrupted_write(write, SIGKILL, false);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   EXPECT_EQ(entries(), std::vector<std::string>{"report.json"});
+  EXPECT_EQ(read_text(path("report.json")), "old report");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "unique_fd.hpp"
+#include "quorvix/plugin_api/unique_fd.hpp"
 
 namespace quorvix::plugin_api {
 

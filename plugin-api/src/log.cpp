@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "quorvix/plugin_api/text.hpp"
+
 namespace quorvix::plugin_api::log {
 
 namespace {
@@ -51,7 +53,9 @@ void line(std::string_view message) {
     held_lines->messages_.emplace_back(message);
     return;
   }
-  write_stderr(fmt::format("[{}] {}\n", stamp(), message));
+  // Messages carry file names and texts from the tree: their control characters must not reach
+  // the terminal as commands.
+  write_stderr(fmt::format("[{}] {}\n", stamp(), text::escape_terminal_controls(message)));
 }
 
 void lines(const std::vector<std::string>& messages) {

@@ -18,8 +18,8 @@
 #include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "command_output.hpp"
+#include "quorvix/plugin_api/unique_fd.hpp"
 #include "running_groups.hpp"
-#include "unique_fd.hpp"
 
 extern char** environ;
 

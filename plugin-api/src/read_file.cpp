@@ -11,7 +11,7 @@
 
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/text.hpp"
-#include "unique_fd.hpp"
+#include "quorvix/plugin_api/unique_fd.hpp"
 
 namespace quorvix::plugin_api {
 

@@ -132,9 +132,17 @@ std::string_view trim_unicode_space(std::string_view text) {
 
 namespace {
 
+enum class Escaping {
+  quoted,    // also the quote and the backslash
+  controls,  // every control character
+  lines,     // control characters other than the line feed and the tab
+};
+
 // The debugging form of each character: control characters and bytes that are not UTF-8 escaped,
-// and with `quoting` also the quote and the backslash.
-void append_debug_escaped(std::string& out, std::string_view text, bool quoting) {
+// as far as `escaping` asks.
+void append_debug_escaped(std::string& out, std::string_view text, Escaping escaping) {
+  bool quoting = escaping == Escaping::quoted;
+  bool keep_layout = escaping == Escaping::lines;
   std::size_t subpart = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t length = utf8_sequence_length(text, pos, subpart);
@@ -147,9 +155,9 @@ void append_debug_escaped(std::string& out, std::string_view text, bool quoting)
     switch (c) {
       case '"': out += quoting ? "\\\"" : "\""; break;
       case '\\': out += quoting ? "\\\\" : "\\"; break;
-      case '\n': out += "\\n"; break;
+      case '\n': out += keep_layout ? "\n" : "\\n"; break;
       case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '\t': out += keep_layout ? "\t" : "\\t"; break;
       case '\0': out += "\\0"; break;
       default:
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
@@ -166,13 +174,19 @@ void append_debug_escaped(std::string& out, std::string_view text, bool quoting)
 
 std::string debug_quoted(std::string_view text) {
   std::string out = "\"";
-  append_debug_escaped(out, text, true);
+  append_debug_escaped(out, text, Escaping::quoted);
   return out + "\"";
 }
 
 std::string escape_controls(std::string_view text) {
   std::string out;
-  append_debug_escaped(out, text, false);
+  append_debug_escaped(out, text, Escaping::controls);
+  return out;
+}
+
+std::string escape_terminal_controls(std::string_view text) {
+  std::string out;
+  append_debug_escaped(out, text, Escaping::lines);
   return out;
 }
 

@@ -42,6 +42,10 @@ TEST(Text, EscapeControlsLeavesQuotesAndBackslashes) {
             "a\"b\\c\\n\\t\\u{1b}[31m\\u{7f}\\u{9b}\\x9B\xc3\xa9");
 }
 
+TEST(Text, EscapeTerminalControlsKeepsLineFeedsAndTabs) {
+  EXPECT_EQ(text::escape_terminal_controls("a\n\tb\x1b]0;x\x07\r\x7f\xc2\x9b\x9b\"\\"), "a\n\tb\\u{1b}]0;x\\u{7}\\r\\u{7f}\\u{9b}\\x9B\"\\");
+}
+
 TEST(Text, ReplaceAllLeftToRightWithoutRescanning) {
   EXPECT_EQ(text::replace_all("a<b<<c", "<", "\\u003c"), "a\\u003cb\\u003c\\u003cc");
   EXPECT_EQ(text::replace_all("aaaa", "aa", "a"), "aa");

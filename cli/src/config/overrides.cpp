@@ -81,10 +81,10 @@ void apply_inline(Config& config, const std::string& item) {
     config.output.json.enabled = parse_on_off(value);
   } else if (key == "output.html.enabled") {
     config.output.html.enabled = parse_on_off(value);
-  } else if (key == "output.json.path") {
-    config.output.json.path = std::string(value);
-  } else if (key == "output.html.path") {
-    config.output.html.path = std::string(value);
+  } else if (key == "output.json.path" || key == "output.html.path") {
+    OutputArtifact& artifact = key == "output.json.path" ? config.output.json : config.output.html;
+    artifact.path = std::string(value);
+    artifact.path_given_inline = true;
   } else if (key.substr(0, cycles_prefix.size()) == cycles_prefix) {
     CycleBudget budget = parse_cycle_rule(value);
     cycle_rule_of_kind(config, key.substr(cycles_prefix.size())) = budget;

@@ -36,7 +36,8 @@ Analysis load_snapshot_input(const AnalyzeArgs& args, const std::vector<std::str
       "configuration error", [&] { return load_config(workspace, args.config, {}, cycle_rules, thresholds); });
   // The rules run on copies: the snapshot goes back to the command as stored.
   std::vector<Violation> violations = evaluate_stored_levels(snapshot.graphs, loaded.config.rules);
-  return Analysis{loaded.config.rules, loaded.config.output, std::move(snapshot), std::move(violations)};
+  return Analysis{loaded.config.rules, loaded.config.output, std::move(loaded.config_file), std::move(snapshot),
+                  std::move(violations)};
 }
 
 }  // namespace

@@ -158,9 +158,9 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   auto presets = plugin_presets(plugin, collect_presets(PRESET_DEFS, plugin_alias(plugin)), options);
 
   graph::Snapshot snapshot = graph::Snapshot::make(
-      std::move(command), plugin_api::text::path_text(workspace), plugin_api::text::path_text(root), plugin, std::move(loaded.config_file),
+      std::move(command), plugin_api::text::path_text(workspace), plugin_api::text::path_text(root), plugin, loaded.config_file,
       std::move(versions), std::move(roots), std::move(git), std::move(timings), std::move(graphs), std::move(presets));
-  return Analysis{config.rules, config.output, std::move(snapshot), std::move(violations)};
+  return Analysis{config.rules, config.output, std::move(loaded.config_file), std::move(snapshot), std::move(violations)};
 }
 
 }  // namespace quorvix::cli

@@ -107,8 +107,10 @@ std::string fill_preset_placeholder(std::string_view path, std::string_view pres
   return plugin_api::text::replace_all(path, "{preset}", path_safe(preset_id));
 }
 
+bool is_standard_output(std::string_view destination) { return destination == "-" || destination == "stdout"; }
+
 std::string diff_page_path(std::string_view path) {
-  if (path == "-" || path == "stdout") return std::string(path);
+  if (is_standard_output(path)) return std::string(path);
   if (path.ends_with(".html")) return fmt::format("{}-diff.html", path.substr(0, path.size() - 5));
   return fmt::format("{}-diff", path);
 }

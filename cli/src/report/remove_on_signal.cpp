@@ -1,5 +1,6 @@
 #include "report/remove_on_signal.hpp"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,12 +13,13 @@ namespace quorvix::cli {
 
 namespace {
 
-// A signal handler may not allocate: the path is copied into memory set aside beforehand.
-char watched_path[PATH_MAX];
+// A signal handler may not allocate: the name is copied into memory set aside beforehand.
+char watched_name[NAME_MAX + 1];
+volatile std::sig_atomic_t watched_directory = -1;
 volatile std::sig_atomic_t watching = 0;
 
 void remove_watched_and_reraise(int signal) {
-  if (watching) ::unlink(watched_path);
+  if (watching) ::unlinkat(watched_directory, watched_name, 0);
   // SA_RESETHAND has put the default action back; it ends the program once this handler returns.
   ::raise(signal);
 }
@@ -41,17 +43,21 @@ void install_handlers_once() {
 
 RemoveOnSignal::RemoveOnSignal() { install_handlers_once(); }
 
-RemoveOnSignal::~RemoveOnSignal() { watching = 0; }
+RemoveOnSignal::~RemoveOnSignal() { forget(); }
 
-void RemoveOnSignal::watch(const std::filesystem::path& path) {
-  watching = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  const std::string& text = path.native();
-  // A longer path cannot be created in the first place.
-  if (text.size() >= sizeof watched_path) return;
-  std::memcpy(watched_path, text.c_str(), text.size() + 1);
+void RemoveOnSignal::watch(int directory, const std::string& name) {
+  forget();
+  // A longer name cannot be created in the first place.
+  if (name.size() >= sizeof watched_name) return;
+  std::memcpy(watched_name, name.c_str(), name.size() + 1);
+  watched_directory = directory;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   watching = 1;
+}
+
+void RemoveOnSignal::forget() {
+  watching = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 }  // namespace quorvix::cli

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <filesystem>
+#include <string>
 
 namespace quorvix::cli {
 
@@ -14,9 +14,12 @@ class RemoveOnSignal {
   RemoveOnSignal(const RemoveOnSignal&) = delete;
   RemoveOnSignal& operator=(const RemoveOnSignal&) = delete;
 
-  // Watches `path` from now on instead of the file watched so far; call it before the file is
-  // created, so no moment is left uncovered.
-  void watch(const std::filesystem::path& path);
+  // Watches the entry `name` of the open directory `directory` from now on instead of the file
+  // watched so far; call it before the entry is created, so no moment is left uncovered. The
+  // directory must stay open while it is watched.
+  void watch(int directory, const std::string& name);
+  // Watches nothing any more, once the entry is gone or has become the artifact.
+  void forget();
 };
 
 }  // namespace quorvix::cli

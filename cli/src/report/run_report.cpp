@@ -8,6 +8,7 @@
 #include "quorvix/cli/violations.hpp"
 #include "quorvix/graph/serialize.hpp"
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "quorvix/viewer/page.hpp"
 
 namespace quorvix::cli {
@@ -30,17 +31,35 @@ bool artifact_asked(bool flag, const std::optional<std::string>& path, const Out
   return configured.enabled.value_or(configured.path.has_value());
 }
 
-std::string template_for(const std::optional<std::string>& option, const OutputArtifact& configured,
-                         std::string_view fallback) {
-  if (option) return *option;
-  if (configured.path) return *configured.path;
-  return std::string(fallback);
+constexpr std::string_view kDefaultOrigin = "the default path";
+
+// A path template with who chose it (see ArtifactDestination::origin).
+struct PathTemplate {
+  std::string text;
+  std::optional<std::string> origin;
+};
+
+// The command line's path, else the default.
+PathTemplate template_for(const std::optional<std::string>& option, std::string_view fallback) {
+  if (option) return {*option, std::nullopt};
+  return {std::string(fallback), std::string(kDefaultOrigin)};
 }
 
-std::string expand_for(const graph::Snapshot& snapshot, std::string_view path_template) {
+// The command line's path, else the configuration's (the caller's own when set inline), else the
+// default.
+PathTemplate template_for(const std::optional<std::string>& option, const OutputArtifact& configured,
+                          std::string_view key, const std::optional<std::string>& config_file,
+                          std::string_view fallback) {
+  if (option || !configured.path) return template_for(option, fallback);
+  if (configured.path_given_inline) return {*configured.path, std::nullopt};
+  return {*configured.path, fmt::format("`{}` in {}", key, config_file.value_or("the configuration"))};
+}
+
+ArtifactDestination expand_for(const graph::Snapshot& snapshot, const PathTemplate& path_template) {
   std::optional<std::string> commit;
   if (snapshot.git) commit = snapshot.git->commit;
-  return expand_output_template(path_template, snapshot.target, commit, snapshot.generated_at);
+  return {expand_output_template(path_template.text, snapshot.target, commit, snapshot.generated_at),
+          path_template.origin};
 }
 
 void write_prompt(const Report& report, const graph::Snapshot& snapshot, const graph::LevelGraph& level) {
@@ -59,16 +78,20 @@ void write_prompt(const Report& report, const graph::Snapshot& snapshot, const g
   Severity severity = report.severity.empty() ? Severity::automatic : parse_severity(report.severity.front());
   std::string text = build_prompt(level, snapshot.presets, preset_id, severity, report.top);
 
-  std::string destination = expand_for(snapshot, report.output_prompt_path.value_or(std::string(kDefaultPromptPath)));
-  write_artifact(fill_preset_placeholder(destination, preset_id), text, "prompt");
+  ArtifactDestination destination = expand_for(snapshot, template_for(report.output_prompt_path, kDefaultPromptPath));
+  destination.path = fill_preset_placeholder(destination.path, preset_id);
+  // On standard output the prompt is read in a terminal before it is pasted anywhere, so the
+  // control characters of the snapshot's texts are shown escaped there; a file keeps them.
+  if (is_standard_output(destination.path)) text = plugin_api::text::escape_terminal_controls(text);
+  write_artifact(destination, text, "prompt");
 }
 
 void write_scorecard(const Report& report, const graph::Snapshot& snapshot, const graph::LevelGraph& level) {
   std::vector<Severity> severities = report.severity.empty() ? std::vector{Severity::warning, Severity::info}
                                                              : parse_severities(report.severity);
   std::string text = build_scorecard(snapshot.plugin, level, snapshot.presets, severities, report.top, report.preset);
-  std::string destination = expand_for(snapshot, report.output_scorecard_path.value_or(std::string(kDefaultScorecardPath)));
-  write_artifact(destination, text, "scorecard");
+  write_artifact(expand_for(snapshot, template_for(report.output_scorecard_path, kDefaultScorecardPath)), text,
+                 "scorecard");
 }
 
 }  // namespace
@@ -106,12 +129,16 @@ void run_report(const Report& report) {
   ArtifactSelection selected = select_artifacts(report, analysis.output);
 
   if (selected.json) {
-    std::string destination = expand_for(current, template_for(report.output_json_path, analysis.output.json, kDefaultJsonPath));
+    ArtifactDestination destination = expand_for(
+        current, template_for(report.output_json_path, analysis.output.json, "output.json.path", analysis.config_file,
+                              kDefaultJsonPath));
     write_artifact(destination, graph::snapshot_to_json_text(current, graph::JsonLayout::indented) + "\n", "json");
   }
   if (selected.html) {
-    std::string destination = expand_for(current, template_for(report.output_html_path, analysis.output.html, kDefaultHtmlPath));
-    if (baseline) destination = diff_page_path(destination);
+    ArtifactDestination destination = expand_for(
+        current, template_for(report.output_html_path, analysis.output.html, "output.html.path", analysis.config_file,
+                              kDefaultHtmlPath));
+    if (baseline) destination.path = diff_page_path(destination.path);
     write_artifact(destination, viewer::render_html_viewer(baseline ? &*baseline : nullptr, &current), "html");
   }
   if (!selected.prompt && !selected.scorecard) return;

@@ -1,91 +1,64 @@
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 
 #include <fmt/format.h>
 
 #include "quorvix/cli/report.hpp"
-#include "quorvix/plugin_api/text.hpp"
 #include "quorvix/cli/write_stdout.hpp"
 #include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
-#include "report/remove_on_signal.hpp"
-#include "write_all.hpp"
+#include "quorvix/plugin_api/text.hpp"
+#include "report/confined_directory.hpp"
+#include "report/replace_file.hpp"
 
 namespace quorvix::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
+using plugin_api::UniqueFd;
 
-// Writes all of `text` and closes `fd`: the error number of the first failure, else 0.
-int write_and_close(int fd, std::string_view text) {
-  int code = write_all(fd, text);
-  if (::close(fd) != 0 && code == 0) code = errno;
-  return code;
-}
-
-// A new file beside the destination, so the final rename stays on one file system.
-int create_temporary(const fs::path& directory, fs::path& created, RemoveOnSignal& cleanup) {
-  for (unsigned attempt = 0;; ++attempt) {
-    created = directory / fmt::format(".quorvix-{}-{}.tmp", ::getpid(), attempt);
-    cleanup.watch(created);
-    int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST || attempt == 1000) return fd;
-  }
-}
-
-// A device or a pipe (say /dev/null) is written in place: renaming over it would put a plain file
-// where the device was.
-bool is_special_file(const fs::path& destination) {
-  struct stat info {};
-  return ::stat(destination.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
-}
-
-void write_in_place(const fs::path& destination, std::string_view text) {
-  int fd = ::open(destination.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) throw plugin_api::os_error(errno);
-  if (int code = write_and_close(fd, text)) throw plugin_api::os_error(code);
-}
-
-// The text goes to a temporary file that replaces the destination only once complete, so a
-// failure leaves the old file (or no file) in place. Throws the operating system's error.
-void replace_file(const fs::path& destination, std::string_view text) {
-  if (is_special_file(destination)) return write_in_place(destination, text);
-  fs::path directory = destination.parent_path();
-  fs::path temporary;
-  RemoveOnSignal cleanup;
-  int fd = create_temporary(directory.empty() ? fs::path(".") : directory, temporary, cleanup);
-  if (fd < 0) throw plugin_api::os_error(errno);
-  int code = write_and_close(fd, text);
-  if (code == 0 && std::rename(temporary.c_str(), destination.c_str()) == 0) return;
-  if (code == 0) code = errno;
-  ::unlink(temporary.c_str());
-  throw plugin_api::os_error(code);
-}
-
-}  // namespace
-
-void write_artifact(const std::string& destination, std::string_view text, std::string_view kind) {
-  std::string shown = plugin_api::text::to_valid_utf8(destination);
-  if (destination == "-" || destination == "stdout") {
-    plugin_api::with_context(fmt::format("writing {} to {}", kind, shown), [&] { write_stdout(text); });
-    return;
-  }
-  fs::path path(destination);
+// The caller's own path: missing directories are made wherever it leads.
+UniqueFd open_parent(const fs::path& path, const std::string& writing) {
   fs::path parent = path.parent_path();
   if (!parent.empty()) {
     std::error_code error;
     fs::create_directories(parent, error);
     if (error) {
-      throw plugin_api::os_error(error.value()).context(fmt::format("creating directory {}", plugin_api::text::path_text(parent)));
+      throw plugin_api::os_error(error.value())
+          .context(fmt::format("creating directory {}", plugin_api::text::path_text(parent)));
     }
   }
-  plugin_api::with_context(fmt::format("writing {} to {}", kind, shown), [&] { replace_file(path, text); });
+  UniqueFd directory(::open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() < 0) throw plugin_api::os_error(errno).context(writing);
+  return directory;
+}
+
+// A path the measured tree may have chosen: it must stay inside the working directory.
+UniqueFd open_confined(const ArtifactDestination& destination, std::string_view kind, const std::string& writing) {
+  ConfinedParent parent = open_confined_parent(destination.path);
+  if (parent.refusal) {
+    throw plugin_api::Error(fmt::format("{} {}, outside the working directory — pass --output.{}.path to write there",
+                                        *destination.origin, *parent.refusal, kind))
+        .context(writing);
+  }
+  return std::move(parent.directory);
+}
+
+}  // namespace
+
+void write_artifact(const ArtifactDestination& destination, std::string_view text, std::string_view kind) {
+  std::string shown = plugin_api::text::to_valid_utf8(destination.path);
+  std::string writing = fmt::format("writing {} to {}", kind, shown);
+  if (is_standard_output(destination.path)) {
+    plugin_api::with_context(writing, [&] { write_stdout(text); });
+    return;
+  }
+  fs::path path(destination.path);
+  UniqueFd directory = destination.origin ? open_confined(destination, kind, writing) : open_parent(path, writing);
+  plugin_api::with_context(writing, [&] { replace_file(directory.get(), path.filename(), text); });
   plugin_api::log::line(fmt::format("{}-report={}", kind, shown));
 }
 

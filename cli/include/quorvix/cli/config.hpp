@@ -57,6 +57,9 @@ struct RulesConfig {
 struct OutputArtifact {
   std::optional<std::string> path;
   std::optional<bool> enabled;
+  // The caller set `path` inline on the command line; a path from a file must stay inside the
+  // working directory.
+  bool path_given_inline = false;
   bool operator==(const OutputArtifact&) const = default;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace quorvix::cli {
 struct Analysis {
   RulesConfig rules;
   OutputConfig output;
+  // Where the configuration came from; absent for the built-in defaults.
+  std::optional<std::string> config_file;
   graph::Snapshot snapshot;
   std::vector<Violation> violations;
 };

@@ -39,13 +39,27 @@ std::string path_safe(std::string_view value);
 // Every "{preset}" of an expanded prompt path becomes the path-safe preset id.
 std::string fill_preset_placeholder(std::string_view path, std::string_view preset_id);
 
+// "-" or "stdout": the destination that means standard output rather than a file.
+bool is_standard_output(std::string_view destination);
+
 // The page path of a report with a baseline: "x.html" -> "x-diff.html", "x" -> "x-diff";
 // "-" and "stdout" stay.
 std::string diff_page_path(std::string_view path);
 
-// "-" or "stdout": the text goes to standard output as it is. Otherwise missing parent directories
-// are created and the file is replaced whole (never left half-written), then "{kind}-report={path}"
-// is logged. Throws plugin_api::Error.
-void write_artifact(const std::string& destination, std::string_view text, std::string_view kind);
+// Where an artifact goes. A path the caller gave on the command line may lead anywhere; one that
+// a configuration file or a built-in default chose must stay inside the working directory, links
+// included, since the tree being measured may have chosen it.
+struct ArtifactDestination {
+  std::string path;
+  // Who chose a path that must stay inside, as messages name it ("`output.json.path` in
+  // /p/quorvix.toml", "the default path"); absent for the caller's own path.
+  std::optional<std::string> origin;
+};
+
+// To standard output ("-" or "stdout") the text goes as it is. Otherwise missing parent
+// directories are created and the file is replaced whole (never left half-written, not even by a
+// killed run where the file system can make unnamed files), then "{kind}-report={path}" is
+// logged. Throws plugin_api::Error, also when a path that must stay inside leads out.
+void write_artifact(const ArtifactDestination& destination, std::string_view text, std::string_view kind);
 
 }  // namespace quorvix::cli

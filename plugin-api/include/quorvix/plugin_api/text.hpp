@@ -30,6 +30,9 @@ std::string debug_quoted(std::string_view text);
 // debugging form writes them, quotes and backslashes left as they are: for text from outside that
 // is written to a terminal.
 std::string escape_controls(std::string_view text);
+// As escape_controls, but line feeds and tabs stay: for text of several lines from outside that
+// is written to a terminal, where only the other control characters (ESC, BEL, CR...) can do harm.
+std::string escape_terminal_controls(std::string_view text);
 // Every occurrence of `needle`, left to right and without overlaps, replaced; the inserted text is
 // not searched again. An empty needle changes nothing.
 std::string replace_all(std::string_view text, std::string_view needle, std::string_view replacement);

@@ -1,0 +1,101 @@
+#include "report/replace_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "quorvix/plugin_api/read_file.hpp"
+#include "quorvix/plugin_api/unique_fd.hpp"
+#include "report/remove_on_signal.hpp"
+#include "write_all.hpp"
+
+namespace quorvix::cli {
+
+namespace {
+
+using plugin_api::UniqueFd;
+
+constexpr unsigned kLastAttempt = 1000;
+
+// Beside the destination, so the final rename stays on one file system.
+std::string temporary_name(unsigned attempt) { return fmt::format(".quorvix-{}-{}.tmp", ::getpid(), attempt); }
+
+// Closes the descriptor: its error number (a write the file system could only report now), else 0.
+int close_checked(UniqueFd& fd) {
+  return ::close(fd.release()) == 0 ? 0 : errno;
+}
+
+bool is_special_file(int directory, const std::string& name) {
+  struct stat info {};
+  return ::fstatat(directory, name.c_str(), &info, 0) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+void write_in_place(int directory, const std::string& name, std::string_view text) {
+  UniqueFd fd(::openat(directory, name.c_str(), O_WRONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw plugin_api::os_error(errno);
+  int code = write_all(fd.get(), text);
+  int closed = close_checked(fd);
+  if (code == 0) code = closed;
+  if (code != 0) throw plugin_api::os_error(code);
+}
+
+// Puts the named temporary file in the destination's place, or removes it and throws.
+void rename_into_place(int directory, const std::string& temporary, const std::string& name, int code) {
+  if (code == 0 && ::renameat(directory, temporary.c_str(), directory, name.c_str()) == 0) return;
+  if (code == 0) code = errno;
+  ::unlinkat(directory, temporary.c_str(), 0);
+  throw plugin_api::os_error(code);
+}
+
+void replace_through_named_file(int directory, const std::string& name, std::string_view text) {
+  RemoveOnSignal cleanup;
+  for (unsigned attempt = 0;; ++attempt) {
+    std::string temporary = temporary_name(attempt);
+    cleanup.watch(directory, temporary);
+    UniqueFd fd(::openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0 && errno == EEXIST && attempt < kLastAttempt) continue;
+    if (fd.get() < 0) throw plugin_api::os_error(errno);
+    int code = write_all(fd.get(), text);
+    int closed = close_checked(fd);
+    return rename_into_place(directory, temporary, name, code != 0 ? code : closed);
+  }
+}
+
+// The file gets a name only once it is complete: a temporary one, since a link cannot replace
+// the destination, and then the destination's by renaming. False when the file system (or a
+// system without /proc) cannot do it; nothing is left behind then.
+bool replace_through_unnamed_file(int directory, const std::string& name, std::string_view text) {
+  UniqueFd fd(::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (fd.get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return false;
+  if (fd.get() < 0) throw plugin_api::os_error(errno);
+  if (int code = write_all(fd.get(), text)) throw plugin_api::os_error(code);
+
+  std::string self = fmt::format("/proc/self/fd/{}", fd.get());
+  RemoveOnSignal cleanup;
+  for (unsigned attempt = 0;; ++attempt) {
+    std::string temporary = temporary_name(attempt);
+    cleanup.watch(directory, temporary);
+    if (::linkat(AT_FDCWD, self.c_str(), directory, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST && attempt < kLastAttempt) continue;
+      if (errno == ENOENT) return false;
+      throw plugin_api::os_error(errno);
+    }
+    rename_into_place(directory, temporary, name, close_checked(fd));
+    return true;
+  }
+}
+
+}  // namespace
+
+void replace_file(int directory, const std::string& name, std::string_view text, TemporaryFile temporary) {
+  if (is_special_file(directory, name)) return write_in_place(directory, name, text);
+  if (temporary == TemporaryFile::unnamed_where_possible && replace_through_unnamed_file(directory, name, text)) return;
+  replace_through_named_file(directory, name, text);
+}
+
+}  // namespace quorvix::cli

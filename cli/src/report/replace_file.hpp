@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvix::cli {
+
+enum class TemporaryFile {
+  // A file without a name until it is complete, so not even a killed run leaves one behind; a
+  // named one where the file system cannot make it.
+  unnamed_where_possible,
+  named,
+};
+
+// Writes `text` as the entry `name` of the open directory `directory`, replacing what was there
+// only once the text is complete, so a failure leaves the old file (or no file) in place. A
+// device or a pipe (say /dev/null) is written in place: renaming over it would put a plain file
+// where the device was. Throws the operating system's error.
+void replace_file(int directory, const std::string& name, std::string_view text,
+                  TemporaryFile temporary = TemporaryFile::unnamed_where_possible);
+
+}  // namespace quorvix::cli

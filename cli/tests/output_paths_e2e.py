@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Runs `quorvix report` where a configuration file or a committed link chooses the destination.
+
+Usage: output_paths_e2e.py QUORVIX SNAPSHOT
+
+A path from a configuration file (quorvix.toml, a file named with --config, the metadata table of
+a Cargo.toml) or a default path must stay inside the working directory, links included: an
+absolute path, a ".." step or a link leading out is refused with an error naming who chose the
+path, and nothing outside is written or created. A path the caller gives on the command line
+(--output.*.path, or --config KEY=VALUE) may lead anywhere.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ADVICE = "outside the working directory — pass --output.{kind}.path to write there"
+
+
+class Scratch:
+    """A working directory holding the snapshot, with a file outside it that must stay whole."""
+
+    def __init__(self, binary, snapshot, root):
+        self.binary, self.root = binary, root
+        self.work = os.path.join(root, "work")
+        os.mkdir(self.work)
+        shutil.copy(snapshot, os.path.join(self.work, "snapshot.json"))
+        self.victim = os.path.join(root, "victim.rc")
+        with open(self.victim, "w") as f:
+            f.write("keep")
+
+    def file(self, name, text):
+        with open(os.path.join(self.work, name), "w") as f:
+            f.write(text)
+
+    def run(self, *args):
+        result = subprocess.run([self.binary, "report", "snapshot.json", *args], cwd=self.work,
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        return result.returncode, result.stderr.decode()
+
+    def victim_whole(self):
+        with open(self.victim) as f:
+            return f.read() == "keep"
+
+
+def fail(message):
+    sys.exit(message)
+
+
+def expect_refused(scratch, args, kind, origin, reason, destination):
+    status, stderr = scratch.run(*args)
+    line = f"error: writing {kind} to {destination}: {origin} {reason}, {ADVICE.format(kind=kind)}"
+    if status != 1 or line not in stderr:
+        fail(f"{args}: expected status 1 and\n  {line}\ngot status {status}:\n{stderr}")
+    if not scratch.victim_whole():
+        fail(f"{args}: the file outside the working directory was overwritten")
+
+
+def expect_written(scratch, args, path):
+    status, stderr = scratch.run(*args)
+    if status != 0 or not os.path.isfile(path):
+        fail(f"{args}: expected {path} written, got status {status}:\n{stderr}")
+
+
+def configuration_file_paths(scratch):
+    toml = os.path.join(scratch.work, "quorvix.toml")
+    scratch.file("quorvix.toml", f'[output.html]\npath = "{scratch.victim}"\n')
+    expect_refused(scratch, [], "html", f"`output.html.path` in {toml}", "is an absolute path", scratch.victim)
+    scratch.file("quorvix.toml", '[output.html]\npath = "out/../../victim.rc"\n')
+    expect_refused(scratch, [], "html", f"`output.html.path` in {toml}", "goes up with `..`", "out/../../victim.rc")
+    if os.path.exists(os.path.join(scratch.work, "out")):
+        fail("a refused path still created its directory")
+    os.remove(toml)
+
+    scratch.file("other.toml", f'[output.json]\npath = "{scratch.victim}"\n')
+    expect_refused(scratch, ["--config", "other.toml"], "json", "`output.json.path` in other.toml",
+                   "is an absolute path", scratch.victim)
+    os.remove(os.path.join(scratch.work, "other.toml"))
+
+    scratch.file("Cargo.toml", f'[package]\nname = "p"\n\n[package.metadata.quorvix.output.json]\npath = "{scratch.victim}"\n')
+    cargo = os.path.join(scratch.work, "Cargo.toml")
+    expect_refused(scratch, [], "json", f"`output.json.path` in {cargo}#metadata.quorvix", "is an absolute path",
+                   scratch.victim)
+    os.remove(cargo)
+    print("absolute and `..` paths from configuration files refused: ok")
+
+
+def links_leading_out(scratch):
+    elsewhere = os.path.join(scratch.root, "elsewhere")
+    os.mkdir(elsewhere)
+    link = os.path.join(scratch.work, ".quorvix")
+    os.symlink("../elsewhere", link)
+    status, stderr = scratch.run()
+    expected = f"the default path leads through the link .quorvix to {elsewhere}, {ADVICE.format(kind='json')}"
+    if status != 1 or expected not in stderr:
+        fail(f"default path through a link out: expected\n  {expected}\ngot status {status}:\n{stderr}")
+    if os.listdir(elsewhere):
+        fail(f"written through the link: {os.listdir(elsewhere)}")
+    os.remove(link)
+
+    os.symlink("../missing/deeper", link)
+    status, stderr = scratch.run()
+    if status != 1 or os.path.exists(os.path.join(scratch.root, "missing")):
+        fail(f"a dangling link out: status {status}, or its target was created:\n{stderr}")
+    os.remove(link)
+
+    os.symlink("../victim.rc", os.path.join(scratch.work, "out.json"))
+    scratch.file("quorvix.toml", '[output.json]\npath = "out.json"\n')
+    toml = os.path.join(scratch.work, "quorvix.toml")
+    expect_refused(scratch, [], "json", f"`output.json.path` in {toml}",
+                   f"leads through the link out.json to {scratch.victim}", "out.json")
+    os.remove(toml)
+    os.remove(os.path.join(scratch.work, "out.json"))
+    print("links leading out of the working directory refused, nothing written there: ok")
+
+
+def links_staying_inside(scratch):
+    os.mkdir(os.path.join(scratch.work, "reports"))
+    link = os.path.join(scratch.work, ".quorvix")
+    os.symlink("reports", link)
+    status, stderr = scratch.run("--output.json")
+    written = os.listdir(os.path.join(scratch.work, "reports"))
+    if status != 0 or len(written) != 1 or not written[0].endswith(".json"):
+        fail(f"a link inside: status {status}, written {written}:\n{stderr}")
+    os.remove(link)
+    print("a link that stays inside is followed: ok")
+
+
+def command_line_paths(scratch):
+    scratch.file("quorvix.toml", f'[output.html]\npath = "{scratch.victim}"\n')
+    chosen = os.path.join(scratch.root, "chosen.html")
+    expect_written(scratch, ["--output.html.path", chosen], chosen)
+    inline = os.path.join(scratch.root, "inline", "snapshot.json")
+    expect_written(scratch, ["--config", f"output.json.path={inline}", "--output.html.path", chosen], inline)
+    if not scratch.victim_whole():
+        fail("the configuration's path was written although the command line chose another")
+    os.remove(os.path.join(scratch.work, "quorvix.toml"))
+    print("paths from the command line lead anywhere: ok")
+
+
+def main():
+    binary, snapshot = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    for case in (configuration_file_paths, links_leading_out, links_staying_inside, command_line_paths):
+        with tempfile.TemporaryDirectory(prefix="quorvix-paths-") as root:
+            case(Scratch(binary, snapshot, os.path.realpath(root)))
+
+
+if __name__ == "__main__":
+    main()
