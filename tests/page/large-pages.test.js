@@ -11,6 +11,7 @@ const pages = {};
 
 before(async () => {
   pages.small = writeReport('small', writeSnapshot('small', syntheticTree(40)));
+  pages.large = writeReport('large', writeSnapshot('large', syntheticTree(1500)));
   browser = await launchBrowser();
 });
 after(() => browser?.close());
@@ -42,5 +43,61 @@ test('the Prompt Generator writes a selection of 10,000 ids into the address in 
   assert.deepEqual([...params.keys()].slice(0, 4), ['ep', 'epsrc', 'epn', 'epsort']);
   assert.equal(params.get('epn'), '7');
   assert.equal(params.get('epsrc'), 'rec');
+  assert.deepEqual(page.errors, []);
+});
+
+// Rows far from the visible part of the table's box stand outside the table; scrolling brings
+// them in, and what the table says about all listed rows holds for those too.
+test('a table of 1,500 files scrolls to every row and selects rows it does not hold yet', async () => {
+  const page = await openFramed(browser, pages.large);
+  await page.click('.node-table-wrap .node-table-title');
+  await page.click('.node-table-wrap th[data-col="name"]');
+  const table = () => page.evaluate(() => {
+    const rows = [...document.querySelectorAll('.node-table-wrap tbody tr[data-node-id]')];
+    return {
+      badge: document.querySelector('.node-table-badge').textContent,
+      footer: document.querySelector('.nt-foot td:nth-child(2)').textContent,
+      held: rows.length,
+      names: rows.map(r => r.querySelector('td[data-col="name"]').textContent),
+      selected: rows.filter(r => r.classList.contains('row-selected') && r.querySelector('.nt-cb').checked).length,
+      all: document.querySelector('.nt-sel-th .nt-cb').checked,
+      indeterminate: document.querySelector('.nt-sel-th .nt-cb').indeterminate,
+    };
+  });
+  const top = await table();
+  assert.equal(top.badge, '1500');
+  assert.equal(top.footer, '1500');
+  assert.ok(top.held < 400, `${top.held} rows held`);
+  assert.equal(top.names[0], 'src/d0/f0.js');
+
+  // The box is as high as all rows; its end shows the last rows in order.
+  const extent = await page.$eval('.node-table-container', box => {
+    box.scrollTop = box.scrollHeight;
+    const first = box.querySelector('tbody tr[data-node-id]').getBoundingClientRect().height;
+    return { height: box.scrollHeight, row: first };
+  });
+  assert.ok(extent.height >= 1500 * extent.row, `${extent.height} px for rows of ${extent.row} px`);
+  const expected = Array.from({ length: 1500 }, (_, i) => `src/d${Math.floor(i / 25)}/f${i}.js`)
+    .sort(new Intl.Collator().compare);
+  await page.waitForFunction((last) => {
+    const names = [...document.querySelectorAll('.node-table-wrap tbody td[data-col="name"]')].map(td => td.textContent);
+    return names[names.length - 1] === last;
+  }, expected[1499]);
+  const bottom = await table();
+  assert.deepEqual(bottom.names, expected.slice(1500 - bottom.names.length));
+
+  await page.click('.node-table-wrap .nt-sel-th .nt-cb');
+  assert.equal(await page.evaluate(() => _ntSelected.files.size), 1500);
+  await page.$eval('.node-table-container', box => { box.scrollTop = 0; });
+  await page.waitForFunction(() => document.querySelector('.node-table-wrap tbody td[data-col="name"]').textContent === 'src/d0/f0.js');
+  const back = await table();
+  assert.equal(back.selected, back.held);
+  assert.equal(back.all, true);
+
+  // A click on a row held from the start deselects it: the box then counts 1,499 of 1,500.
+  await page.click('.node-table-wrap tbody tr[data-node-id]:nth-child(2) .nt-cb');
+  const one = await table();
+  assert.equal(one.indeterminate, true);
+  assert.equal(await page.evaluate(() => _ntSelected.files.size), 1499);
   assert.deepEqual(page.errors, []);
 });
