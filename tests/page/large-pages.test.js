@@ -1,9 +1,11 @@
 'use strict';
 // Pages of large trees and selections in chromium: the work behind each answer must not grow
-// faster than the tree, and the table and map must show the same as on a small page.
+// faster than the tree, the map is laid out off the page's thread, and the table and map show
+// the same as on a small page.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { writeReport, launchBrowser, openFramed } = require('./harness');
+const { pathToFileURL } = require('node:url');
+const { writeReport, launchBrowser, openFramed, waitForFrame } = require('./harness');
 const { writeSnapshot, syntheticTree } = require('./synthetic');
 
 let browser;
@@ -100,4 +102,43 @@ test('a table of 1,500 files scrolls to every row and selects rows it does not h
   assert.equal(one.indeterminate, true);
   assert.equal(await page.evaluate(() => _ntSelected.files.size), 1499);
   assert.deepEqual(page.errors, []);
+});
+
+async function drawnNodes(page) {
+  return page.$$eval('.svg-frame g.node[data-node-id]', groups => groups.length);
+}
+
+test('the map is laid out in a worker; the page\'s own Graphviz instance is not called', async () => {
+  const page = await openFramed(browser, pages.small);
+  assert.equal(await drawnNodes(page), 40);
+  assert.equal(await page.evaluate(() => mapWorker instanceof Worker), true);
+  await page.evaluate(() => {
+    window.__pageLayouts = 0;
+    const dot = gv.dot.bind(gv);
+    gv.dot = (text) => { window.__pageLayouts += 1; return dot(text); };
+    document.querySelector('.view').dataset.rendered = 'pending';
+  });
+  await page.hover('.frame-wrap', { position: { x: 1200, y: 40 } });
+  await page.click('.size-mode-btn[data-size="loc"]');
+  await waitForFrame(page);
+  assert.equal(await page.$$eval('.svg-frame g.node ellipse', shapes => shapes.length), 40);
+  assert.equal(await page.evaluate(() => window.__pageLayouts), 0);
+  assert.deepEqual(page.errors, []);
+});
+
+test('without workers the map is laid out on the page\'s thread, as drawn by the worker', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  await context.addInitScript(() => { delete window.Worker; });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(error));
+  await page.goto(pathToFileURL(pages.small).href);
+  await waitForFrame(page);
+  assert.equal(await page.evaluate(() => mapWorker), null);
+  const onPage = await page.$eval('.svg-frame', frame => frame.innerHTML);
+  const worker = await openFramed(browser, pages.small);
+  assert.equal(await worker.$eval('.svg-frame', frame => frame.innerHTML), onPage);
+  assert.equal(await drawnNodes(page), 40);
+  assert.deepEqual(errors, []);
+  await context.close();
 });
