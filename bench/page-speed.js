@@ -75,6 +75,8 @@ async function measurePage(browser, file, { map }) {
   await context.route(/^(?!file:)/, (route) => route.abort());
   await context.addInitScript(INIT);
   const page = await context.newPage();
+  // A loaded machine or the old page can take minutes for one answer; every step waits.
+  page.setDefaultTimeout(0);
   const rows = {};
   const opened = Date.now();
   await page.goto(pathToFileURL(file).href, { waitUntil: 'commit' });

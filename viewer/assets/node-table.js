@@ -377,13 +377,23 @@ function setupNodeTable(section, level) {
     return row;
   }
 
+  // The distance from one row to the next, from the rows in the table (the first is taller
+  // by half a rule); none while they are not laid out.
+  function measuredRowPitch() {
+    const { first, last } = windowRange;
+    const top = state.rows[first];
+    const bottom = state.rows[last - 1];
+    if (last - first < 3 || !top || !bottom || !top.row || top.row.parentNode !== tbody || bottom.row.parentNode !== tbody) return 0;
+    const pitch = (bottom.row.getBoundingClientRect().top - top.row.getBoundingClientRect().top) / (last - 1 - first);
+    return pitch > 0 ? pitch : 0;
+  }
+
   // Puts the rows from about a margin above to a margin below the visible ones into the table;
   // while scrolling, only when the visible rows come near an edge of those in the table.
   function renderWindow(force) {
     const rows = state.rows;
     if (!rows.length || !shown) return;
-    const placed = rows[windowRange.first];
-    if (placed && placed.row && placed.row.parentNode === tbody) rowPx = placed.row.offsetHeight || rowPx;
+    rowPx = measuredRowPitch() || rowPx;
     const top = container.scrollTop;
     const visibleFirst = Math.floor(top / rowPx);
     const visibleLast = Math.ceil((top + (container.clientHeight || window.innerHeight)) / rowPx);
