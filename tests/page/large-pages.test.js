@@ -75,8 +75,8 @@ test('a table of 1,500 files scrolls to every row and selects rows it does not h
   // The box is as high as all rows; its end shows the last rows in order.
   const extent = await page.$eval('.node-table-container', box => {
     box.scrollTop = box.scrollHeight;
-    const first = box.querySelector('tbody tr[data-node-id]').getBoundingClientRect().height;
-    return { height: box.scrollHeight, row: first };
+    const [, second, third] = box.querySelectorAll('tbody tr[data-node-id]');
+    return { height: box.scrollHeight, row: third.getBoundingClientRect().top - second.getBoundingClientRect().top };
   });
   assert.ok(extent.height >= 1500 * extent.row, `${extent.height} px for rows of ${extent.row} px`);
   const expected = Array.from({ length: 1500 }, (_, i) => `src/d${Math.floor(i / 25)}/f${i}.js`)
