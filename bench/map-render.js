@@ -21,9 +21,10 @@ async function openedPage(browser, count) {
   return page;
 }
 
-// One drawing of the union graph, split into its steps. The layout runs once: the drawing
-// that follows gets Graphviz's answer for the same DOT text from a cache, so "SVG into the
-// page" is the drawing's own work. "paint" waits for the frame after it.
+// One drawing of the union graph, split into its steps. The layout runs once, on the page's
+// thread: the drawing that follows gets Graphviz's answer for the same DOT text from a cache
+// (it lays out on the page's thread too, never in the worker), so "SVG into the page" is the
+// drawing's own work. "paint" waits for the frame after it.
 async function timeDrawing(page) {
   return page.evaluate(async () => {
     const frame = document.querySelector('.svg-frame');
@@ -35,7 +36,8 @@ async function timeDrawing(page) {
     const t2 = performance.now();
     const layout = gv.dot.bind(gv);
     gv.dot = (text) => (text === dot ? svgText : layout(text));
-    renderSVGNow(frame, nodes, edges, 'files');
+    mapWorker = null;
+    await renderSVGNow(frame, nodes, edges, 'files');
     applySideVisibility(frame);
     applySideSizing(frame, 'files');
     const t3 = performance.now();

@@ -156,10 +156,11 @@ function renderView(section, opts = {}) {
   const zoom = opts.preserve ? rememberZoom(frame) : null;
   indicator.textContent = 'Computing layout…';
   indicator.classList.add('on');
-  // The layout blocks the thread; the timer lets the indicator be painted first.
-  setTimeout(() => {
+  // Where the layout blocks the thread, the timer lets the indicator be painted first. A drawing
+  // that a later one replaced while it was laid out leaves the finishing to that one.
+  setTimeout(async () => {
     const graph = unionGraph(level);
-    drawSVG(frame, graph.nodes, graph.edges, level);
+    if (!await drawSVG(frame, graph.nodes, graph.edges, level)) return;
     applySideVisibility(frame);
     applySideSizing(frame, level);
     markSelection(section, level);

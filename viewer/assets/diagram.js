@@ -96,7 +96,8 @@ function levelSelection(level, create) {
 }
 
 // Sets one node's marks everywhere it is shown; the set itself follows only when the level has one.
-function setNodeSelected(section, level, id, selected) {
+// A caller that holds the node's table row passes it, sparing a search through every row.
+function setNodeSelected(section, level, id, selected, tableRow) {
   const set = levelSelection(level, false);
   if (set) {
     if (selected) set.add(id);
@@ -104,7 +105,7 @@ function setNodeSelected(section, level, id, selected) {
   }
   const mapNode = section && section._gNodeMap && section._gNodeMap.get(id);
   if (mapNode) mapNode.classList.toggle('node-selected', selected);
-  const row = section && section.querySelector(`tr[data-node-id="${CSS.escape(id)}"]`);
+  const row = tableRow || (section && section.querySelector(`tr[data-node-id="${CSS.escape(id)}"]`));
   if (row) {
     row.classList.toggle('row-selected', selected);
     const cb = row.querySelector('.nt-cb');

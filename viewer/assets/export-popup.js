@@ -185,17 +185,20 @@ function epReadUrl() {
   };
 }
 
+// The query is put together apart from any URL and written once: every change to a URL's own
+// searchParams writes its whole query again, which made one id per change quadratic.
 function epWriteUrlState(s) {
-  const url = new URL(location.href);
-  for (const name of EP_PARAMS) url.searchParams.delete(name);
-  url.searchParams.append('ep', s.level);
-  if (s.preset) url.searchParams.append('eppreset', s.preset);
-  url.searchParams.append('epsrc', s.source === 'selected' ? 'sel' : 'rec');
-  if (s.count) url.searchParams.append('epn', s.count);
-  if (s.sort) url.searchParams.append('epsort', s.sort);
-  if (s.conns.length) url.searchParams.append('epconn', s.conns.join(','));
-  for (const id of s.sel) url.searchParams.append('epsel', id);
-  history.replaceState(history.state, '', url.pathname + url.search + url.hash);
+  const params = new URLSearchParams(location.search);
+  for (const name of EP_PARAMS) params.delete(name);
+  params.append('ep', s.level);
+  if (s.preset) params.append('eppreset', s.preset);
+  params.append('epsrc', s.source === 'selected' ? 'sel' : 'rec');
+  if (s.count) params.append('epn', s.count);
+  if (s.sort) params.append('epsort', s.sort);
+  if (s.conns.length) params.append('epconn', s.conns.join(','));
+  for (const id of s.sel) params.append('epsel', id);
+  const query = params.toString();
+  history.replaceState(history.state, '', location.pathname + (query ? `?${query}` : '') + location.hash);
 }
 
 function epClearUrl() {

@@ -170,12 +170,15 @@ function buildDOT(nodes, edges, level) {
   return lines.join('\n');
 }
 
+// Resolves once the frame shows the drawing or the warning: true, or false when a later drawing
+// of the frame has taken its place meanwhile.
 function drawSVG(frame, nodes, edges, level) {
   if (nodes.length > SVG_NODE_LIMIT && !frame._largeGraphConfirmed) {
+    frame._drawing = null;
     showLargeGraphWarning(frame, nodes.length);
-    return;
+    return Promise.resolve(true);
   }
-  renderSVGNow(frame, nodes, edges, level);
+  return renderSVGNow(frame, nodes, edges, level);
 }
 
 function showLargeGraphWarning(frame, count) {
@@ -207,25 +210,120 @@ function showFrameText(frame, className, text) {
   frame.replaceChildren(message);
 }
 
-function renderSVGNow(frame, nodes, edges, level) {
+async function renderSVGNow(frame, nodes, edges, level) {
   const section = frame.closest('.view');
-  if (section) section._gNodeMap = new Map();
+  const drawing = {};
+  frame._drawing = drawing;
   let svgText;
   try {
-    svgText = gv.dot(buildDOT(nodes, edges, level));
+    svgText = await layoutDOT(buildDOT(nodes, edges, level));
   } catch (error) {
+    if (frame._drawing !== drawing) return false;
+    if (section) section._gNodeMap = new Map();
     showFrameText(frame, 'map-error', `Graphviz could not lay out the map: ${error && error.message || error}`);
-    return;
+    return true;
   }
+  if (frame._drawing !== drawing) return false;
+  if (section) section._gNodeMap = new Map();
   // Parsed as XML, never as page markup: nothing in it can run.
   const parsed = new DOMParser().parseFromString(svgText, 'image/svg+xml').documentElement;
   if (!parsed || parsed.localName !== 'svg' || parsed.namespaceURI !== 'http://www.w3.org/2000/svg') {
     showFrameText(frame, 'map-error', svgText);
-    return;
+    return true;
   }
   const svg = document.importNode(parsed, true);
   frame.replaceChildren(svg);
   prepareMapSVG(frame, svg, nodes, level, section);
+  return true;
+}
+
+// ---- the layout, off the page's thread where the browser allows it ----
+
+// A worker made from the inlined Graphviz build's own text lays the maps out, so the page keeps
+// answering clicks and keys meanwhile. Where no such worker can be made, or it cannot load
+// Graphviz, the layout runs on the page's thread as a blocking call.
+const GRAPHVIZ_GLOBAL = '@hpcc-js/wasm/graphviz';
+let mapWorker;
+const mapWorkerCalls = new Map();
+let mapWorkerNextId = 0;
+
+// The worker's script, after the library's text: Graphviz is loaded once, then each message's
+// DOT text is laid out in turn.
+function mapWorkerMain(globalName) {
+  const loading = self[globalName].Graphviz.load();
+  self.onmessage = ({ data }) => {
+    loading.then((graphviz) => {
+      let reply;
+      try {
+        reply = { id: data.id, svg: graphviz.dot(data.dot) };
+      } catch (error) {
+        reply = { id: data.id, error: String(error && error.message || error) };
+      }
+      self.postMessage(reply);
+    }, () => self.postMessage({ id: data.id, unavailable: true }));
+  };
+}
+
+// The first library script of the page's head, when it is the inlined Graphviz build.
+function graphvizLibraryText() {
+  const script = document.head && document.head.querySelector('script:not([src]):not([type])');
+  return script && script.text.includes(`"${GRAPHVIZ_GLOBAL}"`) ? script.text : null;
+}
+
+function layoutOnPage(dot) {
+  return new Promise((resolve) => resolve(gv.dot(dot)));
+}
+
+// The calls still waiting go to the page's thread, and so does every later one.
+function dropMapWorker() {
+  if (mapWorker) mapWorker.terminate();
+  mapWorker = null;
+  const waiting = [...mapWorkerCalls.values()];
+  mapWorkerCalls.clear();
+  for (const call of waiting) layoutOnPage(call.dot).then(call.resolve, call.reject);
+}
+
+function mapLayoutWorker() {
+  if (mapWorker !== undefined) return mapWorker;
+  mapWorker = null;
+  const library = graphvizLibraryText();
+  if (!library || typeof Worker !== 'function') return null;
+  try {
+    const main = `\n;(${mapWorkerMain})(${JSON.stringify(GRAPHVIZ_GLOBAL)});\n`;
+    const url = URL.createObjectURL(new Blob([library, main], { type: 'text/javascript' }));
+    mapWorker = new Worker(url);
+    URL.revokeObjectURL(url);
+  } catch (error) {
+    mapWorker = null;
+    return null;
+  }
+  mapWorker.onmessage = ({ data }) => {
+    const call = mapWorkerCalls.get(data.id);
+    if (!call) return;
+    if (data.unavailable) {
+      dropMapWorker();
+      return;
+    }
+    mapWorkerCalls.delete(data.id);
+    if (typeof data.svg === 'string') call.resolve(data.svg);
+    else call.reject(new Error(data.error));
+  };
+  mapWorker.onerror = (event) => {
+    event.preventDefault();
+    dropMapWorker();
+  };
+  return mapWorker;
+}
+
+// The SVG text Graphviz's dot engine makes of DOT text; rejected with Graphviz's own error.
+function layoutDOT(dot) {
+  const worker = mapLayoutWorker();
+  if (!worker) return layoutOnPage(dot);
+  return new Promise((resolve, reject) => {
+    const id = mapWorkerNextId++;
+    mapWorkerCalls.set(id, { dot, resolve, reject });
+    worker.postMessage({ id, dot });
+  });
 }
 
 function prepareMapSVG(frame, svg, nodes, level, section) {

@@ -204,9 +204,54 @@ function ntFooterCell(level, column, values) {
   return `<td class="num" data-col="${escAttr(column.id)}"${tip}>${mean}</td>`;
 }
 
+// Rows are made once per shown graph and column set, then only reordered, filtered and marked.
+// Only the rows near the visible part of the table's scroll box are in the table, between two
+// spacer rows that stand for the rest at their height: a table of thousands of nodes is styled
+// and laid out like one of a few hundred.
+const NT_WINDOW_MARGIN = 60;
+const NT_ROW_PX = 28;
+
+function ntColumnsKey(columns) {
+  return columns.map(column => `${column.id}\u0000${column.numeric}`).join('\u0001');
+}
+
+function ntRowShell(id) {
+  const row = document.createElement('tr');
+  row.dataset.nodeId = id;
+  return row;
+}
+
+function ntFillRow(entry, columns) {
+  const selected = entry.row.classList.contains('row-selected');
+  entry.row.innerHTML = `<td class="nt-sel-td"><input type="checkbox" class="nt-cb"${selected ? ' checked' : ''}></td>`
+    + columns.map((column, i) => `<td data-col="${escAttr(column.id)}"${column.numeric ? ' class="num"' : ''}>`
+      + `${escHtml(ntCellText(column.id, entry.values[i]))}</td>`).join('');
+  entry.filled = true;
+}
+
+function ntMarkRow(row, selected) {
+  if (row.classList.contains('row-selected') !== selected) row.classList.toggle('row-selected', selected);
+  const cb = row.querySelector('.nt-cb');
+  if (cb && cb.checked !== selected) cb.checked = selected;
+}
+
+function ntSpacer() {
+  const row = document.createElement('tr');
+  row.className = 'nt-spacer';
+  row.insertCell().style.cssText = 'padding: 0; border: 0;';
+  return row;
+}
+
 function setupNodeTable(section, level) {
   const selection = levelSelection(level, true);
   const state = { sortCol: levelUi(level).default_sort || 'name', sortDir: 1, search: '', anchor: null, rows: [] };
+  // Per node list of the shown side: the column set, the row entries in snapshot order, their
+  // orders per sort, and the footer per search text.
+  const tables = new WeakMap();
+  let shown = null;
+  let rowPx = NT_ROW_PX;
+  let windowRange = { first: 0, last: 0 };
+  const spacers = [ntSpacer(), ntSpacer()];
 
   const wrap = document.createElement('div');
   wrap.className = 'node-table-wrap collapsed';
@@ -225,27 +270,40 @@ function setupNodeTable(section, level) {
   const title = wrap.querySelector('.node-table-title');
   const badge = wrap.querySelector('.node-table-badge');
   const search = wrap.querySelector('.nt-search-input');
+  const container = wrap.querySelector('.node-table-container');
   const thead = wrap.querySelector('thead');
   const tbody = wrap.querySelector('tbody');
 
   header.addEventListener('click', e => {
     if (e.target.closest('#nav-prompt-btn, .nt-search-input')) return;
     wrap.classList.toggle('collapsed');
+    renderWindow(false);
   });
   wrap.querySelector('#nav-prompt-btn').addEventListener('click', () => openExportPopup(level));
   search.addEventListener('input', () => {
     state.search = search.value.trim().toLowerCase();
     render();
   });
+  let scrollPending = false;
+  container.addEventListener('scroll', () => {
+    if (scrollPending) return;
+    scrollPending = true;
+    requestAnimationFrame(() => {
+      scrollPending = false;
+      renderWindow(false);
+    });
+  }, { passive: true });
 
   const allCb = () => thead.querySelector('.nt-sel-th .nt-cb');
-  const listedRows = () => [...tbody.querySelectorAll('tr[data-node-id]')];
+  const rowOf = entry => entry.row || (entry.row = ntRowShell(entry.node.id));
 
+  // Listed rows are those of the search and side, in the table or not; a row's mark follows
+  // the selection, so the count is read from the selection.
   function updateAllCb() {
     const cb = allCb();
     if (!cb) return;
-    const rows = listedRows();
-    const selected = rows.filter(r => r.classList.contains('row-selected')).length;
+    const rows = state.rows;
+    const selected = rows.filter(entry => selection.has(entry.node.id)).length;
     cb.indeterminate = selected > 0 && selected < rows.length;
     cb.checked = rows.length > 0 && selected === rows.length;
   }
@@ -269,38 +327,124 @@ function setupNodeTable(section, level) {
     thead.innerHTML = html + '</tr>';
   }
 
+  function tableOf(nodes, columns) {
+    const key = ntColumnsKey(columns);
+    const known = tables.get(nodes);
+    if (known && known.key === key) return known;
+    const entries = [];
+    for (const node of nodes) {
+      if (isExternalNode(node, level)) continue;
+      entries.push({
+        node,
+        name: String(ntValue(node, 'name')).toLowerCase(),
+        values: columns.map(column => ntValue(node, column.id)),
+        row: null,
+        filled: false,
+      });
+    }
+    const table = { key, columns, entries, orders: new Map(), footers: new Map() };
+    tables.set(nodes, table);
+    return table;
+  }
+
+  // Sorting before filtering gives the same order: the sort is stable and equal rows keep the
+  // snapshot's order either way.
+  function sortedEntries(table) {
+    const orderKey = `${state.sortDir}\u0000${state.sortCol}`;
+    let order = table.orders.get(orderKey);
+    if (!order) {
+      const index = table.columns.findIndex(column => column.id === state.sortCol);
+      const keyed = table.entries.map(entry =>
+        ({ entry, value: index >= 0 ? entry.values[index] : ntValue(entry.node, state.sortCol) }));
+      keyed.sort((a, b) => ntCompare(a.value, b.value, state.sortDir));
+      order = keyed.map(item => item.entry);
+      table.orders.set(orderKey, order);
+    }
+    return state.search ? order.filter(entry => entry.name.includes(state.search)) : order;
+  }
+
+  // Keyed by the order too: the mean is summed in the listed order, as the rows show it.
+  function footerRow(table, listed) {
+    const footerKey = `${state.sortDir}\u0000${state.sortCol}\u0000${state.search}`;
+    let row = table.footers.get(footerKey);
+    if (!row) {
+      row = document.createElement('tr');
+      row.className = 'nt-foot';
+      row.innerHTML = '<td></td>' + table.columns.map((column, i) =>
+        ntFooterCell(level, column, listed.map(entry => entry.values[i]))).join('');
+      table.footers.set(footerKey, row);
+    }
+    return row;
+  }
+
+  // The distance from one row to the next, from the rows in the table (the first is taller
+  // by half a rule); none while they are not laid out.
+  function measuredRowPitch() {
+    const { first, last } = windowRange;
+    const top = state.rows[first];
+    const bottom = state.rows[last - 1];
+    if (last - first < 3 || !top || !bottom || !top.row || top.row.parentNode !== tbody || bottom.row.parentNode !== tbody) return 0;
+    const pitch = (bottom.row.getBoundingClientRect().top - top.row.getBoundingClientRect().top) / (last - 1 - first);
+    return pitch > 0 ? pitch : 0;
+  }
+
+  // Puts the rows from about a margin above to a margin below the visible ones into the table;
+  // while scrolling, only when the visible rows come near an edge of those in the table.
+  function renderWindow(force) {
+    const rows = state.rows;
+    if (!rows.length || !shown) return;
+    rowPx = measuredRowPitch() || rowPx;
+    const top = container.scrollTop;
+    const visibleFirst = Math.floor(top / rowPx);
+    const visibleLast = Math.ceil((top + (container.clientHeight || window.innerHeight)) / rowPx);
+    const { first: shownFirst, last: shownLast } = windowRange;
+    const nearEdge = (visibleFirst < shownFirst + NT_WINDOW_MARGIN / 3 && shownFirst > 0)
+      || (visibleLast > shownLast - NT_WINDOW_MARGIN / 3 && shownLast < rows.length);
+    if (!force && !nearEdge) return;
+    const first = Math.max(0, Math.min(rows.length, visibleFirst - NT_WINDOW_MARGIN));
+    const last = Math.max(first, Math.min(rows.length, visibleLast + NT_WINDOW_MARGIN));
+    windowRange = { first, last };
+    const children = [];
+    const spacer = (row, count) => {
+      row.firstChild.colSpan = shown.columns.length + 1;
+      row.firstChild.style.height = `${count * rowPx}px`;
+      children.push(row);
+    };
+    if (first > 0) spacer(spacers[0], first);
+    for (let i = first; i < last; i++) {
+      const entry = rows[i];
+      const row = rowOf(entry);
+      if (!entry.filled) ntFillRow(entry, shown.columns);
+      ntMarkRow(row, selection.has(entry.node.id));
+      children.push(row);
+    }
+    if (last < rows.length) spacer(spacers[1], rows.length - last);
+    children.push(footerRow(shown, rows));
+    const current = tbody.children;
+    if (current.length === children.length && children.every((row, i) => current[i] === row)) return;
+    for (const row of tbody.querySelectorAll('tr.row-hl')) row.classList.remove('row-hl');
+    tbody.textContent = '';
+    const fragment = document.createDocumentFragment();
+    for (const row of children) fragment.appendChild(row);
+    tbody.appendChild(fragment);
+  }
+
   function render() {
     const columns = ntColumns(level);
     renderHead(columns);
     title.textContent = 'Details' + viewModeSuffix();
-    const rows = [];
-    for (const node of activeGraph(level).nodes || []) {
-      if (isExternalNode(node, level)) continue;
-      if (state.search && !String(ntValue(node, 'name')).toLowerCase().includes(state.search)) continue;
-      rows.push({ node, sortValue: ntValue(node, state.sortCol), values: columns.map(c => ntValue(node, c.id)) });
-    }
-    rows.sort((a, b) => ntCompare(a.sortValue, b.sortValue, state.sortDir));
-    state.rows = rows;
-    badge.textContent = rows.length;
-    if (!rows.length) {
+    const table = tableOf(activeGraph(level).nodes || [], columns);
+    const listed = sortedEntries(table);
+    shown = table;
+    state.rows = listed;
+    badge.textContent = listed.length;
+    if (!listed.length) {
+      for (const row of tbody.querySelectorAll('tr.row-hl')) row.classList.remove('row-hl');
       tbody.innerHTML = `<tr><td class="nt-empty" colspan="${columns.length + 1}">${state.search ? 'No matches' : 'No nodes visible'}</td></tr>`;
       updateAllCb();
       return;
     }
-    const parts = [];
-    for (const row of rows) {
-      const selected = selection.has(row.node.id);
-      parts.push(`<tr data-node-id="${escAttr(row.node.id)}"${selected ? ' class="row-selected"' : ''}>`
-        + `<td class="nt-sel-td"><input type="checkbox" class="nt-cb"${selected ? ' checked' : ''}></td>`);
-      columns.forEach((column, i) => {
-        parts.push(`<td data-col="${escAttr(column.id)}"${column.numeric ? ' class="num"' : ''}>${escHtml(ntCellText(column.id, row.values[i]))}</td>`);
-      });
-      parts.push('</tr>');
-    }
-    parts.push('<tr class="nt-foot"><td></td>');
-    columns.forEach((column, i) => parts.push(ntFooterCell(level, column, rows.map(r => r.values[i]))));
-    parts.push('</tr>');
-    tbody.innerHTML = parts.join('');
+    renderWindow(true);
     updateAllCb();
   }
 
@@ -321,7 +465,7 @@ function setupNodeTable(section, level) {
     if (!e.target.closest('.nt-sel-th')) return;
     const checked = e.target.checked;
     e.target.indeterminate = false;
-    for (const row of listedRows()) setNodeSelected(section, level, row.dataset.nodeId, checked);
+    for (const entry of state.rows) setNodeSelected(section, level, entry.node.id, checked, rowOf(entry));
   });
 
   tbody.addEventListener('click', e => {
@@ -332,16 +476,16 @@ function setupNodeTable(section, level) {
       if (openModalForNode(id, level)) navPush(level, id);
       return;
     }
-    const rows = listedRows();
-    const clicked = rows.indexOf(row);
-    const anchor = state.anchor == null ? -1 : rows.findIndex(r => r.dataset.nodeId === state.anchor);
+    const rows = state.rows;
+    const clicked = rows.findIndex(entry => entry.row === row);
+    const anchor = state.anchor == null ? -1 : rows.findIndex(entry => entry.node.id === state.anchor);
     if (e.shiftKey && anchor >= 0) {
       const target = !selection.has(id);
       for (let i = Math.min(anchor, clicked); i <= Math.max(anchor, clicked); i++) {
-        setNodeSelected(section, level, rows[i].dataset.nodeId, target);
+        setNodeSelected(section, level, rows[i].node.id, target, rowOf(rows[i]));
       }
     } else {
-      setNodeSelected(section, level, id, !selection.has(id));
+      setNodeSelected(section, level, id, !selection.has(id), row);
       state.anchor = id;
     }
     updateAllCb();

@@ -1,0 +1,144 @@
+'use strict';
+// Pages of large trees and selections in chromium: the work behind each answer must not grow
+// faster than the tree, the map is laid out off the page's thread, and the table and map show
+// the same as on a small page.
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { pathToFileURL } = require('node:url');
+const { writeReport, launchBrowser, openFramed, waitForFrame } = require('./harness');
+const { writeSnapshot, syntheticTree } = require('./synthetic');
+
+let browser;
+const pages = {};
+
+before(async () => {
+  pages.small = writeReport('small', writeSnapshot('small', syntheticTree(40)));
+  pages.large = writeReport('large', writeSnapshot('large', syntheticTree(1500)));
+  browser = await launchBrowser();
+});
+after(() => browser?.close());
+
+// A bound far above the few milliseconds the answer takes, and far below the minutes that work
+// growing with the square of the selection would take.
+function withinSeconds(seconds, promise) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`no answer within ${seconds} s`)), seconds * 1000);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+test('the Prompt Generator writes a selection of 10,000 ids into the address in one piece', async () => {
+  const page = await openFramed(browser, pages.small);
+  const ids = await page.evaluate(() => {
+    const list = Array.from({ length: 10000 }, (_, i) => `{target}/m${i} & n.js`);
+    _ntSelected.files = new Set(list);
+    return list;
+  });
+  const address = await withinSeconds(20, (async () => {
+    await page.click('#nav-prompt-btn');
+    await page.fill('.exp-rec-count', '7');
+    return page.evaluate(() => location.search);
+  })());
+  const params = new URLSearchParams(address);
+  assert.deepEqual(params.getAll('epsel'), ids);
+  assert.deepEqual([...params.keys()].slice(0, 4), ['ep', 'epsrc', 'epn', 'epsort']);
+  assert.equal(params.get('epn'), '7');
+  assert.equal(params.get('epsrc'), 'rec');
+  assert.deepEqual(page.errors, []);
+});
+
+// Rows far from the visible part of the table's box stand outside the table; scrolling brings
+// them in, and what the table says about all listed rows holds for those too.
+test('a table of 1,500 files scrolls to every row and selects rows it does not hold yet', async () => {
+  const page = await openFramed(browser, pages.large);
+  await page.click('.node-table-wrap .node-table-title');
+  await page.click('.node-table-wrap th[data-col="name"]');
+  const table = () => page.evaluate(() => {
+    const rows = [...document.querySelectorAll('.node-table-wrap tbody tr[data-node-id]')];
+    return {
+      badge: document.querySelector('.node-table-badge').textContent,
+      footer: document.querySelector('.nt-foot td:nth-child(2)').textContent,
+      held: rows.length,
+      names: rows.map(r => r.querySelector('td[data-col="name"]').textContent),
+      selected: rows.filter(r => r.classList.contains('row-selected') && r.querySelector('.nt-cb').checked).length,
+      all: document.querySelector('.nt-sel-th .nt-cb').checked,
+      indeterminate: document.querySelector('.nt-sel-th .nt-cb').indeterminate,
+    };
+  });
+  const top = await table();
+  assert.equal(top.badge, '1500');
+  assert.equal(top.footer, '1500');
+  assert.ok(top.held < 400, `${top.held} rows held`);
+  assert.equal(top.names[0], 'src/d0/f0.js');
+
+  // The box is as high as all rows; its end shows the last rows in order.
+  const extent = await page.$eval('.node-table-container', box => {
+    box.scrollTop = box.scrollHeight;
+    const [, second, third] = box.querySelectorAll('tbody tr[data-node-id]');
+    return { height: box.scrollHeight, row: third.getBoundingClientRect().top - second.getBoundingClientRect().top };
+  });
+  assert.ok(extent.height >= 1500 * extent.row, `${extent.height} px for rows of ${extent.row} px`);
+  const expected = Array.from({ length: 1500 }, (_, i) => `src/d${Math.floor(i / 25)}/f${i}.js`)
+    .sort(new Intl.Collator().compare);
+  await page.waitForFunction((last) => {
+    const names = [...document.querySelectorAll('.node-table-wrap tbody td[data-col="name"]')].map(td => td.textContent);
+    return names[names.length - 1] === last;
+  }, expected[1499]);
+  const bottom = await table();
+  assert.deepEqual(bottom.names, expected.slice(1500 - bottom.names.length));
+
+  await page.click('.node-table-wrap .nt-sel-th .nt-cb');
+  assert.equal(await page.evaluate(() => _ntSelected.files.size), 1500);
+  await page.$eval('.node-table-container', box => { box.scrollTop = 0; });
+  await page.waitForFunction(() => document.querySelector('.node-table-wrap tbody td[data-col="name"]').textContent === 'src/d0/f0.js');
+  const back = await table();
+  assert.equal(back.selected, back.held);
+  assert.equal(back.all, true);
+
+  // A click on a row held from the start deselects it: the box then counts 1,499 of 1,500.
+  await page.click('.node-table-wrap tbody tr[data-node-id]:nth-child(2) .nt-cb');
+  const one = await table();
+  assert.equal(one.indeterminate, true);
+  assert.equal(await page.evaluate(() => _ntSelected.files.size), 1499);
+  assert.deepEqual(page.errors, []);
+});
+
+async function drawnNodes(page) {
+  return page.$$eval('.svg-frame g.node[data-node-id]', groups => groups.length);
+}
+
+test('the map is laid out in a worker; the page\'s own Graphviz instance is not called', async () => {
+  const page = await openFramed(browser, pages.small);
+  assert.equal(await drawnNodes(page), 40);
+  assert.equal(await page.evaluate(() => mapWorker instanceof Worker), true);
+  await page.evaluate(() => {
+    window.__pageLayouts = 0;
+    const dot = gv.dot.bind(gv);
+    gv.dot = (text) => { window.__pageLayouts += 1; return dot(text); };
+    document.querySelector('.view').dataset.rendered = 'pending';
+  });
+  await page.hover('.frame-wrap', { position: { x: 1200, y: 40 } });
+  await page.click('.size-mode-btn[data-size="loc"]');
+  await waitForFrame(page);
+  assert.equal(await page.$$eval('.svg-frame g.node ellipse', shapes => shapes.length), 40);
+  assert.equal(await page.evaluate(() => window.__pageLayouts), 0);
+  assert.deepEqual(page.errors, []);
+});
+
+test('without workers the map is laid out on the page\'s thread, as drawn by the worker', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  await context.addInitScript(() => { delete window.Worker; });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(error));
+  await page.goto(pathToFileURL(pages.small).href);
+  await waitForFrame(page);
+  assert.equal(await page.evaluate(() => mapWorker), null);
+  const onPage = await page.$eval('.svg-frame', frame => frame.innerHTML);
+  const worker = await openFramed(browser, pages.small);
+  assert.equal(await worker.$eval('.svg-frame', frame => frame.innerHTML), onPage);
+  assert.equal(await drawnNodes(page), 40);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
