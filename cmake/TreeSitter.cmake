@@ -3,6 +3,12 @@
 # compiled without debug info so ccache can share them between build directories.
 set(_ts_root "${QUORVIX_NODE_MODULES}/tree-sitter/vendor/tree-sitter/lib")
 set(_ts_c_options -O2 -g0 -w)
+# A fuzzing build measures coverage of our own code only: the grammars' parse tables would add
+# tens of thousands of features that say nothing about our readers and slow every input several
+# times over. The sanitizers stay.
+if(QUORVIX_FUZZ)
+  list(APPEND _ts_c_options -fno-sanitize=fuzzer-no-link)
+endif()
 
 add_library(tree_sitter_runtime OBJECT "${_ts_root}/src/lib.c")
 target_include_directories(tree_sitter_runtime PRIVATE "${_ts_root}/include" "${_ts_root}/src")

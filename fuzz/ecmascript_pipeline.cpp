@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 
 #include "pipeline/pipeline.hpp"
 #include "quorvix/plugin_api/error.hpp"
+#include "scratch_directory.hpp"
 
 namespace fs = std::filesystem;
 
@@ -21,29 +21,18 @@ struct Language {
 };
 constexpr Language kLanguages[] = {{"javascript", "js"}, {"javascript", "jsx"}, {"typescript", "ts"}, {"typescript", "tsx"}};
 
-void write_file(const fs::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-// One tree per process, removed when the process ends normally.
-struct Tree {
-  fs::path root;
-  Tree() {
-    std::string pattern = (fs::temp_directory_path() / "quorvix-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    root = pattern;
+// One tree per process: a source folder and an empty configuration.
+struct PipelineTree {
+  quorvix_fuzz::ScratchDirectory directory;
+  fs::path root = directory.root();
+  PipelineTree() {
     fs::create_directory(root / "src");
-    write_file(root / "quorvix.toml", "");
-  }
-  ~Tree() {
-    std::error_code error;
-    fs::remove_all(root, error);
+    quorvix_fuzz::write_file(root / "quorvix.toml", "");
   }
 };
 
-Tree& tree() {
-  static Tree instance;
+PipelineTree& tree() {
+  static PipelineTree instance;
   return instance;
 }
 
@@ -63,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fs::path src = tree().root / "src";
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(src, error)) fs::remove(entry.path(), error);
-  write_file(src / (std::string("main.") + language.extension),
-             std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
-  write_file(src / (std::string("entry.") + language.extension), "import * as main from './main';\nexport { main };\n");
+  quorvix_fuzz::write_file(src / (std::string("main.") + language.extension),
+                           std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  quorvix_fuzz::write_file(src / (std::string("entry.") + language.extension),
+                           "import * as main from './main';\nexport { main };\n");
 
   quorvix::cli::AnalyzeArgs args;
   args.input = tree().root;

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 seconds=${1:-20}
-targets=(snapshot_json page_data config_toml ecmascript_pipeline)
+targets=(snapshot_json page_data config_toml ecmascript_pipeline ecmascript_source python_source rust_source cargo_tree)
 
 cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVIX_FUZZ=ON >/dev/null

@@ -1,0 +1,14 @@
+0import React from 'react';
+import { helper } from './lib/helper.js';
+import './missing';
+const config = require('./config');
+const fp = require('lodash/fp');
+import ReactAgain from "react";
+export { thing } from '@scope/pkg/sub';
+export const lib = require('./lib');
+const template = require(`./template`);
+import('./dynamic');
+import self from './app';
+import outside from '../../outside';
+import aliased from '@/lib/helper';
+const fs = require('node:fs');

@@ -1,0 +1,3 @@
+0import { helper } from './lib/helper';
+function (( {
+const x = require('./config');

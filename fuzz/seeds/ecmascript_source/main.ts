@@ -1,0 +1,10 @@
+2import { util } from './util.js';
+import View from './view';
+import { later } from './esm';
+import common = require('./common');
+const legacy = require('./common');
+import plain from './plain';
+import { feature } from '@/feature';
+import type { Shape } from './types';
+import { z } from 'zod';
+export * from './feature/index.js';

@@ -1,0 +1,4 @@
+def broken(:
+    import x
+  from y import (z
+class

@@ -1,0 +1,3 @@
+fn f( {
+  let x = ;
+mod m { use a::{b, ;

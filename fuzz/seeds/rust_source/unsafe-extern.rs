@@ -1,0 +1,5 @@
+unsafe extern {
+    safe fn f();
+}
+mod m;
+use m::{a as b, *};
