@@ -9,7 +9,8 @@ every corpus, round after round, interleaved so that a drift in the machine's sp
 them alike. quorvix runs twice: held to one CPU (so one worker) and on every CPU this process may
 use; the bare parse is held to that same one CPU. Prints one markdown table: each tool's median
 wall time as a ratio to the bare single-threaded parse (below 1 is faster) and its median peak
-memory.
+memory; then, per corpus, what all workers cost and buy against one: CPU time (user + system) of
+each and its ratio, and the speed-up in wall time.
 """
 
 import argparse
@@ -98,7 +99,8 @@ def commands(quorvix, bare_parse, tree, dialect, with_peers, scratch):
 
 
 def measure(command, cwd):
-    """Wall seconds and peak resident memory in MB of one run; the run must succeed."""
+    """Wall seconds, peak resident memory in MB and CPU seconds (user + system of the process and the
+    children it waited for) of one run; the run must succeed."""
     start = time.perf_counter()
     process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     stderr = process.stderr.read()
@@ -107,7 +109,7 @@ def measure(command, cwd):
     process.returncode = os.waitstatus_to_exitcode(status)
     if process.returncode != 0:
         sys.exit(f"{command[0]} failed with status {process.returncode}:\n{stderr.decode(errors='replace')}")
-    return seconds, usage.ru_maxrss / 1024
+    return seconds, usage.ru_maxrss / 1024, usage.ru_utime + usage.ru_stime
 
 
 def tree_size(tree, dialect, bare_parse):
@@ -138,20 +140,34 @@ def main():
     print("|---|---:|---:|" + "---:|" * len(TOOLS))
     for name, _, dialect, _ in CORPUS_LIST:
         files, megabytes = tree_size(TREES / tree_name(name), dialect, bare_parse)
-        floor = statistics.median(seconds for seconds, _ in results[(name, "bare parse")])
+        floor = statistics.median(seconds for seconds, *_ in results[(name, "bare parse")])
         cells = []
         for tool in TOOLS:
             runs = results[(name, tool)]
             if not runs:
                 cells.append("—")
                 continue
-            seconds = statistics.median(seconds for seconds, _ in runs)
-            peak = statistics.median(peak for _, peak in runs)
+            seconds = statistics.median(seconds for seconds, *_ in runs)
+            peak = statistics.median(peak for _, peak, _ in runs)
             cells.append(f"{seconds / floor:.2f} ({seconds:.2f} s, {peak:.0f} MB)")
         print(f"| {name} | {files} | {megabytes:.1f} | " + " | ".join(cells) + " |")
     print(f"\nMedians of {args.rounds} interleaved rounds on {len(os.sched_getaffinity(0))} CPUs. Each cell: wall "
           "time as a ratio to the bare single-threaded tree-sitter parse of the same files (wall seconds, peak "
           "resident memory).")
+    print_workers_table(results)
+
+
+def print_workers_table(results):
+    """All workers against one on each corpus: CPU time and its ratio, and the wall speed-up."""
+    print("\n| corpus | CPU, one worker | CPU, all workers | CPU all / one | speed-up (wall) |")
+    print("|---|---:|---:|---:|---:|")
+    for name, *_ in CORPUS_LIST:
+        one, every = results[(name, ONE_WORKER)], results[(name, ALL_WORKERS)]
+        one_cpu = statistics.median(cpu for *_, cpu in one)
+        all_cpu = statistics.median(cpu for *_, cpu in every)
+        speed_up = statistics.median(seconds for seconds, *_ in one) / statistics.median(seconds for seconds, *_ in every)
+        print(f"| {name} | {one_cpu:.2f} s | {all_cpu:.2f} s | {all_cpu / one_cpu:.2f} | {speed_up:.2f}× |")
+    print("\nMedians of the same rounds. CPU time is user + system of the run and the children it waited for.")
 
 
 if __name__ == "__main__":

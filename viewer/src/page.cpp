@@ -1,12 +1,10 @@
 #include "quorvix/viewer/page.hpp"
 
-#include <fmt/format.h>
-
 #include <array>
+#include <optional>
 
 #include "assets.hpp"
 #include "quorvix/graph/serialize.hpp"
-#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::viewer {
 
@@ -46,29 +44,82 @@ const std::array<InlineAsset, 16>& inline_assets() {
   return table;
 }
 
+// Outside strings JSON text has no "<", so escaping every one only touches string contents.
+void append_without_markup(std::string& out, std::string_view json) {
+  std::size_t from = 0;
+  for (std::size_t at; (at = json.find('<', from)) != std::string_view::npos; from = at + 1) {
+    out.append(json.substr(from, at - from));
+    out.append("\\u003c");
+  }
+  out.append(json.substr(from));
+}
+
+void append_json_block(std::string& out, std::string_view id, const std::string* json) {
+  out.append(R"(<script type="application/json" id=")").append(id).append("\">");
+  if (json) {
+    append_without_markup(out, *json);
+  } else {
+    out.append("null");
+  }
+  out.append("</script>");
+}
+
+std::optional<std::string> compact_json(const graph::Snapshot* snapshot) {
+  if (!snapshot) return std::nullopt;
+  return graph::snapshot_to_json_text(*snapshot, graph::JsonLayout::compact);
+}
+
 }  // namespace
 
 std::string snapshot_to_canonical_json(const graph::Snapshot& snapshot) {
-  // Outside strings JSON text has no "<", so escaping every one only touches string contents.
-  return plugin_api::text::replace_all(graph::snapshot_to_json_text(snapshot, graph::JsonLayout::compact), "<",
-                                       "\\u003c");
+  std::string out;
+  append_without_markup(out, graph::snapshot_to_json_text(snapshot, graph::JsonLayout::compact));
+  return out;
 }
 
 std::string snapshot_json_block(std::string_view id, const graph::Snapshot* snapshot) {
-  return fmt::format(R"(<script type="application/json" id="{}">{}</script>)", id,
-                     snapshot ? snapshot_to_canonical_json(*snapshot) : "null");
+  std::string out;
+  const auto json = compact_json(snapshot);
+  append_json_block(out, id, json ? &*json : nullptr);
+  return out;
 }
 
+// One pass over the template: a page holds snapshots of tens of megabytes, and splicing each asset
+// into the whole text in turn would copy all of it once per asset. The placeholders stand in the
+// template once each and in table order, and none can appear in what replaces them (assets hold no
+// "</script" and the data no "<"), so this gives what replacing them one after another would.
 std::string render_html_viewer(const graph::Snapshot* baseline, const graph::Snapshot* current) {
-  std::string data = snapshot_json_block("qx-baseline", baseline) + "\n" + snapshot_json_block("qx-current", current);
-  std::string page(assets::template_html());
+  const auto baseline_json = compact_json(baseline);
+  const auto current_json = compact_json(current);
+  const std::string_view page_template = assets::template_html();
   const auto& table = inline_assets();
+
+  std::size_t size = page_template.size() + 256;
+  for (const auto* json : {&baseline_json, &current_json}) size += *json ? (*json)->size() + (*json)->size() / 8 : 0;
+  for (const InlineAsset& asset : table) size += asset.content().size() + asset.open.size() + asset.close.size();
+  std::string page;
+  page.reserve(size);
+
+  std::size_t from = 0;
+  auto splice = [&](std::string_view placeholder, auto&& append_replacement) {
+    const std::size_t at = page_template.find(placeholder, from);
+    if (at == std::string_view::npos) return;
+    page.append(page_template.substr(from, at - from));
+    append_replacement();
+    from = at + placeholder.size();
+  };
   for (std::size_t step = 0; step < table.size(); ++step) {
-    if (step == data_step) page = plugin_api::text::replace_all(page, data_placeholder, data);
+    if (step == data_step) {
+      splice(data_placeholder, [&] {
+        append_json_block(page, "qx-baseline", baseline_json ? &*baseline_json : nullptr);
+        page.push_back('\n');
+        append_json_block(page, "qx-current", current_json ? &*current_json : nullptr);
+      });
+    }
     const InlineAsset& asset = table[step];
-    page = plugin_api::text::replace_all(page, asset.placeholder,
-                                         fmt::format("{}{}{}", asset.open, asset.content(), asset.close));
+    splice(asset.placeholder, [&] { page.append(asset.open).append(asset.content()).append(asset.close); });
   }
+  page.append(page_template.substr(from));
   return page;
 }
 
