@@ -141,7 +141,8 @@ std::vector<UseLeaf> flatten_use_tree(TSNode tree, std::string_view source) {
   std::vector<std::pair<TSNode, std::size_t>> pending{{tree, kEmpty}};
   metrics::Cursor cursor(tree);
   while (!pending.empty()) {
-    auto [node, prefix] = pending.back();
+    const TSNode node = pending.back().first;
+    const std::size_t prefix = pending.back().second;
     pending.pop_back();
     std::string_view type = ts_node_type(node);
     if (type == "use_list") {
