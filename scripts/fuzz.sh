@@ -12,6 +12,15 @@ cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVIX_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
+# Where a target's inputs already stand elsewhere in the checkout, it starts from there too.
+seeds_of() {
+  case $1 in
+    ecmascript_source) echo fuzz/seeds/ecmascript_pipeline ;;
+    rust_source) echo fuzz/seeds/rust_source tests/fixtures/rust-test-items/src ;;
+    *) echo "fuzz/seeds/$1" ;;
+  esac
+}
+
 work=$(mktemp -d)
 echo "fuzzing work directory: $work"
 for target in "${targets[@]}"; do
@@ -20,7 +29,7 @@ for target in "${targets[@]}"; do
   # Standard error is closed for the target: the analysis logs every stage there.
   if ! build-fuzz/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$work/$target/" \
-      "$work/$target/corpus" "fuzz/seeds/$target" >"$work/$target/log" 2>&1; then
+      "$work/$target/corpus" $(seeds_of "$target") >"$work/$target/log" 2>&1; then
     tail -n 60 "$work/$target/log"
     echo "fuzz_$target failed; its input is in $work/$target/"
     exit 1

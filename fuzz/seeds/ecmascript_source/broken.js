@@ -1,3 +1,0 @@
-0import { helper } from './lib/helper';
-function (( {
-const x = require('./config');
