@@ -96,4 +96,14 @@ EnvironmentOverrides cargo_environment() {
   return environment;
 }
 
+CommandRequest cargo_request(std::string label, std::string program, const std::vector<std::string>& args) {
+  CommandRequest request;
+  request.label = std::move(label);
+  request.argv = {std::move(program)};
+  request.argv.insert(request.argv.end(), args.begin(), args.end());
+  request.working_dir = "/";
+  request.environment = cargo_environment();
+  return request;
+}
+
 }  // namespace quorvix::plugin_api

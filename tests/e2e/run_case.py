@@ -13,7 +13,8 @@ The tree is copied to a fresh temporary directory, which becomes the working
 directory, so a run that writes files leaves the sources untouched. Before the
 comparison, standard error is normalised: time stamps "[HH:MM:SS.mmm]" become
 "[TIME]", durations such as "— 0.012s" become "— N.NNNs", and the temporary
-directory becomes "<WORK>" (in standard output too).
+directory becomes "<WORK>" (in standard output too), also where cargo names it relative to
+the file system's root, the directory cargo runs in.
 
 Set UPDATE_GOLDEN=1 to write the actual output as the new golden files.
 """
@@ -38,6 +39,7 @@ def read(path, default=b""):
 
 def normalise(text, work):
     text = text.replace(os.fsencode(work), b"<WORK>")
+    text = text.replace(os.fsencode(os.path.relpath(work, "/")), b"<WORK>")
     text = STAMP.sub(b"[TIME] ", text)
     return DURATION.sub("— N.NNNs".encode(), text)
 

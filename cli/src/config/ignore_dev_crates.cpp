@@ -44,17 +44,15 @@ std::vector<DepEntry> collect_resolve_deps(const plugin_api::json::Array& deps) 
   return entries;
 }
 
-// `cargo metadata --format-version 1` in `root`, its standard error dropped;
+// `cargo metadata --format-version 1` for the manifest in `root`, its standard error dropped;
 // reported by a progress line once it has run.
 plugin_api::CommandOutcome cargo_metadata(const std::filesystem::path& root) {
-  plugin_api::CommandRequest request;
-  request.label = "cargo metadata (dev-only crates)";
-  request.argv = {"cargo", "metadata", "--format-version", "1"};
-  request.working_dir = root;
+  plugin_api::CommandRequest request = plugin_api::cargo_request(
+      "cargo metadata (dev-only crates)", "cargo",
+      {"metadata", "--format-version", "1", "--manifest-path", std::filesystem::absolute(root / "Cargo.toml").string()});
   request.keep_stderr = false;
   // A cargo that cannot start ends the run with its own error instead.
   request.log_failed_start = false;
-  request.environment = plugin_api::cargo_environment();
   return plugin_api::run_command(request);
 }
 

@@ -98,12 +98,10 @@ CargoMetadata parse_cargo_metadata(std::string_view json_text) {
 
 CargoMetadata read_workspace_metadata(const std::string& label, const std::filesystem::path& manifest,
                                       const std::vector<std::string>& extra_args) {
-  plugin_api::CommandRequest request;
-  request.label = label;
-  request.argv = {cargo_program(), "metadata", "--format-version", "1", "--manifest-path", manifest.string()};
-  request.argv.insert(request.argv.end(), extra_args.begin(), extra_args.end());
-  request.environment = plugin_api::cargo_environment();
-  plugin_api::CommandOutcome outcome = plugin_api::run_command(request);
+  std::vector<std::string> args = {"metadata", "--format-version", "1", "--manifest-path",
+                                   std::filesystem::absolute(manifest).string()};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  plugin_api::CommandOutcome outcome = plugin_api::run_command(plugin_api::cargo_request(label, cargo_program(), args));
   if (!outcome.started()) {
     throw plugin_api::Error(fmt::format("failed to start `cargo metadata`: {}", *outcome.start_error));
   }

@@ -73,14 +73,24 @@ TEST(RustPluginAnalyze, ProgramsNamedByTheTreesCargoConfigurationDoNotRun) {
   write_file(tree / "src/main.rs", "fn main() {}\n");
   const auto marker = tree.path() / "MARKER";
   auto wrapper = write_file(tree / "wrap.sh", "#!/bin/sh\ntouch '" + marker.string() + "'\nexec \"$@\"\n", true);
+  std::vector<std::string> configurations;
+  for (const char* key : {"rustc-wrapper", "rustc-workspace-wrapper", "rustc"}) {
+    configurations.push_back(std::string("[build]\n") + key + " = \"" + wrapper.string() + "\"\n");
+  }
+  // `[env]` reaches every program cargo starts, so the loader would run a preloaded library; its
+  // debug output stands in for one, and would leave MARKER.<pid> files.
+  configurations.push_back("[env]\nLD_DEBUG = { value = \"libs\", force = true }\n"
+                           "LD_DEBUG_OUTPUT = { value = \"" + marker.string() + "\", force = true }\n");
   // cargo reads the configuration of the directory it runs in, as when quorvix runs in the tree.
   ScopedCwd in_tree(tree.path());
-  for (const char* key : {"rustc-wrapper", "rustc-workspace-wrapper", "rustc"}) {
-    write_file(tree / ".cargo/config.toml", std::string("[build]\n") + key + " = \"" + wrapper.string() + "\"\n");
+  for (const auto& configuration : configurations) {
+    write_file(tree / ".cargo/config.toml", configuration);
     ScopedEnv cargo("CARGO", std::nullopt);
     auto graph = RustPlugin().analyze(tree.path(), "files", {});
-    EXPECT_EQ(graph.nodes.size(), 1u) << key;
-    EXPECT_FALSE(std::filesystem::exists(marker)) << key;
+    EXPECT_EQ(graph.nodes.size(), 1u) << configuration;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.path())) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("MARKER")) << configuration;
+    }
   }
 }
 

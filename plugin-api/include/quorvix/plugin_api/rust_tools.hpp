@@ -26,4 +26,10 @@ CommandRequest rustc_request(std::string label, const std::vector<std::string>& 
 // machine without rustup the variable changes nothing). Fails when no toolchain can be named.
 EnvironmentOverrides cargo_environment();
 
+// `PROGRAM ARGS...` for cargo, with that environment, run in the file system's root. cargo reads
+// `.cargo/config.toml` from the directory it runs in and every parent, and a tree's `[env]` table
+// reaches the rustc cargo starts even over the environment (`LD_PRELOAD`, with `force`), so cargo
+// never runs inside a tree: the manifest is named by an absolute path instead.
+CommandRequest cargo_request(std::string label, std::string program, const std::vector<std::string>& args);
+
 }  // namespace quorvix::plugin_api
