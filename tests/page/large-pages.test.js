@@ -104,6 +104,28 @@ test('a table of 1,500 files scrolls to every row and selects rows it does not h
   assert.deepEqual(page.errors, []);
 });
 
+// Each keystroke lists the matches from the top, though most of them never had a row yet.
+test('a search in a table of 1,500 files lists its matches, keystroke after keystroke', async () => {
+  const page = await openFramed(browser, pages.large);
+  await page.click('.node-table-wrap .node-table-title');
+  await page.click('.node-table-wrap th[data-col="name"]');
+  const names = Array.from({ length: 1500 }, (_, i) => `src/d${Math.floor(i / 25)}/f${i}.js`)
+    .sort(new Intl.Collator().compare);
+  await page.click('.nt-search-input');
+  for (const text of ['1', '12', '1']) {
+    await page.fill('.nt-search-input', text);
+    const shown = await page.evaluate(() => ({
+      badge: document.querySelector('.node-table-badge').textContent,
+      names: [...document.querySelectorAll('.node-table-wrap tbody td[data-col="name"]')].map(td => td.textContent),
+    }));
+    const matches = names.filter(name => name.includes(text));
+    assert.equal(shown.badge, String(matches.length));
+    assert.deepEqual(shown.names, matches.slice(0, shown.names.length));
+    assert.ok(shown.names.length >= 30, `${shown.names.length} rows held for "${text}"`);
+  }
+  assert.deepEqual(page.errors, []);
+});
+
 async function drawnNodes(page) {
   return page.$$eval('.svg-frame g.node[data-node-id]', groups => groups.length);
 }

@@ -251,6 +251,7 @@ function setupNodeTable(section, level) {
   let shown = null;
   let rowPx = NT_ROW_PX;
   let windowRange = { first: 0, last: 0 };
+  let heldRows = [];
   const spacers = [ntSpacer(), ntSpacer()];
 
   const wrap = document.createElement('div');
@@ -377,14 +378,14 @@ function setupNodeTable(section, level) {
     return row;
   }
 
-  // The distance from one row to the next, from the rows in the table (the first is taller
-  // by half a rule); none while they are not laid out.
+  // The distance from one row to the next, from the rows the table holds (the first is taller
+  // by half a rule); none while they are not laid out. The rows are those last put in, which a
+  // new search or sort may no longer list where they stand.
   function measuredRowPitch() {
-    const { first, last } = windowRange;
-    const top = state.rows[first];
-    const bottom = state.rows[last - 1];
-    if (last - first < 3 || !top || !bottom || !top.row || top.row.parentNode !== tbody || bottom.row.parentNode !== tbody) return 0;
-    const pitch = (bottom.row.getBoundingClientRect().top - top.row.getBoundingClientRect().top) / (last - 1 - first);
+    const top = heldRows[0];
+    const bottom = heldRows[heldRows.length - 1];
+    if (heldRows.length < 3 || top.parentNode !== tbody || bottom.parentNode !== tbody) return 0;
+    const pitch = (bottom.getBoundingClientRect().top - top.getBoundingClientRect().top) / (heldRows.length - 1);
     return pitch > 0 ? pitch : 0;
   }
 
@@ -411,13 +412,15 @@ function setupNodeTable(section, level) {
       children.push(row);
     };
     if (first > 0) spacer(spacers[0], first);
+    heldRows = [];
     for (let i = first; i < last; i++) {
       const entry = rows[i];
       const row = rowOf(entry);
       if (!entry.filled) ntFillRow(entry, shown.columns);
       ntMarkRow(row, selection.has(entry.node.id));
-      children.push(row);
+      heldRows.push(row);
     }
+    children.push(...heldRows);
     if (last < rows.length) spacer(spacers[1], rows.length - last);
     children.push(footerRow(shown, rows));
     const current = tbody.children;
