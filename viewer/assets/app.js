@@ -23,9 +23,13 @@ function readEmbeddedSnapshot(id, doc = document) {
   return JSON.parse(text);
 }
 
+// A page of one snapshot compares it with itself.
+function comparedSides() {
+  return [BASELINE || CURRENT || EMPTY, CURRENT || BASELINE || EMPTY];
+}
+
 function compareSnapshots() {
-  const baseline = BASELINE || CURRENT || EMPTY;
-  const current = CURRENT || BASELINE || EMPTY;
+  const [baseline, current] = comparedSides();
   DIFF = computeDiff(baseline, current);
   CYCLES = computeCycles(baseline, current);
   META = computeMeta(BASELINE, CURRENT);
@@ -159,8 +163,7 @@ function renderView(section, opts = {}) {
   // Where the layout blocks the thread, the timer lets the indicator be painted first. A drawing
   // that a later one replaced while it was laid out leaves the finishing to that one.
   setTimeout(async () => {
-    const graph = unionGraph(level);
-    if (!await drawSVG(frame, graph.nodes, graph.edges, level)) return;
+    if (!await drawSVG(frame, level)) return;
     applySideVisibility(frame);
     applySideSizing(frame, level);
     markSelection(section, level);
@@ -500,7 +503,6 @@ async function startPage() {
   setupFileControls();
   setupModeToggle();
   setupTooltip();
-  buildSummary();
   updateHeader();
   document.getElementById('summary-header').addEventListener('click', () => {
     document.querySelector('section.summary').classList.toggle('collapsed');
@@ -508,7 +510,13 @@ async function startPage() {
   const indicator = activeSection().querySelector('.loading-indicator');
   indicator.textContent = 'Loading Graphviz…';
   indicator.classList.add('on');
-
+  // The header and the table answer from here on; the summary, the table's rows, Graphviz and
+  // the map follow, each in a task of its own, so a click or key waits for one of them at most.
+  await nextTask();
+  buildSummary();
+  await nextTask();
+  for (const section of viewSections()) section._refreshNodeTable();
+  await nextTask();
   try {
     gv = await loadGraphviz();
   } catch (error) {
@@ -525,12 +533,22 @@ async function startPage() {
   window.addEventListener('popstate', onHistoryStep);
 }
 
+// Lets the browser take input and draw before the caller goes on.
+function nextTask() {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
 document.addEventListener('DOMContentLoaded', startPage);
 
 // The map is laid out from the union of both sides; these three keep a drawn map in step with
 // the shown side without laying it out again.
 function unionGraph(level) {
   return (DIFF && DIFF[level]) || { nodes: [], edges: [] };
+}
+
+// Read while the map stands behind its warning, which the comparison itself need not wait for.
+function unionNodeCount(level) {
+  return countUnionNodes(...comparedSides(), level);
 }
 
 function unionNode(level, id) {

@@ -10,9 +10,14 @@ function levelGraphOf(snap, level) {
   return ownObject(ownObject(snap, 'graphs'), level);
 }
 
+// A level is compared when it is first read: the page answers before the map, a dialog or
+// the summary asks for it.
 function perLevel(build) {
   const result = Object.create(null);
-  for (const level of DIFF_LEVELS) result[level] = build(level);
+  for (const level of DIFF_LEVELS) {
+    let built;
+    Object.defineProperty(result, level, { enumerable: true, get: () => built || (built = build(level)) });
+  }
   return result;
 }
 
@@ -85,6 +90,17 @@ function diffLevel(baseline, current, level) {
     }
   }
   return { nodes: unionEntries(baseNodes, curNodes, nodeStatus), edges };
+}
+
+// The number of nodes in the union of two sides, without comparing their edges.
+function countUnionNodes(baseline, current, level) {
+  const baseNodes = internalNodeMap(levelGraphOf(baseline, level), level);
+  const curNodes = internalNodeMap(levelGraphOf(current, level), level);
+  let count = curNodes.size;
+  for (const id of baseNodes.keys()) {
+    if (!curNodes.has(id)) count += 1;
+  }
+  return count;
 }
 
 function computeDiff(baseline, current) {

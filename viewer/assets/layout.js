@@ -172,13 +172,15 @@ function buildDOT(nodes, edges, level) {
 
 // Resolves once the frame shows the drawing or the warning: true, or false when a later drawing
 // of the frame has taken its place meanwhile.
-function drawSVG(frame, nodes, edges, level) {
-  if (nodes.length > SVG_NODE_LIMIT && !frame._largeGraphConfirmed) {
+function drawSVG(frame, level) {
+  const count = frame._largeGraphConfirmed ? 0 : unionNodeCount(level);
+  if (count > SVG_NODE_LIMIT) {
     frame._drawing = null;
-    showLargeGraphWarning(frame, nodes.length);
+    showLargeGraphWarning(frame, count);
     return Promise.resolve(true);
   }
-  return renderSVGNow(frame, nodes, edges, level);
+  const graph = unionGraph(level);
+  return renderSVGNow(frame, graph.nodes, graph.edges, level);
 }
 
 function showLargeGraphWarning(frame, count) {

@@ -224,8 +224,8 @@ function ntRowShell(id) {
 function ntFillRow(entry, columns) {
   const selected = entry.row.classList.contains('row-selected');
   entry.row.innerHTML = `<td class="nt-sel-td"><input type="checkbox" class="nt-cb"${selected ? ' checked' : ''}></td>`
-    + columns.map((column, i) => `<td data-col="${escAttr(column.id)}"${column.numeric ? ' class="num"' : ''}>`
-      + `${escHtml(ntCellText(column.id, entry.values[i]))}</td>`).join('');
+    + columns.map(column => `<td data-col="${escAttr(column.id)}"${column.numeric ? ' class="num"' : ''}>`
+      + `${escHtml(ntCellText(column.id, ntValue(entry.node, column.id)))}</td>`).join('');
   entry.filled = true;
 }
 
@@ -252,6 +252,9 @@ function setupNodeTable(section, level) {
   let rowPx = NT_ROW_PX;
   let windowRange = { first: 0, last: 0 };
   let heldRows = [];
+  // Set while the table only counts its rows: from its set-up until the start-up lists them or
+  // the table is unfolded, whichever comes first.
+  let countOnly = false;
   const spacers = [ntSpacer(), ntSpacer()];
 
   const wrap = document.createElement('div');
@@ -278,7 +281,8 @@ function setupNodeTable(section, level) {
   header.addEventListener('click', e => {
     if (e.target.closest('#nav-prompt-btn, .nt-search-input')) return;
     wrap.classList.toggle('collapsed');
-    renderWindow(false);
+    if (countOnly) render();
+    else renderWindow(false);
   });
   wrap.querySelector('#nav-prompt-btn').addEventListener('click', () => openExportPopup(level));
   search.addEventListener('input', () => {
@@ -335,13 +339,7 @@ function setupNodeTable(section, level) {
     const entries = [];
     for (const node of nodes) {
       if (isExternalNode(node, level)) continue;
-      entries.push({
-        node,
-        name: String(ntValue(node, 'name')).toLowerCase(),
-        values: columns.map(column => ntValue(node, column.id)),
-        row: null,
-        filled: false,
-      });
+      entries.push({ node, name: null, row: null, filled: false });
     }
     const table = { key, columns, entries, orders: new Map(), footers: new Map() };
     tables.set(nodes, table);
@@ -354,14 +352,18 @@ function setupNodeTable(section, level) {
     const orderKey = `${state.sortDir}\u0000${state.sortCol}`;
     let order = table.orders.get(orderKey);
     if (!order) {
-      const index = table.columns.findIndex(column => column.id === state.sortCol);
-      const keyed = table.entries.map(entry =>
-        ({ entry, value: index >= 0 ? entry.values[index] : ntValue(entry.node, state.sortCol) }));
+      const keyed = table.entries.map(entry => ({ entry, value: ntValue(entry.node, state.sortCol) }));
       keyed.sort((a, b) => ntCompare(a.value, b.value, state.sortDir));
       order = keyed.map(item => item.entry);
       table.orders.set(orderKey, order);
     }
-    return state.search ? order.filter(entry => entry.name.includes(state.search)) : order;
+    return state.search ? order.filter(matchesSearch) : order;
+  }
+
+  // The lower-case name is made when a search first reads it.
+  function matchesSearch(entry) {
+    if (entry.name === null) entry.name = String(ntValue(entry.node, 'name')).toLowerCase();
+    return entry.name.includes(state.search);
   }
 
   // Keyed by the order too: the mean is summed in the listed order, as the rows show it.
@@ -371,8 +373,8 @@ function setupNodeTable(section, level) {
     if (!row) {
       row = document.createElement('tr');
       row.className = 'nt-foot';
-      row.innerHTML = '<td></td>' + table.columns.map((column, i) =>
-        ntFooterCell(level, column, listed.map(entry => entry.values[i]))).join('');
+      row.innerHTML = '<td></td>' + table.columns.map(column =>
+        ntFooterCell(level, column, listed.map(entry => ntValue(entry.node, column.id)))).join('');
       table.footers.set(footerKey, row);
     }
     return row;
@@ -390,14 +392,18 @@ function setupNodeTable(section, level) {
   }
 
   // Puts the rows from about a margin above to a margin below the visible ones into the table;
-  // while scrolling, only when the visible rows come near an edge of those in the table.
+  // while scrolling, only when the visible rows come near an edge of those in the table. A
+  // folded table has no geometry to read (reading it would lay the page out): it holds the rows
+  // from the top, as many as a window's height shows.
   function renderWindow(force) {
     const rows = state.rows;
     if (!rows.length || !shown) return;
-    rowPx = measuredRowPitch() || rowPx;
-    const top = container.scrollTop;
+    const open = !wrap.classList.contains('collapsed');
+    rowPx = (open && measuredRowPitch()) || rowPx;
+    const top = open ? container.scrollTop : 0;
+    const height = (open && container.clientHeight) || window.innerHeight;
     const visibleFirst = Math.floor(top / rowPx);
-    const visibleLast = Math.ceil((top + (container.clientHeight || window.innerHeight)) / rowPx);
+    const visibleLast = Math.ceil((top + height) / rowPx);
     const { first: shownFirst, last: shownLast } = windowRange;
     const nearEdge = (visibleFirst < shownFirst + NT_WINDOW_MARGIN / 3 && shownFirst > 0)
       || (visibleLast > shownLast - NT_WINDOW_MARGIN / 3 && shownLast < rows.length);
@@ -432,13 +438,18 @@ function setupNodeTable(section, level) {
     tbody.appendChild(fragment);
   }
 
-  function render() {
+  function render(onlyCount = false) {
     const columns = ntColumns(level);
     renderHead(columns);
     title.textContent = 'Details' + viewModeSuffix();
     const table = tableOf(activeGraph(level).nodes || [], columns);
-    const listed = sortedEntries(table);
     shown = table;
+    countOnly = onlyCount;
+    if (countOnly) {
+      badge.textContent = table.entries.length;
+      return;
+    }
+    const listed = sortedEntries(table);
     state.rows = listed;
     badge.textContent = listed.length;
     if (!listed.length) {
@@ -504,9 +515,9 @@ function setupNodeTable(section, level) {
     if (mapNode) mapNode.classList.toggle('node-hl', entering);
   }
 
-  section._refreshNodeTable = render;
+  section._refreshNodeTable = () => render();
   section._updateAllCb = updateAllCb;
-  render();
+  render(true);
 }
 
 // The dialog's header checkbox, created once and rebound to the node shown.

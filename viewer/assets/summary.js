@@ -5,10 +5,11 @@
 
 const SUMMARY_LEVELS = [{ level: 'files', label: 'Files' }];
 
-// Linear interpolation between the neighbouring ranks; none for an empty list.
+// Linear interpolation between the neighbouring ranks; none for an empty list. The values are
+// finite numbers, which a typed array sorts in numeric order without calling a comparison.
 function percentileRecord(values) {
   if (!values.length) return null;
-  const sorted = [...values].sort((a, b) => a - b);
+  const sorted = Float64Array.from(values).sort();
   const at = p => {
     const i = p / 100 * (sorted.length - 1);
     const lo = Math.floor(i);
@@ -18,10 +19,14 @@ function percentileRecord(values) {
   return { count: sorted.length, p1: at(1), p10: at(10), p50: at(50), p90: at(90), p99: at(99) };
 }
 
-function nodePercentiles(snap, level, getVal) {
+// A side's internal nodes, one per id, read once for every row of the summary.
+function summaryNodes(snap, level) {
+  return [...snapshotLevelNodes(snap, level).values()].filter(n => !isExternalNode(n, level));
+}
+
+function nodePercentiles(nodes, getVal) {
   const values = [];
-  for (const node of snapshotLevelNodes(snap, level).values()) {
-    if (isExternalNode(node, level)) continue;
+  for (const node of nodes) {
     const v = getVal(node);
     if (typeof v === 'number' && Number.isFinite(v) && v > 0) values.push(v);
   }
@@ -69,8 +74,9 @@ function summaryRows(level, base, current, review) {
     return '<tr>' + labelCell + (review ? currentCell
       : baseCell + currentCell + summaryChangeCell(baseValue, currentValue, lowerBetter)) + '</tr>';
   };
-  const internalCount = snap => [...snapshotLevelNodes(snap, level).values()].filter(n => !isExternalNode(n, level)).length;
-  const rows = [row(summaryLabelCell('Nodes'), internalCount(base), internalCount(current), false)];
+  const baseNodes = summaryNodes(base, level);
+  const currentNodes = summaryNodes(current, level);
+  const rows = [row(summaryLabelCell('Nodes'), baseNodes.length, currentNodes.length, false)];
 
   const cycles = typeof CYCLES === 'object' && CYCLES && Object.hasOwn(CYCLES, level) ? CYCLES[level] : null;
   const { cycleBaseline = 0, cycleCurrent = 0, cycleBoth = 0 } = cycles || {};
@@ -84,8 +90,8 @@ function summaryRows(level, base, current, review) {
   const metrics = levelUi(level).summary_metrics;
   for (const key of Array.isArray(metrics) ? metrics : []) {
     const getVal = node => nodeAttr(node, key);
-    const baseRecord = nodePercentiles(base, level, getVal);
-    const currentRecord = nodePercentiles(current, level, getVal);
+    const baseRecord = nodePercentiles(baseNodes, getVal);
+    const currentRecord = nodePercentiles(currentNodes, getVal);
     rows.push(row(summaryLabelCell(attrName(level, key), attrDesc(level, key), attrFormula(level, key)),
       baseRecord ? baseRecord.p50 : null, currentRecord ? currentRecord.p50 : null,
       attrDirection(level, key) === 'lower_better',
