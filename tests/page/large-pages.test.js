@@ -164,3 +164,35 @@ test('without workers the map is laid out on the page\'s thread, as drawn by the
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+// The synthetic comparison of 5,000 files recurses in Graphviz deeper than a worker's stack
+// allows (after minutes of layout), though the page's own stack holds it; here the worker's
+// Graphviz recurses without end, so its stack runs out at once.
+test('a map whose layout runs out of the worker\'s stack is laid out on the page\'s thread', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  await context.addInitScript(() => {
+    const NativeBlob = Blob;
+    window.Blob = function (parts, options) {
+      if (parts.length === 2 && String(parts[1]).includes('mapWorkerMain')) {
+        const bottomless = `;(() => {
+          const library = self['@hpcc-js/wasm/graphviz'].Graphviz;
+          const load = library.load.bind(library);
+          const deeper = (depth) => deeper(depth + 1) + 1;
+          library.load = () => load().then(() => ({ dot: () => deeper(0) }));
+        })();`;
+        return new NativeBlob([parts[0], bottomless, parts[1]], options);
+      }
+      return new NativeBlob(parts, options);
+    };
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(error));
+  await page.goto(pathToFileURL(pages.small).href);
+  await waitForFrame(page);
+  assert.deepEqual(await page.$$eval('.svg-frame .map-error', shown => shown.map(e => e.textContent)), []);
+  assert.equal(await drawnNodes(page), 40);
+  assert.equal(await page.evaluate(() => mapWorker), null);
+  assert.deepEqual(errors, []);
+  await context.close();
+});

@@ -242,15 +242,17 @@ async function renderSVGNow(frame, nodes, edges, level) {
 // ---- the layout, off the page's thread where the browser allows it ----
 
 // A worker made from the inlined Graphviz build's own text lays the maps out, so the page keeps
-// answering clicks and keys meanwhile. Where no such worker can be made, or it cannot load
-// Graphviz, the layout runs on the page's thread as a blocking call.
+// answering clicks and keys meanwhile. Where no such worker can be made, it cannot load
+// Graphviz, or a map recurses deeper than its stack (a worker's is smaller than the page's), the
+// layout runs on the page's thread as a blocking call.
 const GRAPHVIZ_GLOBAL = '@hpcc-js/wasm/graphviz';
 let mapWorker;
 const mapWorkerCalls = new Map();
 let mapWorkerNextId = 0;
 
 // The worker's script, after the library's text: Graphviz is loaded once, then each message's
-// DOT text is laid out in turn.
+// DOT text is laid out in turn. A RangeError is the worker's stack running out, not a fault of
+// the DOT text; Graphviz, stopped mid-call, is not asked again.
 function mapWorkerMain(globalName) {
   const loading = self[globalName].Graphviz.load();
   self.onmessage = ({ data }) => {
@@ -259,7 +261,8 @@ function mapWorkerMain(globalName) {
       try {
         reply = { id: data.id, svg: graphviz.dot(data.dot) };
       } catch (error) {
-        reply = { id: data.id, error: String(error && error.message || error) };
+        reply = error instanceof RangeError ? { id: data.id, exhausted: true }
+          : { id: data.id, error: String(error && error.message || error) };
       }
       self.postMessage(reply);
     }, () => self.postMessage({ id: data.id, unavailable: true }));
@@ -302,7 +305,7 @@ function mapLayoutWorker() {
   mapWorker.onmessage = ({ data }) => {
     const call = mapWorkerCalls.get(data.id);
     if (!call) return;
-    if (data.unavailable) {
+    if (data.unavailable || data.exhausted) {
       dropMapWorker();
       return;
     }
