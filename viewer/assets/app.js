@@ -531,6 +531,8 @@ async function startPage() {
     openExportPopup(promptState.level, promptState);
   }
   window.addEventListener('popstate', onHistoryStep);
+  // The comparison a dialog reads is made while the page has nothing else to do.
+  requestIdleCallback(() => indexedById(unionGraph(currentLevel()).nodes));
 }
 
 // Lets the browser take input and draw before the caller goes on.
@@ -552,7 +554,7 @@ function unionNodeCount(level) {
 }
 
 function unionNode(level, id) {
-  return unionGraph(level).nodes.find((node) => node.id === id);
+  return indexedById(unionGraph(level).nodes).get(id);
 }
 
 function applySideVisibility(frame) {

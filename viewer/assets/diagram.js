@@ -425,7 +425,7 @@ function buildDiagramSVG(node, level) {
   }
   const centralW = Math.max(DIAG.centralMinW, inTier.width, outTier.width, 2 * spread + 24);
   const central = { x: (width - centralW) / 2, y: centralY };
-  const ctx = { level, node, width, cardMetrics, unionById: nodesById((unionGraph(level).nodes || [])), shownById };
+  const ctx = { level, node, width, cardMetrics, unionById: indexedById(unionGraph(level).nodes || []), shownById };
   const top = tierSVG(ctx, inTier, DIAG.margin, inEnd, true, central, 0);
   const bottom = tierSVG(ctx, outTier, outTop, 0, false, central, top.nextClip);
   const marker = (id, colour) => `<marker id="${id}" markerWidth="8" markerHeight="6" refX="7" refY="3" orient="auto"><path d="M0,0 L0,6 L8,3 z" fill="${colour}"/></marker>`;
@@ -487,7 +487,7 @@ function structuralRows(node, level, external) {
       tipAttrs('Cycle status', 'Whether this cycle exists on the baseline side, current side, or both.')));
   }
   if (viewMode() !== 'review') {
-    const entry = nodesById((unionGraph(level).nodes || [])).get(node.id);
+    const entry = indexedById(unionGraph(level).nodes || []).get(node.id);
     if (entry && present(entry.status)) rows.push(attrRow(level, 'status', entry.status));
   }
   return rows;

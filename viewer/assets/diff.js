@@ -29,8 +29,9 @@ function internalNodeMap(graph, level) {
   return nodes;
 }
 
+// As joining the three would write them: an absent kind as nothing.
 function edgeKey(edge) {
-  return [edge.source, edge.target, edge.kind].join('\u0000');
+  return edge.source + '\u0000' + edge.target + '\u0000' + (edge.kind ?? '');
 }
 
 // The edges whose two endpoints are compared nodes; a key seen twice keeps its first place

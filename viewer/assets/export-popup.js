@@ -52,21 +52,35 @@ function warningTypeCount(level) {
   return count;
 }
 
-// Nodes ordered worst first for a metric, with how many pass its warning and info limits.
+// Nodes ordered worst first for a metric, with how many pass its warning and info limits. The
+// badges, the count's colour and the prompt ask for the same metrics over the same nodes again
+// and again, so each answer is kept per node list.
+const recoAnswers = new WeakMap();
+
 function recoFor(level, metric, internal) {
+  let answers = recoAnswers.get(internal);
+  if (!answers) recoAnswers.set(internal, answers = new Map());
+  const key = `${level}\u0000${metric}`;
+  if (!answers.has(key)) answers.set(key, rankNodes(level, metric, internal));
+  return answers.get(key);
+}
+
+// Sorted by values read once per node rather than once per comparison.
+function rankNodes(level, metric, internal) {
+  const value = (n, key) => epNumber(nodeAttr(n, key));
+  const byValues = (keyed, order) => keyed.sort(order).map(item => item.node);
   if (metric === 'cycle') {
-    const nodes = internal.filter(n => mapNodeCycleStatus(level, n.id) !== 'none')
-      .sort((a, b) => epNumber(nodeAttr(b, 'hk')) - epNumber(nodeAttr(a, 'hk')));
+    const nodes = byValues(internal.filter(n => mapNodeCycleStatus(level, n.id) !== 'none')
+      .map(node => ({ node, hk: value(node, 'hk') })), (a, b) => b.hk - a.hk);
     return { nodes, warn: nodes.length, info: nodes.length };
   }
   const limits = attrThresholds(level, metric) || attrThresholds(level, 'hk') || { info: 0, warning: 0 };
-  const value = (n, key) => epNumber(nodeAttr(n, key));
-  const nodes = [...internal].sort((a, b) => value(b, metric) - value(a, metric)
-    || value(b, 'sloc') - value(a, 'sloc') || value(b, 'items') - value(a, 'items'));
+  const keyed = internal.map(node => ({ node, metric: value(node, metric), sloc: value(node, 'sloc'), items: value(node, 'items') }));
+  const nodes = byValues(keyed, (a, b) => b.metric - a.metric || b.sloc - a.sloc || b.items - a.items);
   return {
     nodes,
-    warn: nodes.filter(n => value(n, metric) > limits.warning).length,
-    info: nodes.filter(n => value(n, metric) > limits.info).length,
+    warn: keyed.filter(item => item.metric > limits.warning).length,
+    info: keyed.filter(item => item.metric > limits.info).length,
   };
 }
 

@@ -67,6 +67,16 @@ function nodesById(nodes) {
   return byId;
 }
 
+// The index of a node list that stays as it is, made once: every dialog reads the comparison's
+// union by id.
+const nodeListIndexes = new WeakMap();
+
+function indexedById(nodes) {
+  let byId = nodeListIndexes.get(nodes);
+  if (!byId) nodeListIndexes.set(nodes, byId = nodesById(nodes));
+  return byId;
+}
+
 function snapshotLevelNodes(snap, level) {
   return nodesById(graphList(levelGraphOf(snap, level), 'nodes'));
 }
