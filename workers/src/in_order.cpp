@@ -3,9 +3,9 @@
 #include <exception>
 #include <mutex>
 #include <numeric>
+#include <thread>
 
 #include "quorvix/workers/in_order.hpp"
-#include "pool.hpp"
 
 namespace quorvix::workers {
 
@@ -102,26 +102,20 @@ class InOrderRun {
   bool stopped_ = false;
 };
 
-// Runs the merge loop on the calling thread alone.
-void run_serially(std::size_t count, const std::function<void(std::size_t)>& work,
-                  const std::function<void(std::size_t)>& merge) {
-  for (std::size_t i = 0; i < count; ++i) {
-    work(i);
-    merge(i);
-  }
-}
-
-// Stops the run and waits for the pool's threads to leave it, however the merge loop ends.
-class PoolLease {
+// Stops and joins the workers however the merge loop ends.
+class WorkerThreads {
  public:
-  explicit PoolLease(InOrderRun& run) : run_(run) {}
-  ~PoolLease() {
+  WorkerThreads(InOrderRun& run, std::size_t count) : run_(run) {
+    for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([&run] { run.work_loop(); });
+  }
+  ~WorkerThreads() {
     run_.stop();
-    Pool::shared().wait();
+    for (auto& thread : threads_) thread.join();
   }
 
  private:
   InOrderRun& run_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace
@@ -130,13 +124,15 @@ void run_in_order(std::size_t count, const std::function<void(std::size_t)>& wor
                   const std::function<void(std::size_t)>& merge, std::size_t workers,
                   std::span<const std::uint64_t> costs) {
   workers = std::min(workers, count);
-  if (workers <= 1) return run_serially(count, work, merge);
+  if (workers <= 1) {
+    for (std::size_t i = 0; i < count; ++i) {
+      work(i);
+      merge(i);
+    }
+    return;
+  }
   InOrderRun run(count, work, workers, costs);
-  const std::function<void()> loop = [&run] { run.work_loop(); };
-  // A run started while another holds the pool (from inside its work or its merge, or from
-  // another thread) has its caller alone.
-  if (!Pool::shared().try_start(workers, loop)) return run_serially(count, work, merge);
-  const PoolLease lease(run);
+  WorkerThreads threads(run, workers);
   for (std::size_t i = 0; i < count; ++i) {
     run.wait_for(i);
     merge(i);

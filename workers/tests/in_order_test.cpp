@@ -120,28 +120,6 @@ TEST(MapInOrder, StartsItemsFarLargerThanTheRestFirstAndStillMergesInIndexOrder)
   for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(merged[i], i);
 }
 
-TEST(MapInOrder, KeepsItsWorkerThreadsAndWhatTheyHoldFromOneRunToTheNext) {
-  constexpr std::size_t count = 400;
-  constexpr std::size_t workers = 4;
-  // What a worker thread holds for itself, a parser say, made on its first item.
-  thread_local bool made = false;
-  const auto run = [&] {
-    std::atomic<std::size_t> found_made{0};
-    map_in_order(
-        count,
-        [&](std::size_t i) {
-          uneven_delay(i, count);
-          if (made) ++found_made;
-          made = true;
-          return i;
-        },
-        [](std::size_t, std::size_t) {}, workers);
-    return found_made.load();
-  };
-  run();
-  EXPECT_EQ(run(), count);
-}
-
 TEST(MapInOrder, ARunStartedInsideAnotherOrBesideItStillMergesEverythingInOrder) {
   constexpr std::size_t count = 60;
   constexpr std::size_t workers = 4;

@@ -18,8 +18,7 @@ std::size_t worker_count();
 // thread in increasing i, each as soon as its work is done. Only a bounded window of items runs
 // ahead of the merge, so whatever a finished item holds waits for a few others at most. An
 // exception from `work(i)` is rethrown by the call in i's place, after every merge before it;
-// nothing after it is merged. One worker runs everything on the calling thread, and so does a run
-// started while another one is in progress. The worker threads are kept from one run to the next.
+// nothing after it is merged. One worker runs everything on the calling thread.
 //
 // `costs`, when given, estimates each item's work (a file's size, say). Items far larger than
 // the rest start before everything else, outside the window: left to their turn, a large item
