@@ -10,6 +10,19 @@ namespace quorvix::plugin_api {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Whether the entry itself, a link not followed, has `type`. The listing tells most file systems'
+// types, so a walk need not ask for every entry's status.
+bool has_own_type(const fs::directory_entry& entry, fs::file_type type) {
+  std::error_code error;
+  if (entry.is_symlink(error) || error) return false;
+  const bool matches = type == fs::file_type::directory ? entry.is_directory(error) : entry.is_regular_file(error);
+  return matches && !error;
+}
+
+}  // namespace
+
 bool detect_with_marker(const fs::path& root, std::string_view marker) {
   std::error_code error;
   const fs::file_status status = fs::status(root / marker, error);
@@ -36,8 +49,7 @@ std::vector<fs::path> walk_files(const fs::path& directory, const std::function<
       files.push_back(entry.path());
       continue;
     }
-    std::error_code status_error;
-    if (fs::is_directory(entry.symlink_status(status_error)) && !status_error) {
+    if (has_own_type(entry, fs::file_type::directory)) {
       fs::directory_iterator child(entry.path(), fs::directory_options::skip_permission_denied, error);
       if (!error) open.push_back(std::move(child));
     }
@@ -48,8 +60,7 @@ std::vector<fs::path> walk_files(const fs::path& directory, const std::function<
 std::vector<fs::path> collect_source_files(const fs::path& directory, const SourceFileRules& rules,
                                           bool skip_tests) {
   return walk_files(directory, [&](const fs::directory_entry& entry) {
-    std::error_code error;
-    if (!fs::is_regular_file(entry.symlink_status(error)) || error) return false;
+    if (!has_own_type(entry, fs::file_type::regular)) return false;
     if (!rules.wanted(entry.path())) return false;
     const fs::path relative = entry.path().lexically_relative(directory);
     for (const fs::path& component : relative) {

@@ -45,46 +45,46 @@ class InOrderRun {
   }
 
   void work_loop() {
+    std::unique_lock lock(mutex_);
     while (true) {
-      std::size_t index = 0;
-      {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] {
-          return stopped_ || next_ >= order_.size() || next_ < heavy_ || order_[next_] < merged_ + window_;
-        });
-        if (stopped_ || next_ >= order_.size()) return;
-        index = order_[next_++];
-      }
+      window_moved_.wait(lock, [&] {
+        return stopped_ || next_ >= order_.size() || next_ < heavy_ || order_[next_] < merged_ + window_;
+      });
+      if (stopped_ || next_ >= order_.size()) return;
+      const std::size_t index = order_[next_++];
+      lock.unlock();
       std::exception_ptr error;
       try {
         work_(index);
       } catch (...) {
         error = std::current_exception();
       }
-      std::lock_guard lock(mutex_);
+      lock.lock();
       items_[index].done = true;
       items_[index].error = std::move(error);
-      changed_.notify_all();
+      // Waking the merge for any other item would only put it back to sleep.
+      if (index == awaited_) item_done_.notify_one();
     }
   }
 
   // Waits for item `index`; rethrows its failure.
   void wait_for(std::size_t index) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return items_[index].done; });
+    awaited_ = index;
+    item_done_.wait(lock, [&] { return items_[index].done; });
     if (items_[index].error) std::rethrow_exception(items_[index].error);
   }
 
   void merged(std::size_t index) {
     std::lock_guard lock(mutex_);
     merged_ = index + 1;
-    changed_.notify_all();
+    window_moved_.notify_all();
   }
 
   void stop() {
     std::lock_guard lock(mutex_);
     stopped_ = true;
-    changed_.notify_all();
+    window_moved_.notify_all();
   }
 
  private:
@@ -94,9 +94,11 @@ class InOrderRun {
   std::size_t heavy_ = 0;  // the first items of `order_`, which start outside the window
   const std::size_t window_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable window_moved_;  // the workers wait on it
+  std::condition_variable item_done_;     // the merge waits on it
   std::size_t next_ = 0;  // in `order_`
   std::size_t merged_ = 0;
+  std::size_t awaited_ = SIZE_MAX;  // the item the merge waits for
   bool stopped_ = false;
 };
 

@@ -120,5 +120,42 @@ TEST(MapInOrder, StartsItemsFarLargerThanTheRestFirstAndStillMergesInIndexOrder)
   for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(merged[i], i);
 }
 
+TEST(MapInOrder, ARunStartedInsideAnotherOrBesideItStillMergesEverythingInOrder) {
+  constexpr std::size_t count = 60;
+  constexpr std::size_t workers = 4;
+  // The sum of 0..n-1, by a run of its own, merged in order.
+  const auto inner_sum = [&](std::size_t n) {
+    std::size_t sum = 0;
+    std::size_t next = 0;
+    map_in_order(
+        n, [](std::size_t i) { return i; },
+        [&](std::size_t i, std::size_t value) {
+          EXPECT_EQ(i, next++);
+          sum += value;
+        },
+        workers);
+    return sum;
+  };
+  const auto outer = [&] {
+    std::vector<std::size_t> merged;
+    map_in_order(
+        count, [&](std::size_t i) { return inner_sum(i); },
+        [&](std::size_t i, std::size_t sum) { merged.push_back(sum + inner_sum(i)); }, workers);
+    return merged;
+  };
+  std::vector<std::size_t> beside;
+  std::thread other([&] { beside = outer(); });
+  const std::vector<std::size_t> merged = outer();
+  other.join();
+  std::vector<std::size_t> expected;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t sum = 0;
+    for (std::size_t j = 0; j < i; ++j) sum += j;
+    expected.push_back(2 * sum);
+  }
+  EXPECT_EQ(merged, expected);
+  EXPECT_EQ(beside, expected);
+}
+
 }  // namespace
 }  // namespace quorvix::workers
