@@ -23,10 +23,6 @@ quorvix_fuzz::ScratchDirectory& crate_folder() {
   return instance;
 }
 
-void measure(const quorvix::plugin_api::ParsedFile& parsed) {
-  quorvix_fuzz::measure_parsed(parsed.file, parsed.bytes, parsed.tree);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -38,11 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const fs::path file = crate_folder().root() / "lib.rs";
   quorvix_fuzz::write_file(file, text);
+  bool measured = false;
   try {
-    quorvix::plugin_rust::read_file_facts(file, crate_folder().root(), true, measure);
+    quorvix::plugin_rust::read_file_facts(file, crate_folder().root(), true,
+                                          [&](const quorvix::plugin_api::ParsedFile& parsed) {
+                                            quorvix_fuzz::measure_parsed(parsed.file, parsed.bytes, parsed.tree);
+                                            measured = true;
+                                          });
   } catch (const quorvix::plugin_api::Error&) {
   }
-  // The test items of a file whose parse was mended, or not shared, are removed from its text.
-  quorvix::complexity::strip_test_items(std::string(text));
+  // The measuring removes the test items from the text of a file whose parse was not handed on
+  // (mended; a refused one reaches the same reader's errors); on a shared parse that would only
+  // repeat the work just done.
+  if (!measured) quorvix::complexity::strip_test_items(std::string(text));
   return 0;
 }
