@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const quorvix::plugin_api::Error&) {
   }
   // The measuring removes the test items from the text of a file whose parse was not handed on
-  // (mended; a refused one reaches the same reader's errors); on a shared parse that would only
-  // repeat the work just done.
+  // (mended, or with errors inside items; a refused one reaches the same reader's errors); on a
+  // shared parse that would only repeat the work just done.
   if (!measured) quorvix::complexity::strip_test_items(std::string(text));
   return 0;
 }
