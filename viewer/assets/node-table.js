@@ -346,25 +346,42 @@ function setupNodeTable(section, level) {
     const entries = [];
     for (const node of nodes) {
       if (isExternalNode(node, level)) continue;
-      entries.push({ node, name: null, row: null, filled: false });
+      entries.push({ index: entries.length, node, name: null, row: null, filled: false });
     }
-    const table = { key, columns, entries, orders: new Map(), footers: new Map() };
+    const table = { key, columns, entries, values: new Map(), orders: new Map(), footers: new Map(), searched: null };
     tables.set(nodes, table);
     return table;
   }
 
+  // A column's values by entry, read from the nodes once per table.
+  function columnValues(table, column) {
+    let values = table.values.get(column);
+    if (!values) {
+      values = table.entries.map(entry => ntValue(entry.node, column));
+      table.values.set(column, values);
+    }
+    return values;
+  }
+
   // Sorting before filtering gives the same order: the sort is stable and equal rows keep the
-  // snapshot's order either way.
+  // snapshot's order either way. A search that extends the last one under the same order only
+  // narrows its matches.
   function sortedEntries(table) {
     const orderKey = `${state.sortDir}\u0000${state.sortCol}`;
     let order = table.orders.get(orderKey);
     if (!order) {
-      const keyed = table.entries.map(entry => ({ entry, value: ntValue(entry.node, state.sortCol) }));
+      const values = columnValues(table, state.sortCol);
+      const keyed = table.entries.map(entry => ({ entry, value: values[entry.index] }));
       keyed.sort((a, b) => ntCompare(a.value, b.value, state.sortDir));
       order = keyed.map(item => item.entry);
       table.orders.set(orderKey, order);
     }
-    return state.search ? order.filter(matchesSearch) : order;
+    if (!state.search) return order;
+    const last = table.searched;
+    const from = last && last.orderKey === orderKey && state.search.includes(last.search) ? last.rows : order;
+    const rows = from.filter(matchesSearch);
+    table.searched = { orderKey, search: state.search, rows };
+    return rows;
   }
 
   // The lower-case name is made when a search first reads it.
@@ -380,8 +397,10 @@ function setupNodeTable(section, level) {
     if (!row) {
       row = document.createElement('tr');
       row.className = 'nt-foot';
-      row.innerHTML = '<td></td>' + table.columns.map(column =>
-        ntFooterCell(level, column, listed.map(entry => ntValue(entry.node, column.id)))).join('');
+      row.innerHTML = '<td></td>' + table.columns.map((column) => {
+        const values = columnValues(table, column.id);
+        return ntFooterCell(level, column, listed.map(entry => values[entry.index]));
+      }).join('');
       table.footers.set(footerKey, row);
     }
     return row;
