@@ -126,6 +126,30 @@ test('a search in a table of 1,500 files lists its matches, keystroke after keys
   assert.deepEqual(page.errors, []);
 });
 
+// The first answer to a keystroke holds the visible rows only; the rest of the window follows,
+// and scrolling reaches the last match.
+test('after a search the table holds its full window and scrolls to the last match', async () => {
+  const page = await openFramed(browser, pages.large);
+  await page.click('.node-table-wrap .node-table-title');
+  await page.click('.node-table-wrap th[data-col="name"]');
+  const matches = Array.from({ length: 1500 }, (_, i) => `src/d${Math.floor(i / 25)}/f${i}.js`)
+    .sort(new Intl.Collator().compare).filter(name => name.includes('1'));
+  await page.click('.nt-search-input');
+  await page.fill('.nt-search-input', '1');
+  const held = () => page.$$eval('.node-table-wrap tbody td[data-col="name"]', cells => cells.map(td => td.textContent));
+  await page.waitForFunction(() => document.querySelectorAll('.node-table-wrap tbody tr[data-node-id]').length > 80);
+  const top = await held();
+  assert.deepEqual(top, matches.slice(0, top.length));
+  await page.$eval('.node-table-container', box => { box.scrollTop = box.scrollHeight; });
+  await page.waitForFunction((last) => {
+    const names = [...document.querySelectorAll('.node-table-wrap tbody td[data-col="name"]')].map(td => td.textContent);
+    return names[names.length - 1] === last;
+  }, matches[matches.length - 1]);
+  const bottom = await held();
+  assert.deepEqual(bottom, matches.slice(matches.length - bottom.length));
+  assert.deepEqual(page.errors, []);
+});
+
 async function drawnNodes(page) {
   return page.$$eval('.svg-frame g.node[data-node-id]', groups => groups.length);
 }

@@ -209,6 +209,9 @@ function ntFooterCell(level, column, values) {
 // spacer rows that stand for the rest at their height: a table of thousands of nodes is styled
 // and laid out like one of a few hundred.
 const NT_WINDOW_MARGIN = 60;
+// A search keystroke first puts in only the visible rows and a few more, and widens the window
+// to its full margin once that answer is drawn.
+const NT_ANSWER_MARGIN = 8;
 const NT_ROW_PX = 28;
 
 function ntColumnsKey(columns) {
@@ -252,6 +255,8 @@ function setupNodeTable(section, level) {
   let rowPx = NT_ROW_PX;
   let windowRange = { first: 0, last: 0 };
   let heldRows = [];
+  // Counts the windows put in, so that a widening that a newer window overtook is dropped.
+  let widening = 0;
   // Set while the table only counts its rows: from its set-up until the start-up lists them or
   // the table is unfolded, whichever comes first.
   let countOnly = false;
@@ -285,9 +290,11 @@ function setupNodeTable(section, level) {
     else renderWindow(false);
   });
   wrap.querySelector('#nav-prompt-btn').addEventListener('click', () => openExportPopup(level));
+  // A search changes only the listed rows: the head, title and column set stay as they are.
   search.addEventListener('input', () => {
     state.search = search.value.trim().toLowerCase();
-    render();
+    if (countOnly || !shown) render();
+    else listRows(NT_ANSWER_MARGIN);
   });
   let scrollPending = false;
   container.addEventListener('scroll', () => {
@@ -339,25 +346,42 @@ function setupNodeTable(section, level) {
     const entries = [];
     for (const node of nodes) {
       if (isExternalNode(node, level)) continue;
-      entries.push({ node, name: null, row: null, filled: false });
+      entries.push({ index: entries.length, node, name: null, row: null, filled: false });
     }
-    const table = { key, columns, entries, orders: new Map(), footers: new Map() };
+    const table = { key, columns, entries, values: new Map(), orders: new Map(), footers: new Map(), searched: null };
     tables.set(nodes, table);
     return table;
   }
 
+  // A column's values by entry, read from the nodes once per table.
+  function columnValues(table, column) {
+    let values = table.values.get(column);
+    if (!values) {
+      values = table.entries.map(entry => ntValue(entry.node, column));
+      table.values.set(column, values);
+    }
+    return values;
+  }
+
   // Sorting before filtering gives the same order: the sort is stable and equal rows keep the
-  // snapshot's order either way.
+  // snapshot's order either way. A search that extends the last one under the same order only
+  // narrows its matches.
   function sortedEntries(table) {
     const orderKey = `${state.sortDir}\u0000${state.sortCol}`;
     let order = table.orders.get(orderKey);
     if (!order) {
-      const keyed = table.entries.map(entry => ({ entry, value: ntValue(entry.node, state.sortCol) }));
+      const values = columnValues(table, state.sortCol);
+      const keyed = table.entries.map(entry => ({ entry, value: values[entry.index] }));
       keyed.sort((a, b) => ntCompare(a.value, b.value, state.sortDir));
       order = keyed.map(item => item.entry);
       table.orders.set(orderKey, order);
     }
-    return state.search ? order.filter(matchesSearch) : order;
+    if (!state.search) return order;
+    const last = table.searched;
+    const from = last && last.orderKey === orderKey && state.search.includes(last.search) ? last.rows : order;
+    const rows = from.filter(matchesSearch);
+    table.searched = { orderKey, search: state.search, rows };
+    return rows;
   }
 
   // The lower-case name is made when a search first reads it.
@@ -373,8 +397,10 @@ function setupNodeTable(section, level) {
     if (!row) {
       row = document.createElement('tr');
       row.className = 'nt-foot';
-      row.innerHTML = '<td></td>' + table.columns.map(column =>
-        ntFooterCell(level, column, listed.map(entry => ntValue(entry.node, column.id)))).join('');
+      row.innerHTML = '<td></td>' + table.columns.map((column) => {
+        const values = columnValues(table, column.id);
+        return ntFooterCell(level, column, listed.map(entry => values[entry.index]));
+      }).join('');
       table.footers.set(footerKey, row);
     }
     return row;
@@ -395,7 +421,7 @@ function setupNodeTable(section, level) {
   // while scrolling, only when the visible rows come near an edge of those in the table. A
   // folded table has no geometry to read (reading it would lay the page out): it holds the rows
   // from the top, as many as a window's height shows.
-  function renderWindow(force) {
+  function renderWindow(force, margin = NT_WINDOW_MARGIN) {
     const rows = state.rows;
     if (!rows.length || !shown) return;
     const open = !wrap.classList.contains('collapsed');
@@ -408,8 +434,10 @@ function setupNodeTable(section, level) {
     const nearEdge = (visibleFirst < shownFirst + NT_WINDOW_MARGIN / 3 && shownFirst > 0)
       || (visibleLast > shownLast - NT_WINDOW_MARGIN / 3 && shownLast < rows.length);
     if (!force && !nearEdge) return;
-    const first = Math.max(0, Math.min(rows.length, visibleFirst - NT_WINDOW_MARGIN));
-    const last = Math.max(first, Math.min(rows.length, visibleLast + NT_WINDOW_MARGIN));
+    const first = Math.max(0, Math.min(rows.length, visibleFirst - margin));
+    const last = Math.max(first, Math.min(rows.length, visibleLast + margin));
+    widening += 1;
+    if (margin < NT_WINDOW_MARGIN) widenAfterFrame();
     windowRange = { first, last };
     const children = [];
     const spacer = (row, count) => {
@@ -432,10 +460,30 @@ function setupNodeTable(section, level) {
     const current = tbody.children;
     if (current.length === children.length && children.every((row, i) => current[i] === row)) return;
     for (const row of tbody.querySelectorAll('tr.row-hl')) row.classList.remove('row-hl');
-    tbody.textContent = '';
-    const fragment = document.createDocumentFragment();
-    for (const row of children) fragment.appendChild(row);
-    tbody.appendChild(fragment);
+    placeRows(children);
+  }
+
+  // After the next frame is drawn, unless the window was put in anew since.
+  function widenAfterFrame() {
+    const pending = widening;
+    requestAnimationFrame(() => setTimeout(() => {
+      if (pending === widening) renderWindow(true);
+    }));
+  }
+
+  // Rows that stay in the table are left in place: a row taken out and put back is styled and
+  // laid out anew. Under one sort every list is a subsequence of the same order, so a search or
+  // a scroll moves no kept row and only inserts the rows new to the table.
+  function placeRows(children) {
+    const kept = new Set(children);
+    for (const row of [...tbody.children]) {
+      if (!kept.has(row)) row.remove();
+    }
+    let next = tbody.firstElementChild;
+    for (const row of children) {
+      if (row === next) next = next.nextElementSibling;
+      else tbody.insertBefore(row, next);
+    }
   }
 
   function render(onlyCount = false) {
@@ -449,16 +497,20 @@ function setupNodeTable(section, level) {
       badge.textContent = table.entries.length;
       return;
     }
-    const listed = sortedEntries(table);
+    listRows();
+  }
+
+  // The window is put in before the badge is written: it reads the rows' geometry, which is then
+  // still laid out.
+  function listRows(margin = NT_WINDOW_MARGIN) {
+    const listed = sortedEntries(shown);
     state.rows = listed;
-    badge.textContent = listed.length;
-    if (!listed.length) {
+    if (listed.length) renderWindow(true, margin);
+    else {
       for (const row of tbody.querySelectorAll('tr.row-hl')) row.classList.remove('row-hl');
-      tbody.innerHTML = `<tr><td class="nt-empty" colspan="${columns.length + 1}">${state.search ? 'No matches' : 'No nodes visible'}</td></tr>`;
-      updateAllCb();
-      return;
+      tbody.innerHTML = `<tr><td class="nt-empty" colspan="${shown.columns.length + 1}">${state.search ? 'No matches' : 'No nodes visible'}</td></tr>`;
     }
-    renderWindow(true);
+    badge.textContent = listed.length;
     updateAllCb();
   }
 
