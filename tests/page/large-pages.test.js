@@ -104,13 +104,17 @@ test('a table of 1,500 files scrolls to every row and selects rows it does not h
   assert.deepEqual(page.errors, []);
 });
 
+// The names of the large page's files, in the table's order when sorted by name.
+function largeTableNames() {
+  return Array.from({ length: 1500 }, (_, i) => `src/d${Math.floor(i / 25)}/f${i}.js`).sort(new Intl.Collator().compare);
+}
+
 // Each keystroke lists the matches from the top, though most of them never had a row yet.
 test('a search in a table of 1,500 files lists its matches, keystroke after keystroke', async () => {
   const page = await openFramed(browser, pages.large);
   await page.click('.node-table-wrap .node-table-title');
   await page.click('.node-table-wrap th[data-col="name"]');
-  const names = Array.from({ length: 1500 }, (_, i) => `src/d${Math.floor(i / 25)}/f${i}.js`)
-    .sort(new Intl.Collator().compare);
+  const names = largeTableNames();
   await page.click('.nt-search-input');
   for (const text of ['1', '12', '1']) {
     await page.fill('.nt-search-input', text);
@@ -132,8 +136,7 @@ test('after a search the table holds its full window and scrolls to the last mat
   const page = await openFramed(browser, pages.large);
   await page.click('.node-table-wrap .node-table-title');
   await page.click('.node-table-wrap th[data-col="name"]');
-  const matches = Array.from({ length: 1500 }, (_, i) => `src/d${Math.floor(i / 25)}/f${i}.js`)
-    .sort(new Intl.Collator().compare).filter(name => name.includes('1'));
+  const matches = largeTableNames().filter(name => name.includes('1'));
   await page.click('.nt-search-input');
   await page.fill('.nt-search-input', '1');
   const held = () => page.$$eval('.node-table-wrap tbody td[data-col="name"]', cells => cells.map(td => td.textContent));
