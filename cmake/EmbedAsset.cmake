@@ -1,7 +1,9 @@
 # cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -DSYMBOL=<name> -DPLACEMENT=<page|script|style> -P EmbedAsset.cmake
 # Writes a C++ source whose function quorvix::viewer::assets::<SYMBOL>() returns the file's bytes.
 # Scripts and the stylesheet are placed inline in the page, so text that would end or disturb
-# their element fails the build here rather than breaking pages later.
+# their element fails the build here rather than breaking pages later. Non-ASCII characters are
+# written as escapes (see AsciiEscapes.cmake).
+include("${CMAKE_CURRENT_LIST_DIR}/AsciiEscapes.cmake")
 file(READ "${INPUT}" text)
 string(TOLOWER "${text}" lowered)
 if(NOT PLACEMENT STREQUAL "page")
@@ -26,7 +28,10 @@ if(hex_length EQUAL 0)
   set(size 0)
 else()
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  math(EXPR size "${hex_length} / 2")
+  ascii_escapes(bytes "${PLACEMENT}" "${INPUT}")
+  # Each byte is "0xNN," in the list.
+  string(LENGTH "${bytes}" bytes_length)
+  math(EXPR size "${bytes_length} / 5")
 endif()
 file(WRITE "${OUTPUT}.tmp"
   "// Generated from ${INPUT}; do not edit.\n"

@@ -29,6 +29,25 @@ TEST(Page, EveryReferenceIsInlinedAndTheDataSitsInTheHead) {
   EXPECT_NE(page.find("snarkdown"), std::string::npos);
 }
 
+// Chromium decodes a stretch of page text holding a character beyond Latin-1 as two-byte text,
+// snapshot data and all; the page's own text adds none.
+TEST(Page, EverythingButTheSnapshotDataIsAscii) {
+  auto baseline = sample_snapshot("quorvix report --baseline old.json");
+  auto current = sample_snapshot("quorvix report");
+  const std::string page = render_html_viewer(&baseline, &current);
+  const std::size_t data_from = page.find("<script type=\"application/json\" id=\"qx-baseline\">");
+  const std::size_t data_to = page.find("</script>", page.find("id=\"qx-current\">"));
+  ASSERT_NE(data_from, std::string::npos);
+  ASSERT_NE(data_to, std::string::npos);
+  for (std::size_t at = 0; at < page.size(); ++at) {
+    if (at == data_from) at = data_to;
+    ASSERT_LT(static_cast<unsigned char>(page[at]), 0x80) << "at byte " << at << ": " << page.substr(at, 40);
+  }
+  EXPECT_NE(page.find(R"(title="Snapshot details &amp; actions">&#x2699;</button>)"), std::string::npos);
+  EXPECT_NE(page.find(R"('Loading Graphviz\u2026')"), std::string::npos);
+  EXPECT_NE(page.find(R"(content: " \0025b2 ")"), std::string::npos);
+}
+
 TEST(Page, PayloadHasNoMarkupAndReadsBackUnchanged) {
   auto baseline = sample_snapshot("quorvix report --baseline old.json");
   auto current = sample_snapshot("quorvix report </script><!--");
