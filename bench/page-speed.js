@@ -10,9 +10,13 @@
 // size is a comparison: the baseline tree of tests/page/synthetic.js and a current side with 2 %
 // of the files removed, 2 % added and the metrics of every tenth file changed. `--tree` adds a
 // page of one real tree (a snapshot of it compared with itself). Timings come from the page's
-// own clock (the input event's time stamp to the second animation frame after it) and from
-// PerformanceObserver long-task entries; absolute figures move with the machine's load, so
-// compare builds within one run (QUORVIX_BIN_BEFORE adds a second column).
+// own clock (the input event's time stamp, or for the first click the start of the navigation,
+// to the second animation frame after it) and from PerformanceObserver long-task entries;
+// absolute figures move with the machine's load, so compare builds within one run
+// (QUORVIX_BIN_BEFORE adds a second column, each page measured right after its twin). The
+// driver's DevTools session has Chromium decode the whole page text once more when it has
+// arrived (seen on the 5,000-file page), which a browser without one does not; that time falls
+// before the first click.
 const path = require('node:path');
 const { launchBrowser, writeReport } = require('../tests/page/harness');
 const { writeSnapshot, syntheticTree, fileNode } = require('../tests/page/synthetic');
@@ -24,7 +28,7 @@ const tree = treeAt >= 0 ? { dir: argv[treeAt + 1], plugin: argv[treeAt + 2] || 
 const sizes = argv.filter((a, i) => treeAt < 0 || i < treeAt).map(Number).filter(Boolean);
 const MAP_LIMIT = Number(process.env.MAP_LIMIT || 5000);
 
-function comparisonFiles(count) {
+function comparisonFiles(count, label) {
   const base = syntheticTree(count);
   const removed = new Set(base.nodes.filter((_, i) => i % 50 === 7).map((n) => n.id));
   const nodes = base.nodes.filter((n) => !removed.has(n.id)).map((n, i) =>
@@ -35,7 +39,7 @@ function comparisonFiles(count) {
   added.forEach((n, i) => edges.push({ source: n.id, target: nodes[(i * 37) % nodes.length].id, kind: 'uses', line: 1 }));
   const baseline = writeSnapshot(`speed-${count}-base`, base);
   const current = writeSnapshot(`speed-${count}-cur`, { nodes: [...nodes, ...added], edges });
-  return writeReport(`speed-${count}`, current, { baseline });
+  return writeReport(`speed-${count}-${label}`, current, { baseline });
 }
 
 const INIT = () => {
@@ -44,7 +48,8 @@ const INIT = () => {
     for (const e of list.getEntries()) window.__longTasks.push({ start: e.startTime, duration: e.duration });
   }).observe({ type: 'longtask', buffered: true });
   // The next input event of a type: from its time stamp (when the input arrived) to the second
-  // animation frame after its handlers ran, that is to a frame that shows the answer.
+  // animation frame after its handlers ran, that is to a frame that shows the answer; `end` is
+  // that frame's time from the start of the page's navigation.
   window.__arm = (type) => {
     window.__answer = new Promise((resolve) => {
       document.addEventListener(type, (event) => {
@@ -52,11 +57,13 @@ const INIT = () => {
         requestAnimationFrame(() => requestAnimationFrame(() => {
           const end = performance.now();
           const tasks = window.__longTasks.filter((t) => t.start + t.duration >= start);
-          resolve({ ms: end - start, longest: Math.max(0, ...tasks.map((t) => t.duration)) });
+          resolve({ ms: end - start, end, longest: Math.max(0, ...tasks.map((t) => t.duration)) });
         }));
       }, { capture: true, once: true });
     });
   };
+  // The page's first click, which the bench makes as soon as the table can take it.
+  window.__arm('click');
 };
 
 async function answered(page, type, act) {
@@ -78,12 +85,13 @@ async function measurePage(browser, file, { map }) {
   // A loaded machine or the old page can take minutes for one answer; every step waits.
   page.setDefaultTimeout(0);
   const rows = {};
-  const opened = Date.now();
   await page.goto(pathToFileURL(file).href, { waitUntil: 'commit' });
   await page.click('.node-table-wrap .node-table-title', { timeout: 0 });
+  // On the page's own clock, as every answer below: the driver's own round trips after the click
+  // would wait for whatever the page does next.
+  const first = await page.evaluate(() => window.__answer);
   await page.waitForFunction(() => !document.querySelector('.node-table-wrap').classList.contains('collapsed'));
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  rows['open → table answers a click'] = { ms: Date.now() - opened, longest: NaN };
+  rows['open → table answers a click'] = { ms: first.end, longest: NaN };
   await page.waitForFunction(() => typeof gv !== 'undefined' && gv && document.querySelector('.view').dataset.rendered !== undefined);
   await page.waitForFunction(() => document.querySelector('.map-warning-btn, .svg-frame svg'), null, { timeout: 0 });
   await page.waitForTimeout(500);
@@ -142,12 +150,12 @@ function table(columns) {
   return lines.join('\n');
 }
 
-async function pagesFor(binary) {
+async function pagesFor(binary, label) {
   process.env.QUORVIX_BIN = binary;
   const pages = [];
-  for (const count of sizes.length || tree ? sizes : [5000, 20000]) pages.push({ name: `${count} files`, file: comparisonFiles(count), map: count <= MAP_LIMIT });
+  for (const count of sizes.length || tree ? sizes : [5000, 20000]) pages.push({ name: `${count} files`, file: comparisonFiles(count, label), map: count <= MAP_LIMIT });
   if (tree) {
-    const file = writeReport('speed-tree', path.resolve(tree.dir), { args: ['--plugin', tree.plugin] });
+    const file = writeReport(`speed-tree-${label}`, path.resolve(tree.dir), { args: ['--plugin', tree.plugin] });
     pages.push({ name: path.basename(tree.dir), file, map: false });
   }
   return pages;
@@ -157,9 +165,12 @@ async function pagesFor(binary) {
   const builds = [['after', process.env.QUORVIX_BIN || path.join(__dirname, '..', 'build', 'cli', 'quorvix')]];
   if (process.env.QUORVIX_BIN_BEFORE) builds.unshift(['before', process.env.QUORVIX_BIN_BEFORE]);
   const browser = await launchBrowser();
+  const pages = [];
+  for (const [label, binary] of builds) pages.push((await pagesFor(binary, label)).map((page) => ({ ...page, label })));
+  // Each page of the builds in turn, so that a change in the machine's load falls on both.
   const columns = [];
-  for (const [label, binary] of builds) {
-    for (const { name, file, map } of await pagesFor(binary)) {
+  for (let i = 0; i < pages[0].length; i++) {
+    for (const { name, file, map, label } of pages.map((ofBuild) => ofBuild[i])) {
       const result = await measurePage(browser, file, { map });
       columns.push({ name: `${name} (${result.count} rows), ${label}`, rows: result.rows });
       console.error(`measured ${name}, ${label}`);
