@@ -180,7 +180,60 @@ function renderPromptPreview(preview, markdown) {
       a.replaceWith(...a.childNodes);
     }
   }
-  preview.replaceChildren(template.content);
+  fillPreview(preview, template.content);
+}
+
+// Styling and laying out thousands of list items at once froze the page for a frame, so a long
+// preview is put in from the top: at once as far as the reader has scrolled plus a margin, the
+// rest a part per drawn frame. A newer preview stops the filling of the last one.
+const PREVIEW_MARGIN_ITEMS = 200;
+const PREVIEW_ITEMS_PER_FRAME = 500;
+let previewFilling = 0;
+
+function fillPreview(preview, content) {
+  const filling = ++previewFilling;
+  const later = takeItemsAfter(content, itemsAbove(preview) + PREVIEW_MARGIN_ITEMS);
+  preview.replaceChildren(content);
+  const fillAfterFrame = () => requestAnimationFrame(() => setTimeout(() => {
+    if (filling !== previewFilling) return;
+    for (const { parent, node } of later.splice(0, PREVIEW_ITEMS_PER_FRAME)) (parent || preview).appendChild(node);
+    if (later.length) fillAfterFrame();
+  }));
+  if (later.length) fillAfterFrame();
+}
+
+// How many list items of the shown preview start above the bottom of its scrolled view; read
+// before anything is written, so it costs no layout of its own.
+function itemsAbove(preview) {
+  if (preview.scrollTop <= 0) return 0;
+  const items = preview.getElementsByTagName('li');
+  const bottom = preview.getBoundingClientRect().top + preview.clientHeight;
+  let low = 0;
+  let high = items.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (items[middle].getBoundingClientRect().top < bottom) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+// Takes out of `content` what follows its first `count` list items, in document order, each with
+// the list it goes back into (null: the preview itself).
+function takeItemsAfter(content, count) {
+  const later = [];
+  let kept = 0;
+  for (const node of [...content.childNodes]) {
+    if (kept >= count) {
+      later.push({ parent: null, node });
+    } else if (node.nodeName === 'UL' || node.nodeName === 'OL') {
+      const items = [...node.children];
+      for (const item of items.slice(count - kept)) later.push({ parent: node, node: item });
+      kept += Math.min(items.length, count - kept);
+    }
+  }
+  for (const { node } of later) node.remove();
+  return later;
 }
 
 // ---- address state ----
