@@ -169,8 +169,12 @@ function promptMarkdown(level, choice, inputs, active, sets) {
 // mailto survive, opening in a new tab without opener or referrer; images would load from the
 // network, so they show as their alt text.
 function renderPromptPreview(preview, markdown) {
+  fillPreview(preview, snarkdown(escHtml(markdown)));
+}
+
+function previewNodes(html) {
   const template = document.createElement('template');
-  template.innerHTML = snarkdown(escHtml(markdown));
+  template.innerHTML = html;
   for (const img of template.content.querySelectorAll('img')) img.replaceWith(img.getAttribute('alt') || '');
   for (const a of template.content.querySelectorAll('a')) {
     if (PREVIEW_LINK_RE.test((a.getAttribute('href') || '').trim())) {
@@ -180,26 +184,29 @@ function renderPromptPreview(preview, markdown) {
       a.replaceWith(...a.childNodes);
     }
   }
-  fillPreview(preview, template.content);
+  return template.content;
 }
 
-// Styling and laying out thousands of list items at once froze the page for a frame, so a long
+// Parsing, styling and laying out thousands of list items at once froze the page, so a long
 // preview is put in from the top: at once as far as the reader has scrolled plus a margin, the
-// rest a part per drawn frame. A newer preview stops the filling of the last one.
-const PREVIEW_MARGIN_ITEMS = 200;
+// rest a piece per drawn frame. A newer preview stops the filling of the last one.
+const PREVIEW_MARGIN_ITEMS = 100;
 const PREVIEW_ITEMS_PER_FRAME = 500;
 let previewFilling = 0;
 
-function fillPreview(preview, content) {
+function fillPreview(preview, html) {
   const filling = ++previewFilling;
-  const later = takeItemsAfter(content, itemsAbove(preview) + PREVIEW_MARGIN_ITEMS);
-  preview.replaceChildren(content);
+  const pieces = previewPieces(html, itemsAbove(preview) + PREVIEW_MARGIN_ITEMS, PREVIEW_ITEMS_PER_FRAME);
+  preview.replaceChildren(previewNodes(pieces.shift()));
   const fillAfterFrame = () => requestAnimationFrame(() => setTimeout(() => {
     if (filling !== previewFilling) return;
-    for (const { parent, node } of later.splice(0, PREVIEW_ITEMS_PER_FRAME)) (parent || preview).appendChild(node);
-    if (later.length) fillAfterFrame();
+    const content = previewNodes(pieces.shift());
+    const list = preview.lastElementChild;
+    while (content.firstChild && content.firstChild.nodeName === 'LI') list.appendChild(content.firstChild);
+    preview.appendChild(content);
+    if (pieces.length) fillAfterFrame();
   }));
-  if (later.length) fillAfterFrame();
+  if (pieces.length) fillAfterFrame();
 }
 
 // How many list items of the shown preview start above the bottom of its scrolled view; read
@@ -218,22 +225,34 @@ function itemsAbove(preview) {
   return low;
 }
 
-// Takes out of `content` what follows its first `count` list items, in document order, each with
-// the list it goes back into (null: the preview itself).
-function takeItemsAfter(content, count) {
-  const later = [];
-  let kept = 0;
-  for (const node of [...content.childNodes]) {
-    if (kept >= count) {
-      later.push({ parent: null, node });
-    } else if (node.nodeName === 'UL' || node.nodeName === 'OL') {
-      const items = [...node.children];
-      for (const item of items.slice(count - kept)) later.push({ parent: node, node: item });
-      kept += Math.min(items.length, count - kept);
+const PREVIEW_VOID_TAGS = new Set(['br', 'hr', 'img']);
+
+// Cuts the preview's markup after its first `first` list items and then after every `per` more,
+// only between two items of a list that stands at the top, so each later piece opens with
+// items of the list the piece before ended in. Snapshot text reaches the markup escaped, so
+// every '<' in it opens a tag. Markup whose tags do not nest (markdown emphasis running from
+// one item into the next) is parsed in one piece, as the parser mends it across items.
+function previewPieces(html, first, per) {
+  const cuts = [];
+  const open = [];
+  const tags = /<(\/?)([a-z0-9]+)[^>]*>/g;
+  let items = 0;
+  let limit = first;
+  for (let tag; (tag = tags.exec(html));) {
+    const name = tag[2];
+    if (PREVIEW_VOID_TAGS.has(name)) continue;
+    if (!tag[1]) {
+      open.push(name);
+      continue;
+    }
+    if (open.pop() !== name) return [html];
+    if (name === 'li' && open.length === 1 && ++items >= limit && html.startsWith('<li>', tags.lastIndex)) {
+      cuts.push(tags.lastIndex);
+      limit = items + per;
     }
   }
-  for (const { node } of later) node.remove();
-  return later;
+  if (open.length) return [html];
+  return [0, ...cuts].map((at, i) => html.slice(at, cuts[i]));
 }
 
 // ---- address state ----
