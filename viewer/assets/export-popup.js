@@ -210,7 +210,7 @@ function fillPreview(preview, html) {
 }
 
 // How many list items of the shown preview start above the bottom of its scrolled view; read
-// before anything is written, so it costs no layout of its own.
+// before the preview is written, so the layout it needs is the one already drawn.
 function itemsAbove(preview) {
   if (preview.scrollTop <= 0) return 0;
   const items = preview.getElementsByTagName('li');
@@ -272,19 +272,42 @@ function epReadUrl() {
 }
 
 // The query is put together apart from any URL and written once: every change to a URL's own
-// searchParams writes its whole query again, which made one id per change quadratic.
+// searchParams writes its whole query again, which made one id per change quadratic. The ids
+// make up most of it and change only with the selection, and the rest of the address only when
+// another part of the page writes it, so each part is encoded again only after it changed.
+const epAddress = { search: null, base: '', ids: [], idsQuery: '' };
+
 function epWriteUrlState(s) {
-  const params = new URLSearchParams(location.search);
-  for (const name of EP_PARAMS) params.delete(name);
+  const params = new URLSearchParams();
   params.append('ep', s.level);
   if (s.preset) params.append('eppreset', s.preset);
   params.append('epsrc', s.source === 'selected' ? 'sel' : 'rec');
   if (s.count) params.append('epn', s.count);
   if (s.sort) params.append('epsort', s.sort);
   if (s.conns.length) params.append('epconn', s.conns.join(','));
-  for (const id of s.sel) params.append('epsel', id);
-  const query = params.toString();
-  history.replaceState(history.state, '', location.pathname + (query ? `?${query}` : '') + location.hash);
+  const query = [epBaseQuery(), params.toString(), epIdsQuery(s.sel)].filter(Boolean).join('&');
+  history.replaceState(history.state, '', location.pathname + `?${query}` + location.hash);
+  epAddress.search = location.search;
+}
+
+// The address's own query without the generator's parameters.
+function epBaseQuery() {
+  const search = location.search;
+  if (search !== epAddress.search) {
+    const params = new URLSearchParams(search);
+    for (const name of EP_PARAMS) params.delete(name);
+    epAddress.base = params.toString();
+    epAddress.search = search;
+  }
+  return epAddress.base;
+}
+
+function epIdsQuery(ids) {
+  if (ids.length !== epAddress.ids.length || ids.some((id, i) => id !== epAddress.ids[i])) {
+    epAddress.ids = ids;
+    epAddress.idsQuery = new URLSearchParams(ids.map(id => ['epsel', id])).toString();
+  }
+  return epAddress.idsQuery;
 }
 
 function epClearUrl() {
