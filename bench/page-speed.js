@@ -12,7 +12,7 @@
 // page of one real tree (a snapshot of it compared with itself). Timings come from the page's
 // own clock (the input event's time stamp to the second animation frame after it) and from
 // PerformanceObserver long-task entries; absolute figures move with the machine's load, so
-// compare builds within one run (QUORVIX_BIN_BEFORE adds a second column).
+// compare builds within one run (QUORVIX_BIN_BEFORE adds a column per page, measured in turn).
 const path = require('node:path');
 const { launchBrowser, writeReport } = require('../tests/page/harness');
 const { writeSnapshot, syntheticTree, fileNode } = require('../tests/page/synthetic');
@@ -24,7 +24,7 @@ const tree = treeAt >= 0 ? { dir: argv[treeAt + 1], plugin: argv[treeAt + 2] || 
 const sizes = argv.filter((a, i) => treeAt < 0 || i < treeAt).map(Number).filter(Boolean);
 const MAP_LIMIT = Number(process.env.MAP_LIMIT || 5000);
 
-function comparisonFiles(count) {
+function comparisonFiles(count, label) {
   const base = syntheticTree(count);
   const removed = new Set(base.nodes.filter((_, i) => i % 50 === 7).map((n) => n.id));
   const nodes = base.nodes.filter((n) => !removed.has(n.id)).map((n, i) =>
@@ -35,7 +35,7 @@ function comparisonFiles(count) {
   added.forEach((n, i) => edges.push({ source: n.id, target: nodes[(i * 37) % nodes.length].id, kind: 'uses', line: 1 }));
   const baseline = writeSnapshot(`speed-${count}-base`, base);
   const current = writeSnapshot(`speed-${count}-cur`, { nodes: [...nodes, ...added], edges });
-  return writeReport(`speed-${count}`, current, { baseline });
+  return writeReport(`speed-${count}-${label}`, current, { baseline });
 }
 
 const INIT = () => {
@@ -114,6 +114,8 @@ async function measurePage(browser, file, { map }) {
   rows['open the Prompt Generator (all selected)'] = await answered(page, 'click', () => page.click('#nav-prompt-btn'));
   await page.click('.exp-rec-count');
   rows['Prompt Generator count keystroke'] = await answered(page, 'keydown', () => page.keyboard.press('5'));
+  rows['Prompt Generator back to Selected'] = await answered(page, 'click', () => page.click('.exp-src-selected input'));
+  rows['Prompt Generator tick "common" (all selected)'] = await answered(page, 'click', () => page.click('.exp-mode-cb input[value="conn-common"]'));
   await page.click('#export-popup-close');
   if (map) {
     await page.evaluate(() => { window.__longTasks = []; });
@@ -142,12 +144,12 @@ function table(columns) {
   return lines.join('\n');
 }
 
-async function pagesFor(binary) {
+async function pagesFor(binary, label) {
   process.env.QUORVIX_BIN = binary;
   const pages = [];
-  for (const count of sizes.length || tree ? sizes : [5000, 20000]) pages.push({ name: `${count} files`, file: comparisonFiles(count), map: count <= MAP_LIMIT });
+  for (const count of sizes.length || tree ? sizes : [5000, 20000]) pages.push({ name: `${count} files`, file: comparisonFiles(count, label), map: count <= MAP_LIMIT });
   if (tree) {
-    const file = writeReport('speed-tree', path.resolve(tree.dir), { args: ['--plugin', tree.plugin] });
+    const file = writeReport(`speed-tree-${label}`, path.resolve(tree.dir), { args: ['--plugin', tree.plugin] });
     pages.push({ name: path.basename(tree.dir), file, map: false });
   }
   return pages;
@@ -158,12 +160,14 @@ async function pagesFor(binary) {
   if (process.env.QUORVIX_BIN_BEFORE) builds.unshift(['before', process.env.QUORVIX_BIN_BEFORE]);
   const browser = await launchBrowser();
   const columns = [];
-  for (const [label, binary] of builds) {
-    for (const { name, file, map } of await pagesFor(binary)) {
-      const result = await measurePage(browser, file, { map });
-      columns.push({ name: `${name} (${result.count} rows), ${label}`, rows: result.rows });
-      console.error(`measured ${name}, ${label}`);
-    }
+  // Page by page, each build in turn, so a change in the machine's load falls on both alike.
+  const pages = [];
+  for (const [label, binary] of builds) (await pagesFor(binary, label)).forEach((page, i) => pages.push({ ...page, label, i }));
+  pages.sort((a, b) => a.i - b.i);
+  for (const { name, file, map, label } of pages) {
+    const result = await measurePage(browser, file, { map });
+    columns.push({ name: `${name} (${result.count} rows), ${label}`, rows: result.rows });
+    console.error(`measured ${name}, ${label}`);
   }
   console.log(table(columns));
   await browser.close();
