@@ -59,7 +59,13 @@ const INIT = () => {
   };
 };
 
+// With TASK_CPU=1 each action is traced as well, and its longest task on the page's main thread
+// is also given as the CPU time that thread spent in it, which a loaded machine moves far less.
+const TASK_CPU = process.env.TASK_CPU === '1';
+
 async function answered(page, type, act) {
+  const browser = page.context().browser();
+  if (TASK_CPU) await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
   await page.evaluate((t) => window.__arm(t), type);
   await act();
   const result = await page.evaluate(() => window.__answer);
@@ -67,7 +73,16 @@ async function answered(page, type, act) {
   await page.waitForTimeout(400);
   const late = await page.evaluate(() => Math.max(0, ...window.__longTasks.map((t) => t.duration)));
   await page.evaluate(() => { window.__longTasks = []; });
-  return { ...result, longest: Math.max(result.longest, late) };
+  const cpu = TASK_CPU ? longestTaskCpu(JSON.parse(await browser.stopTracing())) : NaN;
+  return { ...result, longest: Math.max(result.longest, late), cpu };
+}
+
+function longestTaskCpu(trace) {
+  const events = trace.traceEvents || trace;
+  const mainThreads = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain')
+    .map((e) => `${e.pid}:${e.tid}`));
+  const tasks = events.filter((e) => e.ph === 'X' && e.name === 'RunTask' && mainThreads.has(`${e.pid}:${e.tid}`));
+  return Math.max(0, ...tasks.map((e) => (e.tdur || 0) / 1000));
 }
 
 async function measurePage(browser, file, { map }) {
@@ -138,7 +153,8 @@ async function measurePage(browser, file, { map }) {
 
 function table(columns) {
   const labels = [...new Set(columns.flatMap((c) => Object.keys(c.rows)))];
-  const cell = (r) => (r ? `${Number.isNaN(r.ms) ? '' : Math.round(r.ms) + ' ms'}${Number.isNaN(r.longest) ? '' : ` (longest task ${Math.round(r.longest)})`}` : '');
+  const cpu = (r) => (r.cpu === undefined || Number.isNaN(r.cpu) ? '' : `, CPU ${Math.round(r.cpu)}`);
+  const cell = (r) => (r ? `${Number.isNaN(r.ms) ? '' : Math.round(r.ms) + ' ms'}${Number.isNaN(r.longest) ? '' : ` (longest task ${Math.round(r.longest)}${cpu(r)})`}` : '');
   const lines = [`| action | ${columns.map((c) => c.name).join(' | ')} |`, `|---|${columns.map(() => '---|').join('')}`];
   for (const label of labels) lines.push(`| ${label} | ${columns.map((c) => cell(c.rows[label])).join(' | ')} |`);
   return lines.join('\n');
