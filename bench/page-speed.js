@@ -66,7 +66,13 @@ const INIT = () => {
   window.__arm('click');
 };
 
+// With TASK_CPU=1 each action is traced as well, and its longest task on the page's main thread
+// is also given as the CPU time that thread spent in it, which a loaded machine moves far less.
+const TASK_CPU = process.env.TASK_CPU === '1';
+
 async function answered(page, type, act) {
+  const browser = page.context().browser();
+  if (TASK_CPU) await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
   await page.evaluate((t) => window.__arm(t), type);
   await act();
   const result = await page.evaluate(() => window.__answer);
@@ -74,7 +80,16 @@ async function answered(page, type, act) {
   await page.waitForTimeout(400);
   const late = await page.evaluate(() => Math.max(0, ...window.__longTasks.map((t) => t.duration)));
   await page.evaluate(() => { window.__longTasks = []; });
-  return { ...result, longest: Math.max(result.longest, late) };
+  const cpu = TASK_CPU ? longestTaskCpu(JSON.parse(await browser.stopTracing())) : NaN;
+  return { ...result, longest: Math.max(result.longest, late), cpu };
+}
+
+function longestTaskCpu(trace) {
+  const events = trace.traceEvents || trace;
+  const mainThreads = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain')
+    .map((e) => `${e.pid}:${e.tid}`));
+  const tasks = events.filter((e) => e.ph === 'X' && e.name === 'RunTask' && mainThreads.has(`${e.pid}:${e.tid}`));
+  return Math.max(0, ...tasks.map((e) => (e.tdur || 0) / 1000));
 }
 
 async function measurePage(browser, file, { map }) {
@@ -122,6 +137,8 @@ async function measurePage(browser, file, { map }) {
   rows['open the Prompt Generator (all selected)'] = await answered(page, 'click', () => page.click('#nav-prompt-btn'));
   await page.click('.exp-rec-count');
   rows['Prompt Generator count keystroke'] = await answered(page, 'keydown', () => page.keyboard.press('5'));
+  rows['Prompt Generator back to Selected'] = await answered(page, 'click', () => page.click('.exp-src-selected input'));
+  rows['Prompt Generator tick "common" (all selected)'] = await answered(page, 'click', () => page.click('.exp-mode-cb input[value="conn-common"]'));
   await page.click('#export-popup-close');
   if (map) {
     await page.evaluate(() => { window.__longTasks = []; });
@@ -144,7 +161,8 @@ async function measurePage(browser, file, { map }) {
 
 function table(columns) {
   const labels = [...new Set(columns.flatMap((c) => Object.keys(c.rows)))];
-  const cell = (r) => (r ? `${Number.isNaN(r.ms) ? '' : Math.round(r.ms) + ' ms'}${Number.isNaN(r.longest) ? '' : ` (longest task ${Math.round(r.longest)})`}` : '');
+  const cpu = (r) => (r.cpu === undefined || Number.isNaN(r.cpu) ? '' : `, CPU ${Math.round(r.cpu)}`);
+  const cell = (r) => (r ? `${Number.isNaN(r.ms) ? '' : Math.round(r.ms) + ' ms'}${Number.isNaN(r.longest) ? '' : ` (longest task ${Math.round(r.longest)}${cpu(r)})`}` : '');
   const lines = [`| action | ${columns.map((c) => c.name).join(' | ')} |`, `|---|${columns.map(() => '---|').join('')}`];
   for (const label of labels) lines.push(`| ${label} | ${columns.map((c) => cell(c.rows[label])).join(' | ')} |`);
   return lines.join('\n');

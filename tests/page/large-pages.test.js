@@ -153,6 +153,75 @@ test('after a search the table holds its full window and scrolls to the last mat
   assert.deepEqual(page.errors, []);
 });
 
+// What the preview must show in the end: the markdown parsed in one piece, links kept only for
+// http(s) and mailto, images as their alt text.
+function wholePreview(markdown) {
+  const template = document.createElement('template');
+  template.innerHTML = snarkdown(escHtml(markdown));
+  for (const img of template.content.querySelectorAll('img')) img.replaceWith(img.getAttribute('alt') || '');
+  for (const a of template.content.querySelectorAll('a')) {
+    if (/^(https?|mailto):/i.test(a.getAttribute('href'))) Object.assign(a, { target: '_blank', rel: 'noopener noreferrer' });
+    else a.replaceWith(...a.childNodes);
+  }
+  const box = document.createElement('div');
+  box.append(template.content);
+  return box.innerHTML;
+}
+
+// A preview of thousands of items is put in over several frames; in the end it is the same as
+// the markdown parsed at once, and a rebuild keeps the reader's place.
+test('the Prompt Generator previews 1,500 modules and their connections whole, and keeps the reader\'s place', async () => {
+  const page = await openFramed(browser, pages.large);
+  await page.click('.node-table-wrap .node-table-title');
+  await page.click('.node-table-wrap .nt-sel-th .nt-cb');
+  await page.click('#nav-prompt-btn');
+  const whole = async () => {
+    const markdown = await page.$eval('#export-textarea', t => t.value);
+    const items = markdown.split('\n').filter(line => line.startsWith('- ')).length;
+    await page.waitForFunction(n => document.querySelectorAll('#export-preview li').length === n, items);
+    assert.equal(await page.$eval('#export-preview', el => el.innerHTML), await page.evaluate(wholePreview, markdown));
+    return items;
+  };
+  assert.equal(await whole(), 1500);
+  await page.check('.exp-mode-cb input[value="conn-common"]');
+  const withEdges = await whole();
+  assert.ok(withEdges > 2000, `${withEdges} items`);
+
+  const topItem = () => page.$eval('#export-preview', el => {
+    const box = el.getBoundingClientRect();
+    return document.elementFromPoint(box.left + 80, box.top + 30).closest('li').textContent;
+  });
+  await page.$eval('#export-preview li:nth-of-type(900)', li => li.scrollIntoView());
+  const reading = await topItem();
+  await page.uncheck('.exp-mode-cb input[value="conn-common"]');
+  assert.equal(await topItem(), reading);
+  assert.equal(await whole(), 1500);
+  assert.equal(await topItem(), reading);
+  assert.deepEqual(page.errors, []);
+});
+
+// Markup is cut between list items only where its tags nest; where markdown emphasis runs from
+// one item into the next, the parser mends it across items, so such markup goes in whole.
+test('a long preview put in piece by piece equals the whole markup, whatever the markdown', async () => {
+  const page = await openFramed(browser, pages.small);
+  const items = (count, line) => Array.from({ length: count }, (_, i) => line(i)).join('\n');
+  const samples = [
+    `# P *open\n\n[a [b](https://b.example)](https://a.example) > - q\n\n> - quoted\n\n1. one\n2. two\n\n## Modules\n\n${items(700, i => `- \`src/m${i}.js\` (HK: ${i})`)}\n\n## Connections — in\n\n${items(650, i => `- \`a${i}\` → \`b\` (uses)`)}`,
+    `## Modules\n\n${items(900, i => `- \`m${i}\` (k${i % 3 ? '' : '*'}nd) [x](javascript:alert(1)) ![i](https://x/i.png)`)}`,
+    `## Modules\n\n${items(900, i => `- \`m${i}\` __a${i % 7 ? '' : '_'}__`)}\n\ntrailing **text`,
+    `## Modules\n\n${items(900, i => `- \`m${i}\` *k${i}* [doc](https://d.example/${i}) ![i](x.png)`)}\n\n# End`,
+  ];
+  for (const markdown of samples) {
+    await page.evaluate(md => {
+      window.__preview = document.createElement('div');
+      renderPromptPreview(window.__preview, md);
+    }, markdown);
+    const expected = await page.evaluate(wholePreview, markdown);
+    await page.waitForFunction(html => window.__preview.innerHTML === html, expected, { timeout: 20000 });
+  }
+  assert.deepEqual(page.errors, []);
+});
+
 async function drawnNodes(page) {
   return page.$$eval('.svg-frame g.node[data-node-id]', groups => groups.length);
 }

@@ -518,6 +518,25 @@ test('prompt generator: the selection as source, restored with its ticks; Escape
   assert.deepEqual(page.errors, []);
 });
 
+// The generator writes its part of the address again on each change; what the page wrote into
+// the address meanwhile (here the side, switched from the header it lends) stays.
+test('prompt generator: the address keeps the side switched while it is open', async () => {
+  const page = await openFramed(browser, pages.diff, { query: '?level=files' });
+  await unfoldTable(page);
+  await page.click(`tr[data-node-id="${INDEX}"] .nt-cb`);
+  await page.click(`tr[data-node-id="${PRICING}"] .nt-cb`);
+  await page.click('#nav-prompt-btn');
+  const address = () => page.evaluate(() => [...new URLSearchParams(location.search)].map(pair => pair.join('=')));
+  const selection = (await address()).filter(pair => pair.startsWith('epsel='));
+  assert.equal(selection.length, 2);
+  for (const [side, count] of [['baseline', '3'], ['current', '2']]) {
+    await page.click(`.snap-group[data-snap="${side}"] .meta-info`);
+    await page.fill('.exp-rec-count', count);
+    assert.deepEqual(await address(), ['level=files', `side=${side}`, 'ep=files', 'epsrc=rec', `epn=${count}`, 'epsort=hk', ...selection]);
+  }
+  assert.deepEqual(page.errors, []);
+});
+
 test('hostile snapshot text: literal in the dialog and the summary; in the prompt preview only http(s) and mailto links stay', async () => {
   const page = await openFramed(browser, pages.hostile);
   await unfoldTable(page);

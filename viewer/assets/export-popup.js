@@ -169,8 +169,12 @@ function promptMarkdown(level, choice, inputs, active, sets) {
 // mailto survive, opening in a new tab without opener or referrer; images would load from the
 // network, so they show as their alt text.
 function renderPromptPreview(preview, markdown) {
+  fillPreview(preview, snarkdown(escHtml(markdown)));
+}
+
+function previewNodes(html) {
   const template = document.createElement('template');
-  template.innerHTML = snarkdown(escHtml(markdown));
+  template.innerHTML = html;
   for (const img of template.content.querySelectorAll('img')) img.replaceWith(img.getAttribute('alt') || '');
   for (const a of template.content.querySelectorAll('a')) {
     if (PREVIEW_LINK_RE.test((a.getAttribute('href') || '').trim())) {
@@ -180,7 +184,75 @@ function renderPromptPreview(preview, markdown) {
       a.replaceWith(...a.childNodes);
     }
   }
-  preview.replaceChildren(template.content);
+  return template.content;
+}
+
+// Parsing, styling and laying out thousands of list items at once froze the page, so a long
+// preview is put in from the top: at once as far as the reader has scrolled plus a margin, the
+// rest a piece per drawn frame. A newer preview stops the filling of the last one.
+const PREVIEW_MARGIN_ITEMS = 100;
+const PREVIEW_ITEMS_PER_FRAME = 500;
+let previewFilling = 0;
+
+function fillPreview(preview, html) {
+  const filling = ++previewFilling;
+  const pieces = previewPieces(html, itemsAbove(preview) + PREVIEW_MARGIN_ITEMS, PREVIEW_ITEMS_PER_FRAME);
+  preview.replaceChildren(previewNodes(pieces.shift()));
+  const fillAfterFrame = () => requestAnimationFrame(() => setTimeout(() => {
+    if (filling !== previewFilling) return;
+    const content = previewNodes(pieces.shift());
+    const list = preview.lastElementChild;
+    while (content.firstChild && content.firstChild.nodeName === 'LI') list.appendChild(content.firstChild);
+    preview.appendChild(content);
+    if (pieces.length) fillAfterFrame();
+  }));
+  if (pieces.length) fillAfterFrame();
+}
+
+// How many list items of the shown preview start above the bottom of its scrolled view; read
+// before the preview is written, so the layout it needs is the one already drawn.
+function itemsAbove(preview) {
+  if (preview.scrollTop <= 0) return 0;
+  const items = preview.getElementsByTagName('li');
+  const bottom = preview.getBoundingClientRect().top + preview.clientHeight;
+  let low = 0;
+  let high = items.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (items[middle].getBoundingClientRect().top < bottom) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+const PREVIEW_VOID_TAGS = new Set(['br', 'hr', 'img']);
+
+// Cuts the preview's markup after its first `first` list items and then after every `per` more,
+// only between two items of a list that stands at the top, so each later piece opens with
+// items of the list the piece before ended in. Snapshot text reaches the markup escaped, so
+// every '<' in it opens a tag. Markup whose tags do not nest (markdown emphasis running from
+// one item into the next) is parsed in one piece, as the parser mends it across items.
+function previewPieces(html, first, per) {
+  const cuts = [];
+  const open = [];
+  const tags = /<(\/?)([a-z0-9]+)[^>]*>/g;
+  let items = 0;
+  let limit = first;
+  for (let tag; (tag = tags.exec(html));) {
+    const name = tag[2];
+    if (PREVIEW_VOID_TAGS.has(name)) continue;
+    if (!tag[1]) {
+      open.push(name);
+      continue;
+    }
+    if (open.pop() !== name) return [html];
+    if (name === 'li' && open.length === 1 && ++items >= limit && html.startsWith('<li>', tags.lastIndex)) {
+      cuts.push(tags.lastIndex);
+      limit = items + per;
+    }
+  }
+  if (open.length) return [html];
+  return [0, ...cuts].map((at, i) => html.slice(at, cuts[i]));
 }
 
 // ---- address state ----
@@ -200,19 +272,42 @@ function epReadUrl() {
 }
 
 // The query is put together apart from any URL and written once: every change to a URL's own
-// searchParams writes its whole query again, which made one id per change quadratic.
+// searchParams writes its whole query again, which made one id per change quadratic. The ids
+// make up most of it and change only with the selection, and the rest of the address only when
+// another part of the page writes it, so each part is encoded again only after it changed.
+const epAddress = { search: null, base: '', ids: [], idsQuery: '' };
+
 function epWriteUrlState(s) {
-  const params = new URLSearchParams(location.search);
-  for (const name of EP_PARAMS) params.delete(name);
+  const params = new URLSearchParams();
   params.append('ep', s.level);
   if (s.preset) params.append('eppreset', s.preset);
   params.append('epsrc', s.source === 'selected' ? 'sel' : 'rec');
   if (s.count) params.append('epn', s.count);
   if (s.sort) params.append('epsort', s.sort);
   if (s.conns.length) params.append('epconn', s.conns.join(','));
-  for (const id of s.sel) params.append('epsel', id);
-  const query = params.toString();
-  history.replaceState(history.state, '', location.pathname + (query ? `?${query}` : '') + location.hash);
+  const query = [epBaseQuery(), params.toString(), epIdsQuery(s.sel)].filter(Boolean).join('&');
+  history.replaceState(history.state, '', location.pathname + `?${query}` + location.hash);
+  epAddress.search = location.search;
+}
+
+// The address's own query without the generator's parameters.
+function epBaseQuery() {
+  const search = location.search;
+  if (search !== epAddress.search) {
+    const params = new URLSearchParams(search);
+    for (const name of EP_PARAMS) params.delete(name);
+    epAddress.base = params.toString();
+    epAddress.search = search;
+  }
+  return epAddress.base;
+}
+
+function epIdsQuery(ids) {
+  if (ids.length !== epAddress.ids.length || ids.some((id, i) => id !== epAddress.ids[i])) {
+    epAddress.ids = ids;
+    epAddress.idsQuery = new URLSearchParams(ids.map(id => ['epsel', id])).toString();
+  }
+  return epAddress.idsQuery;
 }
 
 function epClearUrl() {
