@@ -52,6 +52,16 @@ TEST(CollectViolations, MutualCycleTakesTheFirstInnerEdgeAsLocation) {
   EXPECT_EQ(found[0], (Violation{"cycle.mutual", "CYC", "files", "b", 7u, "mutual cycle between a ↔ b", 2.0}));
 }
 
+TEST(CollectViolations, GroupsSharingMembersEachTakeTheirOwnFirstInnerEdge) {
+  LevelGraph level;
+  level.edges = {edge("b", "c", 1), edge("a", "c", 2), edge("a", "b", 3), edge("c", "b", 4), edge("b", "a", 5)};
+  level.cycles = {{"mutual", {"a", "b"}}, {"mutual", {"b", "c"}}, {"mutual", {"a", "d"}}};
+  std::vector<std::pair<std::string, std::optional<std::uint32_t>>> locations;
+  for (const auto& found : collect_violations(files(level), RulesConfig{})) locations.emplace_back(found.location, found.line);
+  EXPECT_EQ(locations, (std::vector<std::pair<std::string, std::optional<std::uint32_t>>>{
+                           {"a", 3u}, {"b", 1u}, {"a", std::nullopt}}));
+}
+
 TEST(CollectViolations, BudgetCapsTheGroupCountAndReportsEveryGroupOfAnOverBudgetKind) {
   LevelGraph level;
   level.cycles = {{"mutual", {"a", "b"}}, {"mutual", {"c", "d"}}, {"chain", {"e", "f", "g"}}, {"mutual", {"h", "i"}}};

@@ -348,4 +348,24 @@ std::string snapshot_to_json_text(const Snapshot& snapshot, JsonLayout layout) {
   return SnapshotWriter(snapshot, layout).write();
 }
 
+void compact_json_text(std::string& text) {
+  std::size_t kept = 0;
+  bool in_string = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (in_string) {
+      text[kept++] = c;
+      if (c == '\\' && at + 1 < text.size()) {
+        text[kept++] = text[++at];
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+      text[kept++] = c;
+      in_string = c == '"';
+    }
+  }
+  text.resize(kept);
+}
+
 }  // namespace quorvix::graph

@@ -28,6 +28,17 @@ TEST(SnapshotJson, CompleteSnapshotRoundTripsByteForByte) {
             snapshot_to_json_text(snapshot, JsonLayout::compact));
 }
 
+// The two layouts differ only in whitespace outside strings, so compacting the indented text gives
+// the compact one; whitespace, quotes and backslashes inside strings stay.
+TEST(SnapshotJson, CompactingTheIndentedTextGivesTheCompactText) {
+  Snapshot snapshot = testing::complete_snapshot();
+  snapshot.command = "quorvix report \"a  b\\\" \t\n x\\";
+  snapshot.graphs.at("files").nodes.push_back({"{target}/d e.py", "file", " \\\"", std::nullopt, {{"note", std::string("x : y")}}});
+  std::string text = snapshot_to_json_text(snapshot, JsonLayout::indented) + "\n";
+  compact_json_text(text);
+  EXPECT_EQ(text, snapshot_to_json_text(snapshot, JsonLayout::compact));
+}
+
 // The text is written piece by piece; it must equal the whole snapshot's value tree brought into
 // canonical order and written at once, whatever the order nodes and edges come in.
 TEST(SnapshotJson, TextIsTheCanonicalValueTreeWritten) {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "quorvix/plugin_api/text.hpp"
+#include "quorvix/workers/in_order.hpp"
 
 namespace quorvix::plugin_api {
 
@@ -74,13 +75,20 @@ std::vector<fs::path> collect_source_files(const fs::path& directory, const Sour
 }
 
 std::vector<std::uint64_t> file_sizes(const std::vector<fs::path>& files) {
-  std::vector<std::uint64_t> sizes;
-  sizes.reserve(files.size());
-  for (const fs::path& file : files) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(file, error);
-    sizes.push_back(error ? 0 : size);
-  }
+  // One status call per file adds up on trees of many files, so every worker asks for a share,
+  // in batches that keep the hand-offs few.
+  constexpr std::size_t batch = 1024;
+  std::vector<std::uint64_t> sizes(files.size());
+  workers::run_in_order(
+      (files.size() + batch - 1) / batch,
+      [&](std::size_t first) {
+        for (std::size_t i = first * batch; i < std::min(files.size(), (first + 1) * batch); ++i) {
+          std::error_code error;
+          const std::uintmax_t size = fs::file_size(files[i], error);
+          sizes[i] = error ? 0 : size;
+        }
+      },
+      [](std::size_t) {}, workers::worker_count());
   return sizes;
 }
 

@@ -1,6 +1,8 @@
 #include "quorvix/viewer/page.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "assets.hpp"
@@ -84,18 +86,21 @@ std::string snapshot_json_block(std::string_view id, const graph::Snapshot* snap
   return out;
 }
 
+namespace {
+
 // One pass over the template: a page holds snapshots of tens of megabytes, and splicing each asset
 // into the whole text in turn would copy all of it once per asset. The placeholders stand in the
 // template once each and in table order, and none can appear in what replaces them (assets hold no
 // "</script" and the data no "<"), so this gives what replacing them one after another would.
-std::string render_html_viewer(const graph::Snapshot* baseline, const graph::Snapshot* current) {
-  const auto baseline_json = compact_json(baseline);
-  const auto current_json = compact_json(current);
+// `append_current` writes the current snapshot's payload; `data_room` is what it will take.
+template <typename AppendCurrent>
+std::string assemble_page(const std::optional<std::string>& baseline_json, std::size_t data_room,
+                          AppendCurrent&& append_current) {
   const std::string_view page_template = assets::template_html();
   const auto& table = inline_assets();
 
-  std::size_t size = page_template.size() + 256;
-  for (const auto* json : {&baseline_json, &current_json}) size += *json ? (*json)->size() + (*json)->size() / 8 : 0;
+  std::size_t size = page_template.size() + 256 + data_room;
+  if (baseline_json) size += baseline_json->size() + baseline_json->size() / 8;
   for (const InlineAsset& asset : table) size += asset.content().size() + asset.open.size() + asset.close.size();
   std::string page;
   page.reserve(size);
@@ -113,7 +118,9 @@ std::string render_html_viewer(const graph::Snapshot* baseline, const graph::Sna
       splice(data_placeholder, [&] {
         append_json_block(page, "qx-baseline", baseline_json ? &*baseline_json : nullptr);
         page.push_back('\n');
-        append_json_block(page, "qx-current", current_json ? &*current_json : nullptr);
+        page.append(R"(<script type="application/json" id="qx-current">)");
+        append_current(page);
+        page.append("</script>");
       });
     }
     const InlineAsset& asset = table[step];
@@ -121,6 +128,57 @@ std::string render_html_viewer(const graph::Snapshot* baseline, const graph::Sna
   }
   page.append(page_template.substr(from));
   return page;
+}
+
+constexpr std::string_view escaped_markup = "\\u003c";
+
+// `json` with every "<" escaped, put at `at` of `frame`, built in json's own buffer: the payload
+// is most of a large page, and moving it within its buffer touches no fresh memory. Pieces move
+// from the back, each to where it ends up, which is never before where it was, so nothing is
+// overwritten before it has moved; the frame's head goes in last, over what has moved away.
+std::string place_in_frame(std::string json, std::string_view frame, std::size_t at) {
+  const std::size_t size = json.size();
+  const auto markups = static_cast<std::size_t>(std::count(json.begin(), json.end(), '<'));
+  const std::size_t payload = size + markups * (escaped_markup.size() - 1);
+  json.resize(frame.size() + payload);
+  char* text = json.data();
+  std::size_t end = size;
+  std::size_t to = at + payload;
+  while (true) {
+    const void* markup = end == 0 ? nullptr : ::memrchr(text, '<', end);
+    const std::size_t begin = markup ? static_cast<std::size_t>(static_cast<const char*>(markup) - text) + 1 : 0;
+    to -= end - begin;
+    std::memmove(text + to, text + begin, end - begin);
+    if (!markup) break;
+    to -= escaped_markup.size();
+    std::memcpy(text + to, escaped_markup.data(), escaped_markup.size());
+    end = begin - 1;
+  }
+  std::memcpy(text + at + payload, frame.data() + at, frame.size() - at);
+  std::memcpy(text, frame.data(), at);
+  return json;
+}
+
+}  // namespace
+
+std::string render_html_viewer(const graph::Snapshot* baseline, const graph::Snapshot* current) {
+  const auto baseline_json = compact_json(baseline);
+  const auto current_json = compact_json(current);
+  const std::size_t room = current_json ? current_json->size() + current_json->size() / 8 : 0;
+  return assemble_page(baseline_json, room, [&](std::string& page) {
+    if (current_json) {
+      append_without_markup(page, *current_json);
+    } else {
+      page.append("null");
+    }
+  });
+}
+
+std::string render_html_viewer_from_text(const graph::Snapshot* baseline, std::string current_json) {
+  graph::compact_json_text(current_json);
+  std::size_t at = 0;
+  const std::string frame = assemble_page(compact_json(baseline), 0, [&](const std::string& page) { at = page.size(); });
+  return place_in_frame(std::move(current_json), frame, at);
 }
 
 }  // namespace quorvix::viewer

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "quorvix/graph/serialize.hpp"
 #include "quorvix/viewer/extract.hpp"
 #include "sample_snapshot.hpp"
 
 using quorvix::viewer::extract_embedded_snapshot;
 using quorvix::viewer::render_html_viewer;
+using quorvix::viewer::render_html_viewer_from_text;
 using quorvix::viewer::snapshot_to_canonical_json;
 
 TEST(Page, EveryReferenceIsInlinedAndTheDataSitsInTheHead) {
@@ -84,4 +86,19 @@ TEST(Page, TemplateHoldsEachPlaceholderOnceInRunningOrder) {
     previous = at;
   }
   EXPECT_LT(page.find("./data.js"), page.find("</head>"));
+}
+
+TEST(Page, MadeFromTheWrittenSnapshotTextItIsTheSamePage) {
+  using quorvix::graph::JsonLayout;
+  using quorvix::graph::snapshot_to_json_text;
+  auto baseline = sample_snapshot("quorvix report --baseline old.json");
+  // Whitespace, quotes, backslashes and markup inside strings, at the text's ends too.
+  for (std::string command : {"quorvix report \"a  b\\\" <x>\t\n\\", "<", "x<<"}) {
+    auto current = sample_snapshot(command);
+    const std::string review = render_html_viewer(nullptr, &current);
+    const std::string diff = render_html_viewer(&baseline, &current);
+    EXPECT_EQ(render_html_viewer_from_text(nullptr, snapshot_to_json_text(current, JsonLayout::indented) + "\n"), review);
+    EXPECT_EQ(render_html_viewer_from_text(nullptr, snapshot_to_json_text(current, JsonLayout::compact)), review);
+    EXPECT_EQ(render_html_viewer_from_text(&baseline, snapshot_to_json_text(current, JsonLayout::indented)), diff);
+  }
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -80,27 +82,58 @@ std::uint32_t cycle_budget(const std::string& kind, const CycleRules& rules) {
   return 0;
 }
 
-// The source of the first edge inside the group, with its line; else the first member.
-std::pair<std::string, std::optional<std::uint32_t>> cycle_location(const LevelGraph& level,
-                                                                     const graph::CycleGroup& group) {
-  std::set<std::string_view> members(group.nodes.begin(), group.nodes.end());
-  for (const auto& edge : level.edges) {
-    if (members.count(edge.source) && members.count(edge.target)) return {edge.source, edge.line};
+using Location = std::pair<std::string, std::optional<std::uint32_t>>;
+
+// For each group, the source of the first edge inside it, with its line; else its first member.
+// One pass over the edges for all groups: a tree holds hundreds of thousands of edges and may hold
+// thousands of groups. Groups read from a snapshot may share members, so a member keeps every
+// group it is in.
+std::vector<Location> cycle_locations(const LevelGraph& level) {
+  std::unordered_map<std::string_view, std::vector<std::size_t>> groups_of;
+  for (std::size_t group = 0; group < level.cycles.size(); ++group) {
+    for (const std::string& member : level.cycles[group].nodes) groups_of[member].push_back(group);
   }
-  if (group.nodes.empty()) return {"", std::nullopt};
-  return {group.nodes.front(), std::nullopt};
+  std::vector<std::optional<Location>> found(level.cycles.size());
+  std::size_t unfound = found.size();
+  for (const auto& edge : level.edges) {
+    if (unfound == 0) break;
+    const auto source = groups_of.find(edge.source);
+    if (source == groups_of.end()) continue;
+    const auto target = groups_of.find(edge.target);
+    if (target == groups_of.end()) continue;
+    for (const std::size_t group : source->second) {
+      if (found[group] || std::find(target->second.begin(), target->second.end(), group) == target->second.end()) {
+        continue;
+      }
+      found[group] = Location{edge.source, edge.line};
+      --unfound;
+    }
+  }
+  std::vector<Location> locations;
+  locations.reserve(found.size());
+  for (std::size_t group = 0; group < found.size(); ++group) {
+    const auto& members = level.cycles[group].nodes;
+    if (found[group]) {
+      locations.push_back(std::move(*found[group]));
+    } else {
+      locations.push_back({members.empty() ? std::string() : members.front(), std::nullopt});
+    }
+  }
+  return locations;
 }
 
 void collect_cycle_violations(const LevelGraph& level, const CycleRules& rules, std::vector<Violation>& out) {
   std::map<std::string_view, std::size_t> counts;
   for (const auto& group : level.cycles) ++counts[group.kind];
-  for (const auto& group : level.cycles) {
+  std::vector<Location> locations = cycle_locations(level);
+  for (std::size_t index = 0; index < level.cycles.size(); ++index) {
+    const graph::CycleGroup& group = level.cycles[index];
     const std::uint32_t budget = cycle_budget(group.kind, rules);
     const std::size_t count = counts[group.kind];
     if (count <= budget) continue;
     std::string message = cycle_message(group);
     if (budget != 0) message += fmt::format("  (over budget: {} > {})", count, budget);
-    auto [location, line] = cycle_location(level, group);
+    auto& [location, line] = locations[index];
     std::string rule = group.kind == "mutual"  ? "cycle.mutual"
                        : group.kind == "chain" ? "cycle.chain"
                                                : "cycle.unknown";

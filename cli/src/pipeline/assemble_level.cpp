@@ -38,6 +38,18 @@ std::set<std::string> collect(const Items& items, Names names) {
   return found;
 }
 
+// Adds the keys of an attribute map to `found`. Both are in key order, so the two are walked side
+// by side: nearly every node brings the keys found already, and each then costs one comparison
+// instead of a search of the set.
+void add_keys(const plugin_api::AttrMap& attributes, std::set<std::string>& found) {
+  auto at = found.begin();
+  for (const auto& [key, value] : attributes) {
+    while (at != found.end() && *at < key) ++at;
+    if (at == found.end() || key < *at) at = found.insert(at, key);
+    ++at;
+  }
+}
+
 std::optional<plugin_api::Grouping> kept_grouping(const std::optional<plugin_api::Grouping>& grouping,
                                                   const Dictionary<plugin_api::AttributeSpec>& node_attributes) {
   if (!grouping) return std::nullopt;
@@ -87,19 +99,16 @@ graph::LevelGraph assemble_level(std::optional<plugin_api::Level> level, plugin_
     if (auto entry = node_attributes.find(key); entry != node_attributes.end()) entry->second.thresholds = limits;
   }
 
-  auto node_attribute_names = collect(graph.nodes, [](const auto& node, auto& found) {
-    for (const auto& [key, value] : node.attributes) found.insert(key);
-  });
+  auto node_attribute_names =
+      collect(graph.nodes, [](const auto& node, auto& found) { add_keys(node.attributes, found); });
   keep_keys(node_attributes, [&](const std::string& key) { return node_attribute_names.contains(key); });
 
   auto internal_names = collect(graph.nodes, [&](const auto& node, auto& found) {
-    if (!is_internal_node(node, base.node_kinds)) return;
-    for (const auto& [key, value] : node.attributes) found.insert(key);
+    if (is_internal_node(node, base.node_kinds)) add_keys(node.attributes, found);
   });
 
-  auto edge_attribute_names = collect(graph.edges, [](const auto& edge, auto& found) {
-    for (const auto& [key, value] : edge.attributes) found.insert(key);
-  });
+  auto edge_attribute_names =
+      collect(graph.edges, [](const auto& edge, auto& found) { add_keys(edge.attributes, found); });
   keep_keys(base.edge_attributes, [&](const std::string& key) { return edge_attribute_names.contains(key); });
 
   auto edge_kind_names = collect(graph.edges, [](const auto& edge, auto& found) { found.insert(edge.kind); });

@@ -1,3 +1,6 @@
+#include <optional>
+#include <string>
+
 #include <fmt/format.h>
 
 #include "quorvix/cli/commands.hpp"
@@ -128,18 +131,25 @@ void run_report(const Report& report) {
   const graph::Snapshot& current = analysis.snapshot;
   ArtifactSelection selected = select_artifacts(report, analysis.output);
 
+  // The page is made from the snapshot's written text when there is one, not by writing it again.
+  std::optional<std::string> json_text;
   if (selected.json) {
     ArtifactDestination destination = expand_for(
         current, template_for(report.output_json_path, analysis.output.json, "output.json.path", analysis.config_file,
                               kDefaultJsonPath));
-    write_artifact(destination, graph::snapshot_to_json_text(current, graph::JsonLayout::indented) + "\n", "json");
+    json_text = graph::snapshot_to_json_text(current, graph::JsonLayout::indented) + "\n";
+    write_artifact(destination, *json_text, "json");
   }
   if (selected.html) {
     ArtifactDestination destination = expand_for(
         current, template_for(report.output_html_path, analysis.output.html, "output.html.path", analysis.config_file,
                               kDefaultHtmlPath));
     if (baseline) destination.path = diff_page_path(destination.path);
-    write_artifact(destination, viewer::render_html_viewer(baseline ? &*baseline : nullptr, &current), "html");
+    const graph::Snapshot* baseline_snapshot = baseline ? &*baseline : nullptr;
+    write_artifact(destination,
+                   json_text ? viewer::render_html_viewer_from_text(baseline_snapshot, std::move(*json_text))
+                             : viewer::render_html_viewer(baseline_snapshot, &current),
+                   "html");
   }
   if (!selected.prompt && !selected.scorecard) return;
 

@@ -15,9 +15,29 @@ namespace {
 // (a.mts loses ".mts", a.d.ts only ".ts").
 constexpr std::array kModuleSuffixes{".ts", ".tsx", ".js", ".jsx", ".mjs", ".cjs", ".mts", ".cts"};
 
-// The components of `path` below `root`, compared component by component;
-// none when `path` does not lie below `root`.
+// The names in `rest`, a text of "/"-separated names, empty ones left out.
+std::vector<std::string> names_in(std::string_view rest) {
+  std::vector<std::string> parts;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view name = rest.substr(0, slash);
+    if (!name.empty()) parts.push_back(plugin_api::text::to_valid_utf8(name));
+    rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+  }
+  return parts;
+}
+
+// The components of `path` below `root`; none when `path` does not lie below `root`. A path
+// that spells out the root's text and a separator, as every walked file and nearly every import
+// candidate does, has the rest of its text split; any other is compared component by component,
+// which costs several allocations per component and adds up over a tree's files and imports.
 std::optional<std::vector<std::string>> components_below(const fs::path& root, const fs::path& path) {
+  const std::string_view root_text = root.native();
+  const std::string_view text = path.native();
+  if (!root_text.empty() && !root_text.ends_with('/') && text.size() > root_text.size() &&
+      text.starts_with(root_text) && text[root_text.size()] == '/') {
+    return names_in(text.substr(root_text.size()));
+  }
   auto it = path.begin();
   for (const fs::path& part : root) {
     if (part.empty()) continue;  // a trailing separator

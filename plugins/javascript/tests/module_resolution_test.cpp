@@ -33,6 +33,11 @@ TEST(RelativeKey, DropsOneEcmascriptExtensionAndAFinalIndex) {
       {"/p", std::nullopt},
       {"/q/a.js", std::nullopt},
       {"/pp/a.js", std::nullopt},
+      // spelled otherwise than the root, or with empty and dot names
+      {"/p//src/./a.js", "src/./a"},
+      {"//p/src/a.js", "src/a"},
+      {"/p/src//a/", "src/a"},
+      {"/p/", std::nullopt},
   };
   for (const auto& [path, key] : cases) EXPECT_EQ(relative_key(kRoot, path), key) << path;
 }

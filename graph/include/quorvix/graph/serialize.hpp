@@ -21,4 +21,8 @@ enum class JsonLayout { indented, compact };
 // by endpoints, keys by bytes), then written two-space indented or compact.
 std::string snapshot_to_json_text(const Snapshot& snapshot, JsonLayout layout);
 
+// Turns a JSON text into its compact layout in place by dropping the whitespace outside strings:
+// the two layouts differ in nothing else, so a snapshot written indented needs no second writing.
+void compact_json_text(std::string& text);
+
 }  // namespace quorvix::graph

@@ -11,6 +11,10 @@ namespace quorvix::viewer {
 // A null pointer means that side has no snapshot.
 std::string render_html_viewer(const graph::Snapshot* baseline, const graph::Snapshot* current);
 
+// The same page, for a current snapshot already written as JSON text (either layout): the text is
+// taken over and becomes the page, so a large snapshot is neither written twice nor held twice.
+std::string render_html_viewer_from_text(const graph::Snapshot* baseline, std::string current_json);
+
 // `<script type="application/json" id="{id}">{payload}</script>`; the payload is "null" without a snapshot.
 std::string snapshot_json_block(std::string_view id, const graph::Snapshot* snapshot);
 
