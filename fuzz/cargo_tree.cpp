@@ -131,10 +131,6 @@ rust::CargoMetadata metadata_of(const toml::Value& manifest) {
   return metadata;
 }
 
-void measure(const quorvix::plugin_api::ParsedFile& parsed) {
-  quorvix_fuzz::measure_parsed(parsed.file, parsed.bytes, parsed.tree);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -159,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     rust::ModuleGraph graph;
     rust::package_crate_records(metadata, graph);
-    rust::build_module_graph(metadata, crate_folder().root(), skip_tests, graph, measure);
+    rust::build_module_graph(metadata, crate_folder().root(), skip_tests, graph, quorvix_fuzz::measure_parsed);
     rust::assemble_file_graph(graph);
   } catch (const quorvix::plugin_api::Error&) {
   }

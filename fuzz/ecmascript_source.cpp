@@ -39,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     js::external_package(found.specifier);
     js::normalize_lexically(file.parent_path() / found.specifier);
   }
-  quorvix_fuzz::measure_parsed(file, text, tree.get_root().tree);
+  quorvix_fuzz::measure_parsed({file, text, tree.get_root().tree});
   return 0;
 }

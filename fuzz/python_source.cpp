@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     py::import_candidates(module, record.names);
     py::module_visibility(module);
   }
-  quorvix_fuzz::measure_parsed(file, text, tree.get_root().tree);
+  quorvix_fuzz::measure_parsed({file, text, tree.get_root().tree});
   return 0;
 }

@@ -18,7 +18,7 @@ inline void write_file(const std::filesystem::path& path, std::string_view text)
 class ScratchDirectory {
  public:
   ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvix-fuzz-XXXXXX").string();
+    std::string pattern = (parent() / "quorvix-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     root_ = pattern;
   }
@@ -40,6 +40,14 @@ class ScratchDirectory {
   }
 
  private:
+  // Memory when the machine offers it: the targets rewrite their files on every input, and on a
+  // disk file system each rewrite waits on the journal for longer than the input takes to run.
+  static std::filesystem::path parent() {
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    return std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path();
+  }
+
   std::filesystem::path root_;
 };
 

@@ -61,6 +61,10 @@ TEST(SharedParses, RealTreesGetTheSameMetricsFromOneReadAndParsePerFile) {
       // Rust files with test items measure a second parse of the text without them.
       {"rust", kFixtures / "rust-test-items", 5},
       {"rust", kFixtures / "rust-single-package", 8},
+      // Mended Rust files find their test items in the mended tree and measure a parse of their
+      // own text.
+      {"rust", kFixtures / "rust-mended-test-items", 1},
+      {"rust", kFixtures / "rust-grammar-pattern-field-attribute", 3},
   };
   for (const auto& [plugin, tree, files] : cases) {
     SCOPED_TRACE(tree.string());
@@ -73,7 +77,7 @@ TEST(SharedParses, RealTreesGetTheSameMetricsFromOneReadAndParsePerFile) {
 // A syntax error inside an item lets the file into the graph, but the text may not be Rust, so its
 // test items stay and count in no `tloc`, however the file is measured.
 TEST(SharedParses, ARustFileWithAnErrorInsideAnItemKeepsItsTestItems) {
-  const BothWays both = measure_both_ways("rust", kFixtures / "rust-error-in-item", false);
+  const BothWays both = measure_both_ways("rust", kFixtures / "rust-error-in-item", true);
   EXPECT_EQ(both.annotated_once, 1u);
   expect_same_attributes(both);
   EXPECT_FALSE(both.once.nodes.at(0).attributes.contains("tloc"));

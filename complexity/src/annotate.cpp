@@ -114,19 +114,23 @@ std::optional<LANG> language_of(const std::filesystem::path& file) {
 void SharedParses::measure(const plugin_api::ParsedFile& parsed) {
   const std::optional<LANG> language = language_of(parsed.file);
   if (!language || metrics::get_ts_language(*language) != ts_tree_language(parsed.tree)) return;
-  const metrics::LanguageRules& rules = metrics::rules_for(*language);
-  std::optional<metrics::MetricSpace> unit;
-  // A Rust file's test items are measured away: only a file that has some is parsed again.
-  const RowSpans test_rows = *language == LANG::Rust ? test_item_rows(ts_tree_root_node(parsed.tree), parsed.bytes)
-                                                     : RowSpans();
+  // A Rust file's test items are measured away, unless the text may not be Rust. A mended tree
+  // finds them as well as the file's own, since mending keeps every line.
+  const RowSpans test_rows = *language == LANG::Rust && !parsed.doubtful_syntax
+                                 ? test_item_rows(ts_tree_root_node(parsed.tree), parsed.bytes)
+                                 : RowSpans();
   StrippedSource stripped;
-  if (test_rows.empty()) {
-    unit = metrics::measure_spaces(rules, ts_tree_root_node(parsed.tree), parsed.bytes, parsed.file.native());
-  } else {
+  std::string_view text = parsed.bytes;
+  if (!test_rows.empty()) {
     stripped = without_rows(parsed.bytes, test_rows);
-    const metrics::Tree tree = metrics::parse_source(*language, stripped.text);
-    unit = metrics::measure_spaces(rules, tree.get_root(), stripped.text, parsed.file.native());
+    text = stripped.text;
   }
+  // The metrics count the grammar's own reading of the text they measure.
+  std::optional<metrics::Tree> reparsed;
+  if (!test_rows.empty() || parsed.mended) reparsed.emplace(metrics::parse_source(*language, text));
+  const TSNode root = reparsed ? reparsed->get_root() : ts_tree_root_node(parsed.tree);
+  const std::optional<metrics::MetricSpace> unit =
+      metrics::measure_spaces(metrics::rules_for(*language), root, text, parsed.file.native());
   std::unique_ptr<const Measured> measured;
   if (unit) measured.reset(new Measured{unit->metrics, stripped.tloc});
   const std::lock_guard lock(mutex_);

@@ -156,10 +156,7 @@ FileFacts read_file_facts(const fs::path& file, const fs::path& root, bool skip_
   rust_syntax::ParsedSource parsed =
       plugin_api::with_context(fmt::format("parsing {}", file_text), [&] { return rust_syntax::parse_rust(bytes); });
   const TSNode top = parsed.tree.get_root();
-  // A tree of mended text is not the file's own, so it is not handed on. Nor is one whose
-  // errors mean the text may not be Rust: the measuring then keeps the file's test items, and
-  // learns that from its own reading.
-  if (parsed_file && !parsed.mended && !parsed.errors_in_items) parsed_file({file, bytes, top.tree});
+  if (parsed_file) parsed_file({file, bytes, top.tree, parsed.mended, parsed.errors_in_items});
 
   std::vector<Item> items = rust_syntax::module_items(top, parsed.text);
   FileFacts facts;

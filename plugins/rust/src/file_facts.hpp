@@ -56,7 +56,8 @@ std::string visit_key(const std::filesystem::path& file);
 
 // Reads and parses `file` and gathers its facts; test-only items are left out when `skip_tests`
 // is set. A `mod name;` file is looked for next to `file`; a `#[path]` that leads out of `root`
-// names no file. The parse is handed to `parsed_file` (when set) if the text is the file's own.
+// names no file. The parse is handed to `parsed_file` (when set), saying whether its text was
+// mended and whether errors inside items were let through.
 // Throws plugin_api::Error naming the file when it cannot be read or parsed.
 FileFacts read_file_facts(const std::filesystem::path& file, const std::filesystem::path& root, bool skip_tests,
                           const std::function<void(const plugin_api::ParsedFile&)>& parsed_file);

@@ -59,13 +59,20 @@ struct ParsedFile {
   const std::filesystem::path& file;
   std::string_view bytes;
   const TSTree* tree;
+  // The tree is of a copy of `bytes` in which syntax the grammar does not know was rewritten,
+  // keeping every byte's offset and line: it shows where the file's items lie, but it is not the
+  // grammar's reading of the bytes themselves.
+  bool mended = false;
+  // The plugin let syntax errors through that leave in doubt whether the text is of its
+  // language at all.
+  bool doubtful_syntax = false;
 };
 
 struct AnalyzeOptions {
   std::vector<std::string> ignore_globs;
   std::map<std::string, std::string> settings;
   bool skip_tests = false;
-  // Called for each file the plugin parses as it is, on the worker thread that parsed it; may be
+  // Called for each file the plugin parses, on the worker thread that parsed it; may be
   // empty.
   std::function<void(const ParsedFile&)> parsed_file = {};
 };
