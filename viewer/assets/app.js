@@ -505,8 +505,6 @@ async function startPage() {
   setupTooltip();
   updateHeader();
   document.getElementById('summary-header').addEventListener('click', () => {
-    // Unfolded before the start-up has built it, as a first input may do.
-    if (!document.getElementById('summary-tbody').hasChildNodes()) buildSummary();
     document.querySelector('section.summary').classList.toggle('collapsed');
   });
   const indicator = activeSection().querySelector('.loading-indicator');
