@@ -510,9 +510,9 @@ async function startPage() {
   const indicator = activeSection().querySelector('.loading-indicator');
   indicator.textContent = 'Loading Graphviz…';
   indicator.classList.add('on');
-  // The header and the table answer from here on. The summary, the table's rows, Graphviz and
-  // the map follow once a first input has been answered, each in a task of its own.
-  await firstInputAnswered();
+  // The header and the table answer from here on; the summary, the table's rows, Graphviz and
+  // the map follow, each in a task of its own, so a click or key waits for one of them at most.
+  await nextTask();
   buildSummary();
   await nextTask();
   for (const section of viewSections()) section._refreshNodeTable();
@@ -533,31 +533,6 @@ async function startPage() {
   window.addEventListener('popstate', onHistoryStep);
   // The comparison a dialog reads is made while the page has nothing else to do.
   requestIdleCallback(() => indexedById(unionGraph(currentLevel()).nodes));
-}
-
-// Resolves once the user's first click, key or wheel turn has been handled and its frame drawn,
-// or once the page has gone START_QUIET_MS without one, so that no start-up task, Graphviz's
-// decode the longest, stands between an early input and its answer.
-const START_QUIET_MS = 250;
-const FIRST_INPUT_EVENTS = ['click', 'keyup', 'wheel'];
-
-function firstInputAnswered() {
-  return new Promise((resolve) => {
-    const stopWaiting = () => {
-      clearTimeout(quiet);
-      for (const type of FIRST_INPUT_EVENTS) document.removeEventListener(type, onInput, true);
-    };
-    // An input comes only to a shown page, whose frames are drawn; a hidden one draws none.
-    const onInput = () => {
-      stopWaiting();
-      requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)));
-    };
-    const quiet = setTimeout(() => {
-      stopWaiting();
-      resolve();
-    }, START_QUIET_MS);
-    for (const type of FIRST_INPUT_EVENTS) document.addEventListener(type, onInput, true);
-  });
 }
 
 // Lets the browser take input and draw before the caller goes on.
