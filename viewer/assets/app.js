@@ -540,6 +540,12 @@ function nextTask() {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
+// Runs `callback` in a task of its own once the next frame has been drawn, so that what the
+// caller has just put in is shown before more work follows.
+function afterFrameDrawn(callback) {
+  requestAnimationFrame(() => setTimeout(callback));
+}
+
 document.addEventListener('DOMContentLoaded', startPage);
 
 // The map is laid out from the union of both sides; these three keep a drawn map in step with

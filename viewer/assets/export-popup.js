@@ -198,14 +198,14 @@ function fillPreview(preview, html) {
   const filling = ++previewFilling;
   const pieces = previewPieces(html, itemsAbove(preview) + PREVIEW_MARGIN_ITEMS, PREVIEW_ITEMS_PER_FRAME);
   preview.replaceChildren(previewNodes(pieces.shift()));
-  const fillAfterFrame = () => requestAnimationFrame(() => setTimeout(() => {
+  const fillAfterFrame = () => afterFrameDrawn(() => {
     if (filling !== previewFilling) return;
     const content = previewNodes(pieces.shift());
     const list = preview.lastElementChild;
     while (content.firstChild && content.firstChild.nodeName === 'LI') list.appendChild(content.firstChild);
     preview.appendChild(content);
     if (pieces.length) fillAfterFrame();
-  }));
+  });
   if (pieces.length) fillAfterFrame();
 }
 

@@ -466,9 +466,9 @@ function setupNodeTable(section, level) {
   // After the next frame is drawn, unless the window was put in anew since.
   function widenAfterFrame() {
     const pending = widening;
-    requestAnimationFrame(() => setTimeout(() => {
+    afterFrameDrawn(() => {
       if (pending === widening) renderWindow(true);
-    }));
+    });
   }
 
   // Rows that stay in the table are left in place: a row taken out and put back is styled and

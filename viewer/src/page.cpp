@@ -92,14 +92,12 @@ namespace {
 // into the whole text in turn would copy all of it once per asset. The placeholders stand in the
 // template once each and in table order, and none can appear in what replaces them (assets hold no
 // "</script" and the data no "<"), so this gives what replacing them one after another would.
-// `append_current` writes the current snapshot's payload; `data_room` is what it will take.
-template <typename AppendCurrent>
-std::string assemble_page(const std::optional<std::string>& baseline_json, std::size_t data_room,
-                          AppendCurrent&& append_current) {
+// The current snapshot's payload is left out; `current_at` is where it goes.
+std::string page_frame(const std::optional<std::string>& baseline_json, std::size_t& current_at) {
   const std::string_view page_template = assets::template_html();
   const auto& table = inline_assets();
 
-  std::size_t size = page_template.size() + 256 + data_room;
+  std::size_t size = page_template.size() + 256;
   if (baseline_json) size += baseline_json->size() + baseline_json->size() / 8;
   for (const InlineAsset& asset : table) size += asset.content().size() + asset.open.size() + asset.close.size();
   std::string page;
@@ -119,7 +117,7 @@ std::string assemble_page(const std::optional<std::string>& baseline_json, std::
         append_json_block(page, "qx-baseline", baseline_json ? &*baseline_json : nullptr);
         page.push_back('\n');
         page.append(R"(<script type="application/json" id="qx-current">)");
-        append_current(page);
+        current_at = page.size();
         page.append("</script>");
       });
     }
@@ -162,22 +160,13 @@ std::string place_in_frame(std::string json, std::string_view frame, std::size_t
 }  // namespace
 
 std::string render_html_viewer(const graph::Snapshot* baseline, const graph::Snapshot* current) {
-  const auto baseline_json = compact_json(baseline);
-  const auto current_json = compact_json(current);
-  const std::size_t room = current_json ? current_json->size() + current_json->size() / 8 : 0;
-  return assemble_page(baseline_json, room, [&](std::string& page) {
-    if (current_json) {
-      append_without_markup(page, *current_json);
-    } else {
-      page.append("null");
-    }
-  });
+  return render_html_viewer_from_text(baseline, current ? *compact_json(current) : std::string("null"));
 }
 
 std::string render_html_viewer_from_text(const graph::Snapshot* baseline, std::string current_json) {
   graph::compact_json_text(current_json);
   std::size_t at = 0;
-  const std::string frame = assemble_page(compact_json(baseline), 0, [&](const std::string& page) { at = page.size(); });
+  const std::string frame = page_frame(compact_json(baseline), at);
   return place_in_frame(std::move(current_json), frame, at);
 }
 
