@@ -362,9 +362,10 @@ test('the hover tooltip: delay, the data-attribute forms, table cells, hiding an
   await page.mouse.move(...Object.values(await centreOf('#tip')));
   await page.mouse.down();
   await page.mouse.up();
+  // Both places are found first: a round trip between the two moves could outlast the delay.
   const app = await nodeCentre(page, '{target}/src/app.js');
-  await page.mouse.move(app.x, app.y);
   const helper = await nodeCentre(page, '{target}/src/lib/helper.js');
+  await page.mouse.move(app.x, app.y);
   await page.mouse.move(helper.x, helper.y);
   await page.waitForSelector('#tt:not([hidden])');
   assert.deepEqual(await page.evaluate(() => window.shown), ['helper.js']);
@@ -422,8 +423,9 @@ test('the header comes back whichever of the dialog and full screen lets go firs
     // The button lies under the dialog: the keyboard presses it.
     await page.focus('.zoom-btn[data-zoom="fullscreen"]');
     await page.keyboard.press('Enter');
-    const entered = await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 3000 })
-      .then(() => true, () => false);
+    // The element is full screen a frame before the change event that moves the header.
+    const entered = await page.waitForFunction(() => document.fullscreenElement !== null && document.querySelector('.frame-wrap > .fs-bar'),
+      null, { timeout: 3000 }).then(() => true, () => false);
     if (!entered) {
       t.skip('this chromium shows nothing full screen');
       return;
