@@ -14,19 +14,23 @@
 // to the second animation frame after it) and from PerformanceObserver long-task entries;
 // absolute figures move with the machine's load, so compare builds within one run
 // (QUORVIX_BIN_BEFORE adds a second column, each page measured right after its twin). The
-// driver's DevTools session has Chromium decode the whole page text once more when it has
-// arrived (seen on the 5,000-file page), which a browser without one does not; that time falls
-// before the first click.
+// first click is measured twice: as a person makes it, in a browser no driver has set up
+// (first-click.js), and as the driver makes it, once its checks pass. The driver's session
+// slows the page's loading (Chromium decodes the whole page text once more when it has arrived)
+// and its checks wait for each start-up task, so its figure is the later one.
 const path = require('node:path');
 const { launchBrowser, writeReport } = require('../tests/page/harness');
 const { writeSnapshot, syntheticTree, fileNode } = require('../tests/page/synthetic');
 const { pathToFileURL } = require('node:url');
+const { medianFirstClick } = require('./first-click');
 
 const argv = process.argv.slice(2);
 const treeAt = argv.indexOf('--tree');
 const tree = treeAt >= 0 ? { dir: argv[treeAt + 1], plugin: argv[treeAt + 2] || 'python' } : null;
 const sizes = argv.filter((a, i) => treeAt < 0 || i < treeAt).map(Number).filter(Boolean);
 const MAP_LIMIT = Number(process.env.MAP_LIMIT || 5000);
+const BARE_ROUNDS = 5;
+const BARE_CLICK_ROW = `open → table answers a person's click (no driver, median of ${BARE_ROUNDS})`;
 
 function comparisonFiles(count, label) {
   const base = syntheticTree(count);
@@ -106,7 +110,7 @@ async function measurePage(browser, file, { map }) {
   // would wait for whatever the page does next.
   const first = await page.evaluate(() => window.__answer);
   await page.waitForFunction(() => !document.querySelector('.node-table-wrap').classList.contains('collapsed'));
-  rows['open → table answers a click'] = { ms: first.end, longest: NaN };
+  rows['open → table answers the driver\'s click'] = { ms: first.end, longest: NaN };
   await page.waitForFunction(() => typeof gv !== 'undefined' && gv && document.querySelector('.view').dataset.rendered !== undefined);
   await page.waitForFunction(() => document.querySelector('.map-warning-btn, .svg-frame svg'), null, { timeout: 0 });
   await page.waitForTimeout(500);
@@ -190,6 +194,7 @@ async function pagesFor(binary, label) {
   for (let i = 0; i < pages[0].length; i++) {
     for (const { name, file, map, label } of pages.map((ofBuild) => ofBuild[i])) {
       const result = await measurePage(browser, file, { map });
+      result.rows = { [BARE_CLICK_ROW]: { ms: await medianFirstClick(file, BARE_ROUNDS), longest: NaN }, ...result.rows };
       columns.push({ name: `${name} (${result.count} rows), ${label}`, rows: result.rows });
       console.error(`measured ${name}, ${label}`);
     }
