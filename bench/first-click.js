@@ -39,8 +39,9 @@ function launchBare() {
     child.stdio[3].write(`${JSON.stringify({ id, method, params, sessionId })}\0`);
   });
   const exited = new Promise((resolve) => child.once('exit', resolve));
+  // /usr/bin/chromium is a wrapper script: the browser is asked to close, not the wrapper killed.
   const close = async () => {
-    child.kill();
+    await send('Browser.close');
     await exited;
     fs.rmSync(profile, { recursive: true, force: true });
   };
