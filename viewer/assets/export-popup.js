@@ -329,6 +329,9 @@ function createExportPopup(level) {
   const presetButtons = snapshotPresets().map(p =>
     `<button class="exp-preset-btn" data-preset="${escAttr(p.id)}">${escHtml(p.label)}<span class="exp-preset-count"></span></button>`).join('');
   const connBox = (mode, text) => `<label class="exp-mode-cb"><input type="checkbox" value="${mode}">${text}</label>`;
+  // The browser keeps the text of a form control with the history entry, and every change here
+  // replaces that entry, so a long prompt was copied once more on each change: the text area,
+  // only a copy source, takes no part in that.
   overlay.innerHTML = '<div id="export-popup">'
     + '<div id="export-popup-hdr"><span id="export-popup-title">Prompt Generator</span><button id="export-popup-close">✕</button></div>'
     + '<div class="exp-modes"><div class="exp-cb-group"><span class="exp-conn-label">Connections:</span>'
@@ -340,7 +343,7 @@ function createExportPopup(level) {
     + `<select class="exp-sort-select" title="Recommend the top rows sorted by this metric">${sortOptions}</select>`
     + '</div></div>'
     + '<div class="exp-textarea-wrap"><div id="export-preview" class="exp-md-preview"></div>'
-    + '<textarea id="export-textarea" readonly hidden></textarea>'
+    + '<textarea id="export-textarea" readonly hidden autocomplete="off"></textarea>'
     + '<button class="exp-copy-btn">Copy markdown <span class="exp-copy-icon">⎘</span></button></div>'
     + `<div class="exp-presets"><span class="exp-presets-label">Presets</span><div class="exp-preset-btns">${presetButtons}</div></div>`
     + '</div>';
