@@ -168,8 +168,8 @@ function promptMarkdown(level, choice, inputs, active, sets) {
 // Snapshot text reaches the preview escaped; of the links markdown makes, only http(s) and
 // mailto survive, opening in a new tab without opener or referrer; images would load from the
 // network, so they show as their alt text.
-function renderPromptPreview(preview, markdown) {
-  fillPreview(preview, snarkdown(escHtml(markdown)));
+function previewMarkup(markdown) {
+  return snarkdown(escHtml(markdown));
 }
 
 function previewNodes(html) {
@@ -194,19 +194,57 @@ const PREVIEW_MARGIN_ITEMS = 100;
 const PREVIEW_ITEMS_PER_FRAME = 500;
 let previewFilling = 0;
 
-function fillPreview(preview, html) {
+// Making the markup of a whole long prompt took longer than the rest of a change, while the
+// first frame shows only its top; so that frame is drawn from the markup of the prompt's first
+// lines, and the whole markup is made after it. Where its top differs (later text can change
+// earlier markup, as a link defined at the end does), the top is put in again from the whole.
+function renderPromptPreview(preview, markdown) {
   const filling = ++previewFilling;
-  const pieces = previewPieces(html, itemsAbove(preview) + PREVIEW_MARGIN_ITEMS, PREVIEW_ITEMS_PER_FRAME);
-  preview.replaceChildren(previewNodes(pieces.shift()));
-  const fillAfterFrame = () => afterFrameDrawn(() => {
+  const first = itemsAbove(preview) + PREVIEW_MARGIN_ITEMS;
+  const wholePieces = () => previewPieces(previewMarkup(markdown), first, PREVIEW_ITEMS_PER_FRAME);
+  const top = previewTop(markdown, first);
+  if (!top) {
+    fillPreview(preview, wholePieces(), filling);
+    return;
+  }
+  preview.replaceChildren(previewNodes(top));
+  afterFrameDrawn(() => {
+    if (filling !== previewFilling) return;
+    const pieces = wholePieces();
+    if (pieces[0] === top) appendPieces(preview, pieces.slice(1), filling);
+    else fillPreview(preview, pieces, filling);
+  });
+}
+
+// The markup of the first `items` list items, made from the prompt's lines up to the item after
+// them; none when the prompt holds no more, or when that markup is not cut there.
+function previewTop(markdown, items) {
+  let end = 0;
+  for (let found = 0; found <= items; found++) {
+    const item = markdown.indexOf('\n- ', end);
+    if (item < 0) return null;
+    end = markdown.indexOf('\n', item + 1);
+    if (end < 0) return null;
+  }
+  const pieces = previewPieces(previewMarkup(markdown.slice(0, end)), items, Infinity);
+  return pieces.length > 1 ? pieces[0] : null;
+}
+
+function fillPreview(preview, pieces, filling) {
+  preview.replaceChildren(previewNodes(pieces[0]));
+  appendPieces(preview, pieces.slice(1), filling);
+}
+
+function appendPieces(preview, pieces, filling) {
+  if (!pieces.length) return;
+  afterFrameDrawn(() => {
     if (filling !== previewFilling) return;
     const content = previewNodes(pieces.shift());
     const list = preview.lastElementChild;
     while (content.firstChild && content.firstChild.nodeName === 'LI') list.appendChild(content.firstChild);
     preview.appendChild(content);
-    if (pieces.length) fillAfterFrame();
+    appendPieces(preview, pieces, filling);
   });
-  if (pieces.length) fillAfterFrame();
 }
 
 // How many list items of the shown preview start above the bottom of its scrolled view; read
