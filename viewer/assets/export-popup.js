@@ -111,9 +111,20 @@ function modulePath(node) {
   return line == null ? path : `${path}:${line}`;
 }
 
+// A prompt names tens of thousands of edge ends, mostly the same nodes again, so each end's
+// path is made once per node index.
+const edgeEndPaths = new WeakMap();
+
 function edgeEndPath(id, byId) {
-  const node = byId.get(id);
-  return node ? stripRootToken(nodeAttr(node, 'path') ?? node.id) : String(id);
+  let paths = edgeEndPaths.get(byId);
+  if (!paths) edgeEndPaths.set(byId, paths = new Map());
+  let path = paths.get(id);
+  if (path === undefined) {
+    const node = byId.get(id);
+    path = node ? stripRootToken(nodeAttr(node, 'path') ?? node.id) : String(id);
+    paths.set(id, path);
+  }
+  return path;
 }
 
 function connectionSets(edges, activeIds) {
@@ -201,18 +212,22 @@ let previewFilling = 0;
 function renderPromptPreview(preview, markdown) {
   const filling = ++previewFilling;
   const first = itemsAbove(preview) + PREVIEW_MARGIN_ITEMS;
-  const wholePieces = () => previewPieces(previewMarkup(markdown), first, PREVIEW_ITEMS_PER_FRAME);
   const top = previewTop(markdown, first);
   if (!top) {
-    fillPreview(preview, wholePieces(), filling);
+    fillPreview(preview, previewPieces(previewMarkup(markdown), first, PREVIEW_ITEMS_PER_FRAME), filling);
     return;
   }
   preview.replaceChildren(previewNodes(top));
+  // Making the whole markup and cutting it take a task each.
   afterFrameDrawn(() => {
     if (filling !== previewFilling) return;
-    const pieces = wholePieces();
-    if (pieces[0] === top) appendPieces(preview, pieces.slice(1), filling);
-    else fillPreview(preview, pieces, filling);
+    const html = previewMarkup(markdown);
+    afterFrameDrawn(() => {
+      if (filling !== previewFilling) return;
+      const pieces = previewPieces(html, first, PREVIEW_ITEMS_PER_FRAME);
+      if (pieces[0] === top) appendPieces(preview, pieces.slice(1), filling);
+      else fillPreview(preview, pieces, filling);
+    });
   });
 }
 
