@@ -143,6 +143,10 @@ async function measurePage(browser, file, { map }) {
   rows['Prompt Generator count keystroke'] = await answered(page, 'keydown', () => page.keyboard.press('5'));
   rows['Prompt Generator back to Selected'] = await answered(page, 'click', () => page.click('.exp-src-selected input'));
   rows['Prompt Generator tick "common" (all selected)'] = await answered(page, 'click', () => page.click('.exp-mode-cb input[value="conn-common"]'));
+  // Unticking once the preview holds every connection takes the most out of it.
+  await page.waitForFunction(() => document.querySelectorAll('#export-preview li').length
+    === document.getElementById('export-textarea').value.split('\n').filter((line) => line.startsWith('- ')).length, null, { polling: 250 });
+  rows['Prompt Generator untick "common", preview filled'] = await answered(page, 'click', () => page.click('.exp-mode-cb input[value="conn-common"]'));
   await page.click('#export-popup-close');
   if (map) {
     await page.evaluate(() => { window.__longTasks = []; });

@@ -222,6 +222,23 @@ test('a long preview put in piece by piece equals the whole markup, whatever the
   assert.deepEqual(page.errors, []);
 });
 
+// The first frame of a long preview is drawn from the markup of the prompt's first lines; text
+// further down can change that markup (a link defined at the end), and the top is then put in
+// again from the whole.
+test('a long preview whose end changes its top ends as the whole markup', async () => {
+  const page = await openFramed(browser, pages.small);
+  const items = Array.from({ length: 900 }, (_, i) => `- \`m${i}\``).join('\n');
+  const markdown = `Read [the doc] first.\n\n## Modules\n\n${items}\n\n[the doc]: https://d.example/doc`;
+  await page.evaluate(md => {
+    window.__preview = document.createElement('div');
+    renderPromptPreview(window.__preview, md);
+  }, markdown);
+  const expected = await page.evaluate(wholePreview, markdown);
+  assert.match(expected, /<a href="https:\/\/d\.example\/doc"/);
+  await page.waitForFunction(html => window.__preview.innerHTML === html, expected, { timeout: 20000 });
+  assert.deepEqual(page.errors, []);
+});
+
 async function drawnNodes(page) {
   return page.$$eval('.svg-frame g.node[data-node-id]', groups => groups.length);
 }

@@ -111,9 +111,20 @@ function modulePath(node) {
   return line == null ? path : `${path}:${line}`;
 }
 
+// A prompt names tens of thousands of edge ends, mostly the same nodes again, so each end's
+// path is made once per node index.
+const edgeEndPaths = new WeakMap();
+
 function edgeEndPath(id, byId) {
-  const node = byId.get(id);
-  return node ? stripRootToken(nodeAttr(node, 'path') ?? node.id) : String(id);
+  let paths = edgeEndPaths.get(byId);
+  if (!paths) edgeEndPaths.set(byId, paths = new Map());
+  let path = paths.get(id);
+  if (path === undefined) {
+    const node = byId.get(id);
+    path = node ? stripRootToken(nodeAttr(node, 'path') ?? node.id) : String(id);
+    paths.set(id, path);
+  }
+  return path;
 }
 
 function connectionSets(edges, activeIds) {
@@ -168,8 +179,8 @@ function promptMarkdown(level, choice, inputs, active, sets) {
 // Snapshot text reaches the preview escaped; of the links markdown makes, only http(s) and
 // mailto survive, opening in a new tab without opener or referrer; images would load from the
 // network, so they show as their alt text.
-function renderPromptPreview(preview, markdown) {
-  fillPreview(preview, snarkdown(escHtml(markdown)));
+function previewMarkup(markdown) {
+  return snarkdown(escHtml(markdown));
 }
 
 function previewNodes(html) {
@@ -194,19 +205,61 @@ const PREVIEW_MARGIN_ITEMS = 100;
 const PREVIEW_ITEMS_PER_FRAME = 500;
 let previewFilling = 0;
 
-function fillPreview(preview, html) {
+// Making the markup of a whole long prompt took longer than the rest of a change, while the
+// first frame shows only its top; so that frame is drawn from the markup of the prompt's first
+// lines, and the whole markup is made after it. Where its top differs (later text can change
+// earlier markup, as a link defined at the end does), the top is put in again from the whole.
+function renderPromptPreview(preview, markdown) {
   const filling = ++previewFilling;
-  const pieces = previewPieces(html, itemsAbove(preview) + PREVIEW_MARGIN_ITEMS, PREVIEW_ITEMS_PER_FRAME);
-  preview.replaceChildren(previewNodes(pieces.shift()));
-  const fillAfterFrame = () => afterFrameDrawn(() => {
+  const first = itemsAbove(preview) + PREVIEW_MARGIN_ITEMS;
+  const top = previewTop(markdown, first);
+  if (!top) {
+    fillPreview(preview, previewPieces(previewMarkup(markdown), first, PREVIEW_ITEMS_PER_FRAME), filling);
+    return;
+  }
+  preview.replaceChildren(previewNodes(top));
+  // Making the whole markup and cutting it take a task each.
+  afterFrameDrawn(() => {
+    if (filling !== previewFilling) return;
+    const html = previewMarkup(markdown);
+    afterFrameDrawn(() => {
+      if (filling !== previewFilling) return;
+      const pieces = previewPieces(html, first, PREVIEW_ITEMS_PER_FRAME);
+      if (pieces[0] === top) appendPieces(preview, pieces.slice(1), filling);
+      else fillPreview(preview, pieces, filling);
+    });
+  });
+}
+
+// The markup of the first `items` list items, made from the prompt's lines up to the item after
+// them; none when the prompt holds no more, or when that markup is not cut there.
+function previewTop(markdown, items) {
+  let end = 0;
+  for (let found = 0; found <= items; found++) {
+    const item = markdown.indexOf('\n- ', end);
+    if (item < 0) return null;
+    end = markdown.indexOf('\n', item + 1);
+    if (end < 0) return null;
+  }
+  const pieces = previewPieces(previewMarkup(markdown.slice(0, end)), items, Infinity);
+  return pieces.length > 1 ? pieces[0] : null;
+}
+
+function fillPreview(preview, pieces, filling) {
+  preview.replaceChildren(previewNodes(pieces[0]));
+  appendPieces(preview, pieces.slice(1), filling);
+}
+
+function appendPieces(preview, pieces, filling) {
+  if (!pieces.length) return;
+  afterFrameDrawn(() => {
     if (filling !== previewFilling) return;
     const content = previewNodes(pieces.shift());
     const list = preview.lastElementChild;
     while (content.firstChild && content.firstChild.nodeName === 'LI') list.appendChild(content.firstChild);
     preview.appendChild(content);
-    if (pieces.length) fillAfterFrame();
+    appendPieces(preview, pieces, filling);
   });
-  if (pieces.length) fillAfterFrame();
 }
 
 // How many list items of the shown preview start above the bottom of its scrolled view; read
@@ -329,6 +382,9 @@ function createExportPopup(level) {
   const presetButtons = snapshotPresets().map(p =>
     `<button class="exp-preset-btn" data-preset="${escAttr(p.id)}">${escHtml(p.label)}<span class="exp-preset-count"></span></button>`).join('');
   const connBox = (mode, text) => `<label class="exp-mode-cb"><input type="checkbox" value="${mode}">${text}</label>`;
+  // The browser keeps the text of a form control with the history entry, and every change here
+  // replaces that entry, so a long prompt was copied once more on each change: the text area,
+  // only a copy source, takes no part in that.
   overlay.innerHTML = '<div id="export-popup">'
     + '<div id="export-popup-hdr"><span id="export-popup-title">Prompt Generator</span><button id="export-popup-close">✕</button></div>'
     + '<div class="exp-modes"><div class="exp-cb-group"><span class="exp-conn-label">Connections:</span>'
@@ -340,7 +396,7 @@ function createExportPopup(level) {
     + `<select class="exp-sort-select" title="Recommend the top rows sorted by this metric">${sortOptions}</select>`
     + '</div></div>'
     + '<div class="exp-textarea-wrap"><div id="export-preview" class="exp-md-preview"></div>'
-    + '<textarea id="export-textarea" readonly hidden></textarea>'
+    + '<textarea id="export-textarea" readonly hidden autocomplete="off"></textarea>'
     + '<button class="exp-copy-btn">Copy markdown <span class="exp-copy-icon">⎘</span></button></div>'
     + `<div class="exp-presets"><span class="exp-presets-label">Presets</span><div class="exp-preset-btns">${presetButtons}</div></div>`
     + '</div>';
