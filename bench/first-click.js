@@ -4,8 +4,8 @@
 // before it. The page is reached over a bare DevTools pipe on which no domain is enabled:
 // playwright's session enables the network and page domains, routes requests and adds its own
 // script world, and with them chromium keeps and decodes the whole page text once more and
-// parses it more slowly (on the 5,000-file page its first click comes 0.4–0.6 s later), which a
-// person's browser does not do.
+// parses it more slowly (on the 5,000-file page its first click is answered 0.4–0.7 s later),
+// which a person's browser does not do.
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
