@@ -209,16 +209,19 @@ let previewFilling = 0;
 // the change's own work is drawn first and the preview is replaced in a task after it.
 const PREVIEW_ITEMS_REPLACED_AT_ONCE = 2000;
 
+function renderPromptPreview(preview, markdown) {
+  const filling = ++previewFilling;
+  if (preview.getElementsByTagName('li').length <= PREVIEW_ITEMS_REPLACED_AT_ONCE) {
+    putPreview(preview, markdown, filling);
+  } else {
+    afterFrameDrawn(() => filling === previewFilling && putPreview(preview, markdown, filling));
+  }
+}
+
 // Making the markup of a whole long prompt took longer than the rest of a change, while the
 // first frame shows only its top; so that frame is drawn from the markup of the prompt's first
 // lines, and the whole markup is made after it. Where its top differs (later text can change
 // earlier markup, as a link defined at the end does), the top is put in again from the whole.
-function renderPromptPreview(preview, markdown) {
-  const filling = ++previewFilling;
-  if (preview.getElementsByTagName('li').length <= PREVIEW_ITEMS_REPLACED_AT_ONCE) putPreview(preview, markdown, filling);
-  else afterFrameDrawn(() => filling === previewFilling && putPreview(preview, markdown, filling));
-}
-
 function putPreview(preview, markdown, filling) {
   const first = itemsAbove(preview) + PREVIEW_MARGIN_ITEMS;
   const top = previewTop(markdown, first);
