@@ -214,8 +214,15 @@ function renderPromptPreview(preview, markdown) {
   if (preview.getElementsByTagName('li').length <= PREVIEW_ITEMS_REPLACED_AT_ONCE) {
     putPreview(preview, markdown, filling);
   } else {
-    afterFrameDrawn(() => filling === previewFilling && putPreview(preview, markdown, filling));
+    afterFrameIfCurrent(filling, () => putPreview(preview, markdown, filling));
   }
+}
+
+// Runs `step` in a task after the next drawn frame, unless a newer preview has begun since.
+function afterFrameIfCurrent(filling, step) {
+  afterFrameDrawn(() => {
+    if (filling === previewFilling) step();
+  });
 }
 
 // Making the markup of a whole long prompt took longer than the rest of a change, while the
@@ -231,11 +238,9 @@ function putPreview(preview, markdown, filling) {
   }
   preview.replaceChildren(previewNodes(top));
   // Making the whole markup and cutting it take a task each.
-  afterFrameDrawn(() => {
-    if (filling !== previewFilling) return;
+  afterFrameIfCurrent(filling, () => {
     const html = previewMarkup(markdown);
-    afterFrameDrawn(() => {
-      if (filling !== previewFilling) return;
+    afterFrameIfCurrent(filling, () => {
       const pieces = previewPieces(html, first, PREVIEW_ITEMS_PER_FRAME);
       if (pieces[0] === top) appendPieces(preview, pieces.slice(1), filling);
       else fillPreview(preview, pieces, filling);
@@ -264,8 +269,7 @@ function fillPreview(preview, pieces, filling) {
 
 function appendPieces(preview, pieces, filling) {
   if (!pieces.length) return;
-  afterFrameDrawn(() => {
-    if (filling !== previewFilling) return;
+  afterFrameIfCurrent(filling, () => {
     const content = previewNodes(pieces.shift());
     const list = preview.lastElementChild;
     while (content.firstChild && content.firstChild.nodeName === 'LI') list.appendChild(content.firstChild);
