@@ -157,17 +157,22 @@ std::string place_in_frame(std::string json, std::string_view frame, std::size_t
   return json;
 }
 
+// The page around the current snapshot's compact text.
+std::string page_around(const graph::Snapshot* baseline, std::string current_compact_json) {
+  std::size_t at = 0;
+  const std::string frame = page_frame(compact_json(baseline), at);
+  return place_in_frame(std::move(current_compact_json), frame, at);
+}
+
 }  // namespace
 
 std::string render_html_viewer(const graph::Snapshot* baseline, const graph::Snapshot* current) {
-  return render_html_viewer_from_text(baseline, current ? *compact_json(current) : std::string("null"));
+  return page_around(baseline, current ? *compact_json(current) : std::string("null"));
 }
 
 std::string render_html_viewer_from_text(const graph::Snapshot* baseline, std::string current_json) {
   graph::compact_json_text(current_json);
-  std::size_t at = 0;
-  const std::string frame = page_frame(compact_json(baseline), at);
-  return place_in_frame(std::move(current_json), frame, at);
+  return page_around(baseline, std::move(current_json));
 }
 
 }  // namespace quorvix::viewer
