@@ -89,6 +89,36 @@ TEST_F(ConfigLookup, OnlyTheFirstConfigPathIsRead) {
   EXPECT_EQ(chain_of([&] { load({"missing.toml"}); }), "reading missing.toml: No such file or directory (os error 2)");
 }
 
+// A found file must lie, links followed, inside the directory it was found in; one named with
+// --config may lie anywhere. The refusal quotes nothing of what the link leads to.
+TEST_F(ConfigLookup, FoundFilesThatLeadOutOfTheirDirectoryAreRefused) {
+  write("shared.toml", "plugin = 'shared'\n");
+  struct Case {
+    const char* link;
+    const char* target;
+    fs::path found_in;
+  };
+  const Case cases[] = {
+      {"quorvix.toml", "/proc/self/environ", work_},
+      {"Cargo.toml", "/proc/self/environ", work_},
+      {"root/quorvix.toml", "../shared.toml", work_ / "root"},
+      {"root/Cargo.toml", "/proc/self/environ", work_ / "root"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    fs::create_symlink(c.target, work_ / c.link);
+    EXPECT_EQ(chain_of([&] { load(); }),
+              "reading " + (work_ / c.link).string() + ": leads outside " + c.found_in.string() + ", where it was found");
+    fs::remove(work_ / c.link);
+  }
+
+  write("root/conf/real.toml", "plugin = 'inside'\n");
+  fs::create_symlink("conf/real.toml", work_ / "root/quorvix.toml");
+  EXPECT_EQ(load().config.plugin, "inside");
+  fs::create_symlink("../shared.toml", work_ / "root/named.toml");
+  EXPECT_EQ(load({"root/named.toml"}).config.plugin, "shared");
+}
+
 TEST(ConfigLayers, AppliedInOrderLaterWins) {
   Config config;
   config.ignore.paths = {"from-file"};

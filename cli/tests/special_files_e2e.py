@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Runs quorvix on trees whose configuration or snapshot is a FIFO or a link to /dev/zero.
+"""Runs quorvix on trees whose configuration or snapshot is a FIFO or a link to a special file.
 
 Usage: special_files_e2e.py QUORVIX SNAPSHOT
 
 Each run must end at once with exit status 1 and an error naming the file: a FIFO must not
-block the program, and /dev/zero must not be read without end. A run that takes longer than
-the timeout counts as blocked.
+block the program, and /dev/zero must not be read without end. A configuration file found in the
+tree must not lead out of it: a link to /proc/self/environ is refused unread, so no secret of the
+environment is printed. A run that takes longer than the timeout counts as blocked.
 """
 import os
 import subprocess
@@ -23,14 +24,23 @@ def zero_link(path):
     os.symlink("/dev/zero", path)
 
 
+def environ_link(path):
+    os.symlink("/proc/self/environ", path)
+
+
+SECRET = "quorvix-test-secret"
 CONFIG_FAILURE = "Error: configuration error\n\nCaused by:\n    0: reading {work}/%s\n    1: not a regular file\n"
+CONFIG_OUTSIDE = ("Error: configuration error\n\nCaused by:\n    0: reading {work}/%s\n"
+                  "    1: leads outside {work}, where it was found\n")
 
 # (what is special, how it is made, arguments after the program name, the final error report)
 CASES = [
     ("quorvix.toml", fifo, ["check"], CONFIG_FAILURE % "quorvix.toml"),
-    ("quorvix.toml", zero_link, ["report"], CONFIG_FAILURE % "quorvix.toml"),
+    ("quorvix.toml", zero_link, ["report"], CONFIG_OUTSIDE % "quorvix.toml"),
+    ("quorvix.toml", environ_link, ["check", "."], CONFIG_OUTSIDE % "quorvix.toml"),
     ("Cargo.toml", fifo, ["report"], CONFIG_FAILURE % "Cargo.toml"),
-    ("Cargo.toml", zero_link, ["check"], CONFIG_FAILURE % "Cargo.toml"),
+    ("Cargo.toml", zero_link, ["check"], CONFIG_OUTSIDE % "Cargo.toml"),
+    ("Cargo.toml", environ_link, ["check"], CONFIG_OUTSIDE % "Cargo.toml"),
     ("named.toml", fifo, ["check", "--config", "named.toml"],
      "Error: configuration error\n\nCaused by:\n    0: reading named.toml\n    1: not a regular file\n"),
     ("snapshot.json", zero_link, ["check", "snapshot.json"],
@@ -51,13 +61,15 @@ def main():
             make(os.path.join(work, name))
             try:
                 result = subprocess.run([binary, *(arg.format(snapshot=snapshot) for arg in args)], cwd=work, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS)
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS,
+                                        env={**os.environ, "CI_DEPLOY_TOKEN": SECRET})
             except subprocess.TimeoutExpired:
                 print(f"{label}: still running after {TIMEOUT_SECONDS}s")
                 failed = True
                 continue
         stderr = result.stderr.decode(errors="replace")
-        if result.returncode != 1 or not stderr.endswith(report.format(work=work)):
+        printed_secret = SECRET.encode() in result.stdout + result.stderr
+        if result.returncode != 1 or not stderr.endswith(report.format(work=work)) or printed_secret:
             print(f"{label}: exit status {result.returncode}, standard error:\n{stderr}")
             failed = True
         else:

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +15,8 @@
 #include "quorvix/plugin_api/unique_fd.hpp"
 
 namespace quorvix::plugin_api {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -84,6 +87,18 @@ std::string read_utf8_file(const std::filesystem::path& path, std::optional<std:
   std::string content = read_file_bytes(path, max_bytes);
   if (!text::is_valid_utf8(content)) throw Error("stream did not contain valid UTF-8");
   return content;
+}
+
+std::optional<fs::path> resolve_inside(const fs::path& file, const fs::path& directory) {
+  std::error_code error;
+  const fs::path real_directory = fs::canonical(directory, error);
+  if (error) return std::nullopt;
+  fs::path real = fs::canonical(file, error);
+  if (error) return std::nullopt;
+  const auto [directory_end, ignored] =
+      std::mismatch(real_directory.begin(), real_directory.end(), real.begin(), real.end());
+  if (directory_end != real_directory.end()) return std::nullopt;
+  return real;
 }
 
 std::optional<std::string> read_file_if_regular(const std::filesystem::path& path,

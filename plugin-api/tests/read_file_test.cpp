@@ -71,5 +71,21 @@ TEST_F(ReadFile, Utf8TextIsChecked) {
   EXPECT_THROW(read_utf8_file(write("bad", "caf\xe9")), Error);
 }
 
+// Links are followed, and what counts is where they end: a sibling whose name merely starts with
+// the directory's name is outside it.
+TEST_F(ReadFile, ResolvesOnlyInsideTheDirectory) {
+  const fs::path tree = dir_ / "tree";
+  const fs::path kept = write("tree/sub/kept.toml", "");
+  write("tree2/secret", "");
+  fs::create_symlink("sub/kept.toml", tree / "inner.toml");
+  fs::create_symlink("/proc/self/environ", tree / "environ.toml");
+  fs::create_symlink("../tree2/secret", tree / "sibling.toml");
+  EXPECT_EQ(resolve_inside(tree / "sub/../inner.toml", tree), kept);
+  EXPECT_EQ(resolve_inside(kept, "/"), kept);
+  for (const char* name : {"environ.toml", "sibling.toml", "sub/../../tree2/secret", "missing.toml"}) {
+    EXPECT_EQ(resolve_inside(tree / name, tree), std::nullopt) << name;
+  }
+}
+
 }  // namespace
 }  // namespace quorvix::plugin_api

@@ -18,7 +18,6 @@ using plugin_api::with_context;
 
 namespace {
 
-
 // Any entry the file system has metadata for counts, links followed: a
 // directory of that name is taken and then fails to read.
 bool has_metadata(const fs::path& path) {
@@ -32,8 +31,18 @@ std::string canonical_or_joined(const fs::path& path) {
   return plugin_api::text::path_text(error ? path : canonical);
 }
 
-Config read_config_file(const fs::path& path) {
-  std::string text = with_context(fmt::format("reading {}", plugin_api::text::path_text(path)), [&] { return plugin_api::read_utf8_file(path, plugin_api::kConfigFileLimit); });
+// A file found in a directory, rather than named by the caller, is read only when it lies inside
+// that directory: a link in the tree could name any file, and a parse error quotes the text.
+std::string read_config_text(const fs::path& path, const std::optional<fs::path>& found_in) {
+  return with_context(fmt::format("reading {}", plugin_api::text::path_text(path)), [&] {
+    const std::optional<fs::path> real = found_in ? plugin_api::resolve_inside(path, *found_in) : path;
+    if (!real) throw Error(fmt::format("leads outside {}, where it was found", plugin_api::text::path_text(*found_in)));
+    return plugin_api::read_utf8_file(*real, plugin_api::kConfigFileLimit);
+  });
+}
+
+Config read_config_file(const fs::path& path, const std::optional<fs::path>& found_in) {
+  std::string text = read_config_text(path, found_in);
   return with_context(fmt::format("parsing {}", plugin_api::text::path_text(path)), [&] { return parse_config(text); });
 }
 
@@ -53,9 +62,8 @@ const toml::Value* metadata_entry(const toml::Value& manifest) {
   return nullptr;
 }
 
-std::optional<LoadedConfig> read_cargo_metadata(const fs::path& manifest_path) {
-  std::string text = with_context(fmt::format("reading {}", plugin_api::text::path_text(manifest_path)),
-                                  [&] { return plugin_api::read_utf8_file(manifest_path, plugin_api::kConfigFileLimit); });
+std::optional<LoadedConfig> read_cargo_metadata(const fs::path& manifest_path, const fs::path& found_in) {
+  std::string text = read_config_text(manifest_path, found_in);
   toml::Value manifest =
       with_context(fmt::format("parsing {}", plugin_api::text::path_text(manifest_path)), [&] { return parse_cargo_manifest(text); });
   const toml::Value* entry = metadata_entry(manifest);
@@ -69,19 +77,19 @@ LoadedConfig find_base_config(const fs::path& root, const std::vector<std::strin
   if (!config_paths.empty()) {
     // Later paths are passed over on purpose: one file is the base.
     fs::path path = config_paths.front();
-    return {read_config_file(path), plugin_api::text::to_valid_utf8(config_paths.front())};
+    return {read_config_file(path, std::nullopt), plugin_api::text::to_valid_utf8(config_paths.front())};
   }
   std::error_code error;
   fs::path working_dir = fs::current_path(error);
   if (error) working_dir.clear();
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "quorvix.toml";
-    if (has_metadata(candidate)) return {read_config_file(candidate), canonical_or_joined(candidate)};
+    if (has_metadata(candidate)) return {read_config_file(candidate, dir), canonical_or_joined(candidate)};
   }
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "Cargo.toml";
     if (!has_metadata(candidate)) continue;
-    if (auto loaded = read_cargo_metadata(candidate)) return std::move(*loaded);
+    if (auto loaded = read_cargo_metadata(candidate, dir)) return std::move(*loaded);
   }
   return {};
 }

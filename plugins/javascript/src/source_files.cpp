@@ -4,6 +4,7 @@
 #include <array>
 #include <system_error>
 
+#include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/source_tree.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
@@ -41,7 +42,8 @@ bool has_listed_extension(const fs::path& file, const ExtensionList& extensions)
 fs::path find_source_root(const fs::path& root) {
   std::error_code error;
   fs::path src = root / "src";
-  return fs::is_directory(src, error) ? src : root;
+  // A `src` link that leads out of the tree counts as no `src`, so nothing outside is walked.
+  return fs::is_directory(src, error) && plugin_api::resolve_inside(src, root) ? src : root;
 }
 
 bool ecmascript_is_test_path(std::string_view path) {

@@ -75,6 +75,11 @@ TEST(SourceRoot, IsSrcWhenThatIsADirectory) {
   fs::create_directory(linked.path() / "real");
   fs::create_directory_symlink(linked.path() / "real", linked.path() / "src");
   EXPECT_EQ(find_source_root(linked.path()), linked.path() / "src");
+  // One that leads out of the tree is no source root: nothing outside is walked.
+  TempDir elsewhere;
+  fs::remove(linked.path() / "src");
+  fs::create_directory_symlink(elsewhere.path(), linked.path() / "src");
+  EXPECT_EQ(find_source_root(linked.path()), linked.path());
 }
 
 TEST(MarkerDetection, CountsFilesDirectoriesAndLiveLinksOnly) {

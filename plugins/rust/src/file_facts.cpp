@@ -55,13 +55,7 @@ bool has_metadata(const fs::path& path) {
   return fs::exists(fs::status(path, error));
 }
 
-bool is_within(const fs::path& path, const fs::path& root) {
-  std::error_code error;
-  fs::path real = fs::canonical(path, error);
-  if (error) return false;
-  auto [root_end, ignored] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-  return root_end == root.end();
-}
+bool is_within(const fs::path& path, const fs::path& root) { return plugin_api::resolve_inside(path, root).has_value(); }
 
 // The file of `mod name;` declared in `file`: the first `#[path = "..."]` decides, else the
 // first standard location that exists. A file that leads out of the analysed root, through

@@ -32,6 +32,13 @@ std::string read_file_bytes(const std::filesystem::path& path,
 std::string read_utf8_file(const std::filesystem::path& path,
                            std::optional<std::uint64_t> max_bytes = std::nullopt);
 
+// The real path of `file` (links followed) when it lies inside `directory`; nothing when it leads
+// outside, or when either cannot be resolved. Whatever quorvix finds in a tree on its own is read
+// only from there: a link in the tree could name any file of the machine, and a reader's error
+// may quote what it read.
+std::optional<std::filesystem::path> resolve_inside(const std::filesystem::path& file,
+                                                    const std::filesystem::path& directory);
+
 // The whole file, or nothing when read_file_bytes would fail: for source
 // files, which are left out of the analysis when they cannot be read.
 std::optional<std::string> read_file_if_regular(const std::filesystem::path& path,

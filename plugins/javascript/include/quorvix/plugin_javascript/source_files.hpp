@@ -10,7 +10,7 @@ namespace quorvix::plugin_javascript {
 // Extensions are written without their dot ("js", "tsx") and compared byte for byte.
 using ExtensionList = std::vector<std::string>;
 
-// root/src when that is a directory (links followed), else the root itself.
+// root/src when that is a directory (links followed) inside the root, else the root itself.
 std::filesystem::path find_source_root(const std::filesystem::path& root);
 
 bool ecmascript_is_test_path(std::string_view path);
