@@ -4,9 +4,9 @@
 Usage: output_paths_e2e.py QUORVIX SNAPSHOT
 
 A path from a configuration file (quorvix.toml, a file named with --config, the metadata table of
-a Cargo.toml) or a default path must stay inside the working directory, links included: an
-absolute path, a ".." step or a link leading out is refused with an error naming who chose the
-path, and nothing outside is written or created. A path the caller gives on the command line
+a Cargo.toml) or a default path must stay inside the working directory and out of its `.git`,
+links included: an absolute path, a ".." step, a ".git" component or a link leading out or into
+`.git` is refused with an error naming who chose the path, and nothing there is written or created. A path the caller gives on the command line
 (--output.*.path, or --config KEY=VALUE) may lead anywhere.
 """
 import os
@@ -16,6 +16,7 @@ import sys
 import tempfile
 
 ADVICE = "outside the working directory — pass --output.{kind}.path to write there"
+GIT_ADVICE = "where git keeps the repository — pass --output.{kind}.path to write there"
 
 
 class Scratch:
@@ -48,9 +49,9 @@ def fail(message):
     sys.exit(message)
 
 
-def expect_refused(scratch, args, kind, origin, reason, destination):
+def expect_refused(scratch, args, kind, origin, reason, destination, advice=ADVICE):
     status, stderr = scratch.run(*args)
-    line = f"error: writing {kind} to {destination}: {origin} {reason}, {ADVICE.format(kind=kind)}"
+    line = f"error: writing {kind} to {destination}: {origin} {reason}, {advice.format(kind=kind)}"
     if status != 1 or line not in stderr:
         fail(f"{args}: expected status 1 and\n  {line}\ngot status {status}:\n{stderr}")
     if not scratch.victim_whole():
@@ -127,6 +128,26 @@ def links_staying_inside(scratch):
     print("a link that stays inside is followed: ok")
 
 
+def git_directory_paths(scratch):
+    git_config = os.path.join(scratch.work, ".git", "config")
+    os.mkdir(os.path.dirname(git_config))
+    with open(git_config, "w") as f:
+        f.write("[core]\n")
+    toml = os.path.join(scratch.work, "quorvix.toml")
+    scratch.file("quorvix.toml", '[output.json]\npath = ".git/config"\n')
+    expect_refused(scratch, [], "json", f"`output.json.path` in {toml}", "goes into `.git`", ".git/config",
+                   GIT_ADVICE)
+    os.symlink(".git", os.path.join(scratch.work, "reports"))
+    scratch.file("quorvix.toml", '[output.json]\npath = "reports/config"\n')
+    expect_refused(scratch, [], "json", f"`output.json.path` in {toml}",
+                   f"leads through the link reports to {os.path.dirname(git_config)}", "reports/config", GIT_ADVICE)
+    with open(git_config) as f:
+        if f.read() != "[core]\n":
+            fail("the repository's configuration was replaced")
+    expect_written(scratch, ["--output.json.path", ".git/quorvix.json"], os.path.join(scratch.work, ".git/quorvix.json"))
+    print("configuration paths into .git refused, command-line paths free: ok")
+
+
 def command_line_paths(scratch):
     scratch.file("quorvix.toml", f'[output.html]\npath = "{scratch.victim}"\n')
     chosen = os.path.join(scratch.root, "chosen.html")
@@ -141,7 +162,8 @@ def command_line_paths(scratch):
 
 def main():
     binary, snapshot = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    for case in (configuration_file_paths, links_leading_out, links_staying_inside, command_line_paths):
+    for case in (configuration_file_paths, links_leading_out, links_staying_inside, git_directory_paths,
+                 command_line_paths):
         with tempfile.TemporaryDirectory(prefix="quorvix-paths-") as root:
             case(Scratch(binary, snapshot, os.path.realpath(root)))
 

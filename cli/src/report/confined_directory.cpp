@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -37,9 +38,17 @@ bool is_within(const std::string& place, const std::string& working) {
   return place.size() > working.size() && place.starts_with(working) && place[working.size()] == '/';
 }
 
-std::string outside_link(const fs::path& link, const std::string& target) {
-  return fmt::format("leads through the link {} to {}", plugin_api::text::path_text(link),
-                     plugin_api::text::to_valid_utf8(target));
+constexpr std::string_view kOutside = ", outside the working directory";
+// Replacing a file there (`.git/config`, a worktree's `.git` file) breaks every later git step.
+constexpr std::string_view kIntoGit = ", where git keeps the repository";
+
+bool has_git_component(const fs::path& path) {
+  return std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".git"; });
+}
+
+std::string through_link(const fs::path& link, const std::string& target, std::string_view where) {
+  return fmt::format("leads through the link {} to {}{}", plugin_api::text::path_text(link),
+                     plugin_api::text::to_valid_utf8(target), where);
 }
 
 class Walk {
@@ -85,8 +94,9 @@ class Walk {
  private:
   std::optional<std::string> refusal_of_link(const UniqueFd& followed, const fs::path& link) const {
     std::string place = location(followed, link);
-    if (is_within(place, working_)) return std::nullopt;
-    return outside_link(link, place);
+    if (!is_within(place, working_)) return through_link(link, place, kOutside);
+    if (has_git_component(fs::path(place).lexically_relative(working_))) return through_link(link, place, kIntoGit);
+    return std::nullopt;
   }
 
   plugin_api::Error creating(int code) const {
@@ -102,10 +112,11 @@ class Walk {
 
 ConfinedParent open_confined_parent(const std::string& path) {
   fs::path relative(path);
-  if (relative.is_absolute()) return {{}, "is an absolute path"};
+  if (relative.is_absolute()) return {{}, fmt::format("is an absolute path{}", kOutside)};
   for (const fs::path& part : relative) {
-    if (part == "..") return {{}, "goes up with `..`"};
+    if (part == "..") return {{}, fmt::format("goes up with `..`{}", kOutside)};
   }
+  if (has_git_component(relative)) return {{}, fmt::format("goes into `.git`{}", kIntoGit)};
   Walk walk(relative.parent_path());
   UniqueFd directory(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() < 0) throw plugin_api::os_error(errno).context("opening the working directory");

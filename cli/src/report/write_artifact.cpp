@@ -36,11 +36,11 @@ UniqueFd open_parent(const fs::path& path, const std::string& writing) {
   return directory;
 }
 
-// A path the measured tree may have chosen: it must stay inside the working directory.
+// A path the measured tree may have chosen: it must stay inside the working directory, out of `.git`.
 UniqueFd open_confined(const ArtifactDestination& destination, std::string_view kind, const std::string& writing) {
   ConfinedParent parent = open_confined_parent(destination.path);
   if (parent.refusal) {
-    throw plugin_api::Error(fmt::format("{} {}, outside the working directory — pass --output.{}.path to write there",
+    throw plugin_api::Error(fmt::format("{} {} — pass --output.{}.path to write there",
                                         *destination.origin, *parent.refusal, kind))
         .context(writing);
   }

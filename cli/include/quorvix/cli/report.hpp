@@ -47,8 +47,8 @@ bool is_standard_output(std::string_view destination);
 std::string diff_page_path(std::string_view path);
 
 // Where an artifact goes. A path the caller gave on the command line may lead anywhere; one that
-// a configuration file or a built-in default chose must stay inside the working directory, links
-// included, since the tree being measured may have chosen it.
+// a configuration file or a built-in default chose must stay inside the working directory and out
+// of `.git`, links included, since the tree being measured may have chosen it.
 struct ArtifactDestination {
   std::string path;
   // Who chose a path that must stay inside, as messages name it ("`output.json.path` in
