@@ -134,6 +134,7 @@ namespace {
 
 enum class Escaping {
   quoted,    // also the quote and the backslash
+  names,     // also the backslash
   controls,  // every control character
   lines,     // control characters other than the line feed and the tab
 };
@@ -142,6 +143,7 @@ enum class Escaping {
 // as far as `escaping` asks.
 void append_debug_escaped(std::string& out, std::string_view text, Escaping escaping) {
   bool quoting = escaping == Escaping::quoted;
+  bool doubling = quoting || escaping == Escaping::names;
   bool keep_layout = escaping == Escaping::lines;
   std::size_t subpart = 0;
   for (std::size_t pos = 0; pos < text.size();) {
@@ -154,7 +156,7 @@ void append_debug_escaped(std::string& out, std::string_view text, Escaping esca
     char32_t c = code_point(text, pos, length);
     switch (c) {
       case '"': out += quoting ? "\\\"" : "\""; break;
-      case '\\': out += quoting ? "\\\\" : "\\"; break;
+      case '\\': out += doubling ? "\\\\" : "\\"; break;
       case '\n': out += keep_layout ? "\n" : "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += keep_layout ? "\t" : "\\t"; break;
@@ -181,6 +183,12 @@ std::string debug_quoted(std::string_view text) {
 std::string escape_controls(std::string_view text) {
   std::string out;
   append_debug_escaped(out, text, Escaping::controls);
+  return out;
+}
+
+std::string escape_name(std::string_view text) {
+  std::string out;
+  append_debug_escaped(out, text, Escaping::names);
   return out;
 }
 

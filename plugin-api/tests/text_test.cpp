@@ -42,6 +42,11 @@ TEST(Text, EscapeControlsLeavesQuotesAndBackslashes) {
             "a\"b\\c\\n\\t\\u{1b}[31m\\u{7f}\\u{9b}\\x9B\xc3\xa9");
 }
 
+TEST(Text, EscapeNameDoublesBackslashesSoNoTwoNamesLookAlike) {
+  EXPECT_EQ(text::escape_name("a\"b\\nc\n\x1b\xff"), "a\"b\\\\nc\\n\\u{1b}\\xFF");
+  EXPECT_NE(text::escape_name("a\\nb"), text::escape_name("a\nb"));
+}
+
 TEST(Text, EscapeTerminalControlsKeepsLineFeedsAndTabs) {
   EXPECT_EQ(text::escape_terminal_controls("a\n\tb\x1b]0;x\x07\r\x7f\xc2\x9b\x9b\"\\"), "a\n\tb\\u{1b}]0;x\\u{7}\\r\\u{7f}\\u{9b}\\x9B\"\\");
 }

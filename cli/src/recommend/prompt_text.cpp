@@ -7,6 +7,7 @@
 
 #include "quorvix/cli/prompt.hpp"
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
 
@@ -51,9 +52,8 @@ std::vector<Severity> parse_severities(const std::vector<std::string>& words) {
 }
 
 std::string display_path(std::string_view id) {
-  if (!id.starts_with('{')) return std::string(id);
-  std::size_t end = id.find("}/", 1);
-  return end == std::string_view::npos ? std::string(id) : std::string(id.substr(end + 2));
+  std::size_t end = id.starts_with('{') ? id.find("}/", 1) : std::string_view::npos;
+  return plugin_api::text::escape_name(end == std::string_view::npos ? id : id.substr(end + 2));
 }
 
 std::string metric_label(const graph::LevelGraph& level, std::string_view key) {

@@ -82,9 +82,6 @@ std::string fit_principle(const std::string& text, std::size_t width) {
   return text.substr(0, cut) + "…";
 }
 
-// A module as the scorecard shows it: control characters in its name escaped, not sent to the terminal.
-std::string shown_module(std::string_view id) { return plugin_api::text::escape_controls(display_path(id)); }
-
 std::string principle_of(const std::string& title) {
   std::size_t dash = title.find(" — ");
   return dash == std::string::npos ? title : title.substr(dash + std::string_view(" — ").size());
@@ -99,7 +96,7 @@ std::string labelled_value(const graph::LevelGraph& level, std::string_view key,
 std::string top_module_text(const graph::LevelGraph& level, const Preset& preset, const PresetBreaches& breaches) {
   if (breaches.modules.empty()) return "—";
   const Node& first = *breaches.modules.front();
-  std::string path = shown_module(first.id);
+  std::string path = display_path(first.id);
   if (preset.sort_metric == "cycle") return path + " (cycle)";
   double value = metric_value(first, preset.sort_metric);
   if (value == 0) return path;
@@ -153,7 +150,7 @@ std::vector<Breach> node_breaches(const graph::LevelGraph& level, const Node& no
 std::optional<WorstModuleRow> scored_row(const graph::LevelGraph& level, const Node& node, Tiers tiers) {
   std::vector<Breach> breaches = node_breaches(level, node, tiers);
   if (breaches.empty()) return std::nullopt;
-  WorstModuleRow row{shown_module(node.id), "", {}, 0, 0, metric_value(node, "hk"), false};
+  WorstModuleRow row{display_path(node.id), "", {}, 0, 0, metric_value(node, "hk"), false};
   const Breach* worst = &breaches.front();
   for (const auto& breach : breaches) {
     (breach.is_warning ? row.warning_count : row.info_count) += 1;
@@ -184,7 +181,7 @@ std::vector<WorstModuleRow> scored_rows(const graph::LevelGraph& level, Tiers ti
 }
 
 WorstModuleRow member_row(const Node& node, std::string worst) {
-  return {shown_module(node.id), std::move(worst), {}, 0, 0, metric_value(node, "hk"), true};
+  return {display_path(node.id), std::move(worst), {}, 0, 0, metric_value(node, "hk"), true};
 }
 
 std::string worst_module_lines(const std::vector<WorstModuleRow>& rows) {

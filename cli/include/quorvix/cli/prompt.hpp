@@ -25,7 +25,9 @@ Severity parse_severity(std::string_view word);
 // Every word in order; the first invalid one throws.
 std::vector<Severity> parse_severities(const std::vector<std::string>& words);
 
-// "{root}/rest" becomes "rest"; any other id stays as it is.
+// "{root}/rest" becomes "rest"; any other id stays as it is. Either is escaped by escape_name: a
+// file name must not break a line of the markdown prompt or the scorecard (a line feed could start
+// a heading or an instruction of its own), nor pass for another name.
 std::string display_path(std::string_view id);
 // The metric's short label, else its label, else the key.
 std::string metric_label(const graph::LevelGraph& level, std::string_view key);

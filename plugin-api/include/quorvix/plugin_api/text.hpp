@@ -30,6 +30,9 @@ std::string debug_quoted(std::string_view text);
 // debugging form writes them, quotes and backslashes left as they are: for text from outside that
 // is written to a terminal.
 std::string escape_controls(std::string_view text);
+// As escape_controls, and every backslash doubled: for a name from outside shown on one line,
+// whose escaped form must never read as another name (a backslash followed by "n" as a line feed).
+std::string escape_name(std::string_view text);
 // As escape_controls, but line feeds and tabs stay: for text of several lines from outside that
 // is written to a terminal, where only the other control characters (ESC, BEL, CR...) can do harm.
 std::string escape_terminal_controls(std::string_view text);
