@@ -1,12 +1,12 @@
 #include "program_path.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace quorvix::plugin_api {
 
