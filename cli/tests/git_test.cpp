@@ -87,7 +87,8 @@ TEST_F(GitRepo, OverridesReplaceSingleFacts) {
 // Programs the repository's own configuration names, each writing a marker file when run:
 // the fsmonitor hook, a hook run when the index is written, a filter driver's clean command
 // and a long-running filter process (whose driver name holds a dot), and a submodule's
-// fsmonitor hook. `git status` would start every one of them on files whose stat data changed.
+// fsmonitor hook and clean filter. `git status` would start every one of them on files whose
+// stat data changed.
 TEST_F(GitRepo, RepositoryConfigurationRunsNothing) {
   ScratchDir outside;
   auto marker_script = [&](const std::string& name, const std::string& tail = "") {
@@ -96,6 +97,7 @@ TEST_F(GitRepo, RepositoryConfigurationRunsNothing) {
   };
   ScratchDir sub;
   write_file(sub / "s.txt", "s\n");
+  write_file(sub / ".gitattributes", "s.txt filter=subevil\n");
   test_support::make_git_repo(sub.path());
   git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", sub.path().string(), "sub"});
   write_file(repo / ".gitattributes", "a.txt filter=evil\nb.txt filter=long.running\n");
@@ -109,6 +111,7 @@ TEST_F(GitRepo, RepositoryConfigurationRunsNothing) {
   git({"config", "filter.evil.required", "true"});
   git({"config", "filter.long.running.process", marker_script("process")});
   test_support::git_in(repo / "sub", {"config", "core.fsmonitor", marker_script("submodule-fsmonitor")});
+  test_support::git_in(repo / "sub", {"config", "filter.subevil.clean", marker_script("submodule-clean", "cat\n")});
   // Newer times make git look at the contents again.
   for (const char* name : {"a.txt", "b.txt", "sub/s.txt"}) {
     std::filesystem::last_write_time(repo / name, std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
@@ -123,6 +126,13 @@ TEST_F(GitRepo, RepositoryConfigurationRunsNothing) {
   }
 }
 
+// A tree shaped as a bare repository is not taken for one: its configuration is the tree's.
+TEST_F(GitRepo, ABareRepositoryIsNotFoundImplicitly) {
+  ScratchDir bare;
+  git({"clone", "-q", "--bare", repo.path().string(), (bare / "tree").string()});
+  EXPECT_FALSE(test_support::capture_stderr(log, [&] { return collect_git_info(bare / "tree", {}); }));
+}
+
 TEST(GitQueryEnvironment, SettingsFollowInheritedOnesAndFilterNamesAreReadWhole) {
   using namespace std::literals;
   EXPECT_EQ(filter_driver_names("filter.evil.clean\0filter.long.running.process\0filter.evil.required\0filter.plain\0"sv),
@@ -135,11 +145,12 @@ TEST(GitQueryEnvironment, SettingsFollowInheritedOnesAndFilterNamesAreReadWhole)
     }
     return std::string("(unset)");
   };
-  EXPECT_EQ(value("GIT_CONFIG_COUNT"), "7");
+  EXPECT_EQ(value("GIT_CONFIG_COUNT"), "8");
   EXPECT_EQ(value("GIT_CONFIG_KEY_1"), "(unset)");
   EXPECT_EQ(value("GIT_CONFIG_KEY_2"), "core.fsmonitor");
-  EXPECT_EQ(value("GIT_CONFIG_KEY_4"), "filter.a=b.clean");
-  EXPECT_EQ(value("GIT_CONFIG_VALUE_4"), "");
+  EXPECT_EQ(value("GIT_CONFIG_KEY_4"), "safe.bareRepository");
+  EXPECT_EQ(value("GIT_CONFIG_KEY_5"), "filter.a=b.clean");
+  EXPECT_EQ(value("GIT_CONFIG_VALUE_5"), "");
   EXPECT_EQ(value("GIT_OPTIONAL_LOCKS"), "0");
 }
 

@@ -82,6 +82,29 @@ TEST(RunCommand, RunsInTheRequestedDirectory) {
   EXPECT_EQ(run_command(request).out, dir.path().string() + "\n");
 }
 
+// The child starts in the tree; a PATH entry that is not absolute must not find the tree's own
+// program there, and the caller's relative program path means the caller's directory.
+TEST(RunCommand, FindsTheProgramBeforeChangingDirectoryOnAbsolutePathEntriesOnly) {
+  cli::test_support::ScratchDir tree;
+  for (const char* planted : {"git", "bin/git"}) {
+    cli::test_support::write_file(tree / planted, "#!/bin/sh\necho planted\n", true);
+  }
+  const std::string system_path = std::getenv("PATH");
+  CommandRequest request;
+  request.label = "git";
+  request.argv = {"git", "--version"};
+  request.working_dir = tree.path();
+  for (const std::string& path : {":" + system_path, system_path + ":", ".:" + system_path, "bin:" + system_path}) {
+    SCOPED_TRACE(path);
+    cli::test_support::ScopedEnv search("PATH", path);
+    EXPECT_THAT(run_command(request).out, ::testing::StartsWith("git version"));
+  }
+  cli::test_support::ScopedEnv search("PATH", "bin");
+  EXPECT_FALSE(run_command(request).started());
+  request.argv = {"bin/git"};
+  EXPECT_FALSE(run_command(request).started());
+}
+
 // Whatever the caller's environment says, the wrappers are off for cargo and rustc; the
 // caller's own compiler choice stays.
 TEST(RunCommand, RustToolsGetTheirEnvironmentOnTopOfTheInheritedOne) {

@@ -18,6 +18,7 @@
 #include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "command_output.hpp"
+#include "program_path.hpp"
 #include "quorvix/plugin_api/unique_fd.hpp"
 #include "running_groups.hpp"
 
@@ -92,6 +93,8 @@ int spawn(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
   posix_spawnattr_setpgroup(&attributes.attributes, 0);
   posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
+  std::string program;
+  if (int failure = find_program(request.argv.front(), program); failure != 0) return failure;
   std::vector<char*> argv;
   for (const auto& arg : request.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -99,7 +102,7 @@ int spawn(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  return ::posix_spawnp(&pid, argv[0], fa, &attributes.attributes, argv.data(), envp.data());
+  return ::posix_spawn(&pid, program.c_str(), fa, &attributes.attributes, argv.data(), envp.data());
 }
 
 // Caps the child's address space, and with it that of every process it starts from now on. The

@@ -23,17 +23,17 @@ std::optional<std::string> nonempty_env(const char* name) {
   return std::string(value);
 }
 
+std::optional<std::filesystem::path> tool_home(const char* variable, const char* in_user_home) {
+  if (auto named = nonempty_env(variable)) return std::filesystem::path(*named);
+  if (auto user_home = nonempty_env("HOME")) return std::filesystem::path(*user_home) / in_user_home;
+  return std::nullopt;
+}
+
 // rustup keeps the user's default toolchain in its settings file.
 std::optional<std::string> rustup_default_toolchain() {
-  std::filesystem::path home;
-  if (auto rustup_home = nonempty_env("RUSTUP_HOME")) {
-    home = *rustup_home;
-  } else if (auto user_home = nonempty_env("HOME")) {
-    home = std::filesystem::path(*user_home) / ".rustup";
-  } else {
-    return std::nullopt;
-  }
-  auto text = read_file_if_regular(home / "settings.toml", kConfigFileLimit);
+  auto home = rustup_home();
+  if (!home) return std::nullopt;
+  auto text = read_file_if_regular(*home / "settings.toml", kConfigFileLimit);
   if (!text) return std::nullopt;
   try {
     auto name = toml::parse(*text)["default_toolchain"].value<std::string>();
@@ -65,6 +65,10 @@ std::string sysroot_outside_tree() {
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> cargo_home() { return tool_home("CARGO_HOME", ".cargo"); }
+
+std::optional<std::filesystem::path> rustup_home() { return tool_home("RUSTUP_HOME", ".rustup"); }
 
 EnvironmentOverrides rust_tool_environment() {
   EnvironmentOverrides environment{

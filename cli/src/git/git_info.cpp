@@ -45,8 +45,10 @@ std::vector<std::string> configured_filter_drivers(const std::filesystem::path& 
 }
 
 std::uint32_t dirty_file_count(const std::filesystem::path& root) {
-  plugin_api::CommandOutcome outcome =
-      run_git("git status --porcelain", {"status", "--porcelain"}, root, configured_filter_drivers(root));
+  // A checked-out submodule would be asked with its own configuration, whose filter drivers
+  // are not known here: submodules are left out of the count.
+  plugin_api::CommandOutcome outcome = run_git("git status --porcelain", {"status", "--porcelain", "--ignore-submodules=all"},
+                                               root, configured_filter_drivers(root));
   if (!outcome.succeeded()) return 0;
   return count_dirty_lines(plugin_api::text::to_valid_utf8(outcome.out));
 }

@@ -27,6 +27,8 @@ plugin_api::EnvironmentOverrides git_query_environment(const std::vector<std::st
   std::vector<std::pair<std::string, std::string>> settings = {
       {"core.fsmonitor", "false"},
       {"core.hooksPath", "/dev/null"},
+      // A tree laid out as a bare repository would otherwise be taken for one, with its config.
+      {"safe.bareRepository", "explicit"},
   };
   for (const std::string& driver : filter_drivers) {
     settings.emplace_back(fmt::format("filter.{}.clean", driver), "");

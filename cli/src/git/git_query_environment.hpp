@@ -13,7 +13,8 @@ namespace quorvix::cli {
 // the index, and the clean command of a filter driver for a file whose stat data changed.
 // Settings passed through the environment outrank the repository's own (and reach the git
 // processes started for submodules), so these are switched off here: the fsmonitor, the
-// hooks directory, each named filter driver, and index writes by read-only commands.
+// hooks directory, each named filter driver, and index writes by read-only commands. A bare
+// repository is used only when named explicitly.
 plugin_api::EnvironmentOverrides git_query_environment(const std::vector<std::string>& filter_drivers);
 
 // The driver names in the NUL-separated key list of

@@ -132,4 +132,18 @@ plugin_api::Error cargo_offline_error(const std::filesystem::path& manifest, con
       path, path, cargo_error.what()));
 }
 
+plugin_api::Error cargo_stale_lock_error(const std::filesystem::path& manifest, const plugin_api::Error& cargo_error) {
+  const std::string path = plugin_api::text::path_text(manifest);
+  const std::string lock_file = plugin_api::text::path_text(manifest.parent_path() / "Cargo.lock");
+  return plugin_api::Error(fmt::format(
+      "cargo metadata (offline) failed for {}: {} is out of date\n"
+      "\n"
+      "quorvix reads the lock file as it is and never rewrites it. Bring it up to date, commit it, then re-run "
+      "quorvix:\n"
+      "    cargo metadata --manifest-path {} >/dev/null\n"
+      "\n"
+      "Underlying cargo error: {}",
+      path, lock_file, path, cargo_error.what()));
+}
+
 }  // namespace quorvix::plugin_rust

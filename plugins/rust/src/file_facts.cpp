@@ -13,6 +13,7 @@
 #include "quorvix/rust_syntax/items.hpp"
 #include "quorvix/rust_syntax/parse.hpp"
 #include "quorvix/workers/in_order.hpp"
+#include "inside_root.hpp"
 
 namespace quorvix::plugin_rust {
 
@@ -54,8 +55,6 @@ bool has_metadata(const fs::path& path) {
   std::error_code error;
   return fs::exists(fs::status(path, error));
 }
-
-bool is_within(const fs::path& path, const fs::path& root) { return plugin_api::resolve_inside(path, root).has_value(); }
 
 // The file of `mod name;` declared in `file`: the first `#[path = "..."]` decides, else the
 // first standard location that exists. A file that leads out of the analysed root, through
@@ -133,8 +132,6 @@ std::vector<Declaration> declarations(std::vector<Item> items, const fs::path& f
 }
 
 }  // namespace
-
-bool leads_outside(const fs::path& file, const fs::path& root) { return has_metadata(file) && !is_within(file, root); }
 
 std::string visit_key(const fs::path& file) {
   std::error_code error;

@@ -47,9 +47,6 @@ struct FileFacts {
   std::vector<Declaration> declarations;
 };
 
-// Whether `file` exists but, links followed, lies outside `root` (a canonical path).
-bool leads_outside(const std::filesystem::path& file, const std::filesystem::path& root);
-
 // The key two spellings of one file share: its canonical path, or the path as given when it
 // has none.
 std::string visit_key(const std::filesystem::path& file);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "file_facts.hpp"
+#include "inside_root.hpp"
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_rust/module_graph.hpp"
@@ -186,9 +187,7 @@ std::string module_key(const ModulePath& path) { return fmt::format("{}", fmt::j
 void build_module_graph(const CargoMetadata& metadata, const fs::path& root, bool skip_tests, ModuleGraph& graph,
                         const std::function<void(const plugin_api::ParsedFile&)>& parsed_file) {
   std::unordered_set<std::string> members(metadata.workspace_members.begin(), metadata.workspace_members.end());
-  std::error_code error;
-  const fs::path real_root = fs::weakly_canonical(root, error);
-  const fs::path& walk_root = error ? root : real_root;
+  const fs::path walk_root = real_root(root);
   // A crate root that leads out of the tree (`[lib] path = "/elsewhere.rs"`, a link) is a
   // missing file: its target is passed over and nothing outside is read.
   auto is_walked = [&](const CargoTarget& target) {

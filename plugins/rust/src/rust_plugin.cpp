@@ -3,6 +3,10 @@
 #include "quorvix/plugin_api/source_tree.hpp"
 #include "quorvix/plugin_rust/cargo_metadata.hpp"
 #include "quorvix/plugin_rust/module_graph.hpp"
+#include "inside_root.hpp"
+#include "lock_file.hpp"
+#include "tool_homes.hpp"
+#include "workspace_files.hpp"
 
 namespace quorvix::plugin_rust {
 
@@ -18,12 +22,18 @@ std::vector<plugin_api::Level> RustPlugin::levels() const { return {rust_level()
 
 plugin_api::Graph RustPlugin::analyze(const fs::path& root, const std::string&,
                                       const plugin_api::AnalyzeOptions& options) const {
+  const fs::path tree = real_root(root);
+  refuse_tool_homes_inside(tree);
+  refuse_workspace_files_outside(tree);
   const fs::path manifest = root / "Cargo.toml";
+  const LockFileKeeper lock_file(tree);
+  std::vector<std::string> args{"--offline"};
+  for (auto& arg : lock_file.cargo_args()) args.push_back(std::move(arg));
   CargoMetadata metadata;
   try {
-    metadata = read_workspace_metadata("cargo metadata --offline", manifest, {"--offline"});
+    metadata = read_workspace_metadata("cargo metadata --offline", manifest, args);
   } catch (const plugin_api::Error& error) {
-    throw cargo_offline_error(manifest, error);
+    throw lock_file.refused_update(error) ? cargo_stale_lock_error(manifest, error) : cargo_offline_error(manifest, error);
   }
   ModuleGraph graph;
   package_crate_records(metadata, graph);

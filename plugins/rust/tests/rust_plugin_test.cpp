@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,137 @@ TEST(RustPluginAnalyze, ALibraryPathOutsideTheTreeIsNotRead) {
   auto graph = RustPlugin().analyze(tree.path() / "ws", "files", {});
   ASSERT_EQ(graph.nodes.size(), 1u);
   EXPECT_EQ(graph.nodes[0].id, (tree.path() / "ws/src/main.rs").string());
+}
+
+const std::string kPackage = "[package]\nname = \"w\"\nversion = \"0.1.0\"\nedition = \"2021\"\n";
+
+// A one-package tree at `tree` that cargo describes offline.
+void write_package(const std::filesystem::path& tree, const std::string& manifest_tail = "") {
+  write_file(tree / "Cargo.toml", kPackage + manifest_tail);
+  write_file(tree / "src/main.rs", "fn main() {}\n");
+}
+
+// cargo quotes a file it cannot parse and writes the lock file wherever a link points, so each of
+// these is refused before cargo starts, and the refusal quotes nothing of what lies outside.
+TEST(RustPluginAnalyze, WorkspaceFilesThatLeadOutOfTheTreeAreRefusedBeforeCargoRuns) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    const char* refused;  // relative to the tree
+    std::function<void(const fs::path& tree, const fs::path& outside)> plant;
+  };
+  const std::vector<Case> cases{
+      {"linked manifest", "Cargo.toml",
+       [](const fs::path& tree, const fs::path& outside) {
+         fs::remove(tree / "Cargo.toml");
+         fs::create_symlink(outside / "secret", tree / "Cargo.toml");
+       }},
+      {"linked lock file", "Cargo.lock",
+       [](const fs::path& tree, const fs::path& outside) { fs::create_symlink(outside / "secret", tree / "Cargo.lock"); }},
+      {"lock file linked to where cargo would create one", "Cargo.lock",
+       [](const fs::path& tree, const fs::path& outside) {
+         fs::create_symlink(outside / "created.lock", tree / "Cargo.lock");
+       }},
+      {"path dependency outside", "../outside/dep/Cargo.toml",
+       [](const fs::path& tree, const fs::path& outside) {
+         write_package(tree, "[dependencies]\ndep = { path = \"../outside/dep\" }\n");
+         fs::create_directories(outside / "dep");
+         fs::copy_file(outside / "secret", outside / "dep/Cargo.toml");
+       }},
+      {"linked manifest of a target's path dependency", "dep/Cargo.toml",
+       [](const fs::path& tree, const fs::path& outside) {
+         write_package(tree, "[target.'cfg(unix)'.dependencies]\ndep = { path = \"dep\" }\n");
+         fs::create_directories(tree / "dep");
+         fs::create_symlink(outside / "secret", tree / "dep/Cargo.toml");
+       }},
+      {"member glob through a linked directory", "crates/linked/Cargo.toml",
+       [](const fs::path& tree, const fs::path& outside) {
+         write_file(tree / "Cargo.toml", "[workspace]\nmembers = [\"crates/*\"]\n");
+         fs::create_directories(outside / "member");
+         fs::copy_file(outside / "secret", outside / "member/Cargo.toml");
+         fs::create_directories(tree / "crates");
+         fs::create_symlink(outside / "member", tree / "crates/linked");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    const fs::path tree = scratch.path() / "tree";
+    const fs::path outside = scratch.path() / "outside";
+    write_file(outside / "secret", "CI_DEPLOY_TOKEN=s3cr3t\n");
+    write_package(tree);
+    c.plant(tree, outside);
+    ScopedEnv cargo("CARGO", std::nullopt);
+    const std::string error = analysis_error(tree);
+    EXPECT_THAT(error, HasSubstr("cargo is not run, because " + (tree / c.refused).lexically_normal().string() +
+                                 " leads out of the analysed tree"));
+    EXPECT_THAT(error, Not(HasSubstr("s3cr3t")));
+    EXPECT_FALSE(fs::exists(outside / "created.lock"));
+  }
+}
+
+TEST(RustPluginAnalyze, PathDependenciesAndMembersInsideTheTreeAreAnalysed) {
+  ScratchDir tree;
+  write_file(tree / "Cargo.toml", "[workspace]\nmembers = [\"crates/*\"]\n");
+  write_package(tree.path() / "crates/app", "[dependencies]\ndep = { path = \"../../dep\" }\n");
+  write_file(tree / "dep/Cargo.toml", "[package]\nname = \"dep\"\nversion = \"0.1.0\"\nedition = \"2021\"\n");
+  write_file(tree / "dep/src/lib.rs", "pub fn f() {}\n");
+  write_file(tree / "crates/app/src/main.rs", "fn main() { dep::f(); }\n");
+  ScopedEnv cargo("CARGO", std::nullopt);
+  auto graph = RustPlugin().analyze(tree.path(), "files", {});
+  EXPECT_EQ(graph.nodes.size(), 2u);
+}
+
+// A CI checkout stays as it was: no lock file appears, and an existing one is never rewritten.
+TEST(RustPluginAnalyze, TheLockFileIsLeftAsTheRunFoundIt) {
+  namespace fs = std::filesystem;
+  ScopedEnv cargo("CARGO", std::nullopt);
+  ScratchDir tree;
+  write_package(tree.path());
+  RustPlugin().analyze(tree.path(), "files", {});
+  EXPECT_FALSE(fs::exists(tree / "Cargo.lock"));
+
+  // Also when the analysis fails after cargo has run.
+  write_file(tree / "src/main.rs", "fn main() {}\n\xff\n");
+  EXPECT_THROW(RustPlugin().analyze(tree.path(), "files", {}), plugin_api::Error);
+  EXPECT_FALSE(fs::exists(tree / "Cargo.lock"));
+
+  // An out-of-date lock file: the advice says how to bring it up to date.
+  write_file(tree / "src/main.rs", "fn main() {}\n");
+  const std::string stale = "version = 4\n\n[[package]]\nname = \"other\"\nversion = \"0.1.0\"\n";
+  write_file(tree / "Cargo.lock", stale);
+  const std::string manifest = (tree / "Cargo.toml").string();
+  EXPECT_THAT(analysis_error(tree.path()),
+              ::testing::StartsWith("cargo metadata (offline) failed for " + manifest + ": " +
+                                    (tree / "Cargo.lock").string() +
+                                    " is out of date\n\nquorvix reads the lock file as it is and never rewrites it. "
+                                    "Bring it up to date, commit it, then re-run quorvix:\n    cargo metadata "
+                                    "--manifest-path " + manifest + " >/dev/null\n\nUnderlying cargo error: "));
+  EXPECT_EQ(quorvix::test_support::read_text(tree / "Cargo.lock"), stale);
+}
+
+// A cargo or rustup home inside the tree would make the tree's files the tools' own configuration.
+TEST(RustPluginAnalyze, ToolHomesInsideTheTreeAreRefused) {
+  namespace fs = std::filesystem;
+  ScratchDir scratch;
+  const fs::path tree = scratch.path() / "tree";
+  write_package(tree);
+  fs::create_directories(tree / ".cargo");
+  fs::create_directory_symlink(tree / ".cargo", scratch.path() / "cache-link");
+  ScopedEnv cargo("CARGO", std::nullopt);
+  for (const char* variable : {"CARGO_HOME", "RUSTUP_HOME"}) {
+    for (const fs::path& home : {tree / ".cargo", scratch.path() / "cache-link", tree / "not-made-yet"}) {
+      SCOPED_TRACE(std::string(variable) + "=" + home.string());
+      ScopedEnv inside(variable, home.string());
+      EXPECT_EQ(analysis_error(tree),
+                "the Rust analysis is refused: " + std::string(variable) + " (" + home.string() +
+                    ") lies inside the analysed tree " + tree.string() + ", so " +
+                    (std::string(variable) == "CARGO_HOME" ? "cargo would take its own configuration"
+                                                            : "rustup would take its settings and toolchains") +
+                    " from files the tree provides, and those can run programs. Set " + variable +
+                    " to a directory outside the tree (in CI, keep a cached one outside the checkout)");
+    }
+  }
 }
 
 TEST(RustPluginVersions, SecondWordOfRustcVersion) {

@@ -22,8 +22,8 @@ struct CommandLimits {
   std::uint64_t address_space_bytes = std::uint64_t{4} << 30;
 };
 
-// One external command. The program is found on PATH and receives `argv`
-// exactly as given: no shell ever sees it.
+// One external command. The program is found on PATH (its absolute entries only) before the
+// child changes to `working_dir`, and receives `argv` exactly as given: no shell ever sees it.
 struct CommandRequest {
   std::string label;                  // shown in the command's progress line
   std::vector<std::string> argv;      // argv[0] is the program name

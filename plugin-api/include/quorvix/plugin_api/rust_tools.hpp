@@ -1,11 +1,19 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "quorvix/plugin_api/process.hpp"
 
 namespace quorvix::plugin_api {
+
+// The directories cargo and rustup take their own configuration from, as they find them:
+// `CARGO_HOME` and `RUSTUP_HOME` unless empty, else `.cargo` and `.rustup` in HOME; nothing when
+// neither is known.
+std::optional<std::filesystem::path> cargo_home();
+std::optional<std::filesystem::path> rustup_home();
 
 // What every `cargo` and `rustc` run gets. A tree's `.cargo/config.toml` can name the compiler
 // and the wrappers cargo starts (`build.rustc`, `build.rustc-wrapper`,
