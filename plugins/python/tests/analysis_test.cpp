@@ -86,6 +86,27 @@ TEST(PythonAnalysis, EveryFileNodeKeepsItsRealPath) {
                                               ::testing::Pair(plain.string(), plain)));
 }
 
+// Only an absolute import that names nothing from the root is looked up below src/; one that
+// resolves from the root, a relative one and an outside package are left as they were.
+TEST(PythonAnalysis, AbsoluteImportsFallBackToTheSrcLayout) {
+  TempDir dir;
+  dir.write("pyproject.toml");
+  dir.write("src/pkg/__init__.py");
+  dir.write("src/pkg/a.py", "from pkg import b\nimport os.path\nfrom .missing import y\n");
+  dir.write("src/pkg/b.py", "import pkg.a\nfrom util import helper\n");
+  dir.write("util.py");
+  dir.write("src/util.py");
+  dir.write("tests/test_a.py", "from pkg.a import thing\n");
+  std::vector<std::string> edges = graph_lines(analyze(dir.path()), dir.path());
+  std::erase_if(edges, [](const std::string& line) { return !line.starts_with("edge "); });
+  EXPECT_THAT(edges, ::testing::ElementsAre("edge {root}/src/pkg/a.py -uses:1-> {root}/src/pkg/__init__.py",
+                                            "edge {root}/src/pkg/a.py -uses:1-> {root}/src/pkg/b.py",
+                                            "edge {root}/src/pkg/a.py -uses:2-> ext:os",
+                                            "edge {root}/src/pkg/b.py -uses:1-> {root}/src/pkg/a.py",
+                                            "edge {root}/src/pkg/b.py -uses:2-> {root}/util.py",
+                                            "edge {root}/tests/test_a.py -uses:1-> {root}/src/pkg/a.py"));
+}
+
 TEST(PythonPlugin, DetectsItsMarkersAndDescribesOneFilesLevel) {
   const PythonPlugin plugin;
   EXPECT_EQ(plugin.name(), "python");
