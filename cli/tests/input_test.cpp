@@ -97,7 +97,9 @@ TEST(ReadSnapshot, BadInputsAreNamedWithTheirCause) {
 
   EXPECT_THAT(read_error(dir / "v1.json"), ElementsAre(schema("v1.json", "1")));
   EXPECT_THAT(read_error(dir / "number.json"), ElementsAre(schema("number.json", "")));
-  EXPECT_THAT(read_error(dir / "array.json"), ElementsAre(schema("array.json", "")));
+  EXPECT_THAT(read_error(dir / "array.json"),
+              ElementsAre(p + "/array.json is not a quorvix snapshot (it has no schema_version): expected a snapshot or "
+                                "a report page written by `quorvix report`, or, as INPUT, a directory to analyze"));
   EXPECT_THAT(read_error(dir / "malformed.json"),
               ElementsAre("parsing snapshot " + p + "/malformed.json", HasSubstr(" at line 1 column ")));
   EXPECT_THAT(read_error(dir / "trailing.json"), ElementsAre("parsing snapshot " + p + "/trailing.json", HasSubstr("line")));

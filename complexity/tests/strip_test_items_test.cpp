@@ -41,6 +41,10 @@ TEST(StripTestItems, RemovesTheLinesOfMarkedFunctionsAndModules) {
       {"syntax the grammar does not know keeps no file from being parsed",
        "fn f() -> u8 { try::g() + *&raw::one() }\n#[cfg(test)]\nmod tests {}\n",
        "fn f() -> u8 { try::g() + *&raw::one() }\n", 2},
+      {"a unit struct with a where clause and an auto trait are Rust",
+       "pub struct Marker where u8: Copy;\n#[cfg(feature = \"nightly\")]\npub auto trait K {}\n#[cfg(test)]\nmod tests {\n"
+       "    #[test]\n    fn t() {}\n}\n",
+       "pub struct Marker where u8: Copy;\n#[cfg(feature = \"nightly\")]\npub auto trait K {}\n", 5},
       {"unsafe extern blocks do not keep a file from being parsed",
        "unsafe extern \"C\" {\n    safe fn abs(x: i32) -> i32;\n}\n#[test]\nfn t() {}\n",
        "unsafe extern \"C\" {\n    safe fn abs(x: i32) -> i32;\n}\n", 2},

@@ -1,9 +1,12 @@
 #include "quorvix/plugin_api/source_tree.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
 #include <system_error>
 
+#include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/workers/in_order.hpp"
 
@@ -22,6 +25,22 @@ bool has_own_type(const fs::directory_entry& entry, fs::file_type type) {
   return matches && !error;
 }
 
+constexpr std::size_t kUnreadableShown = 3;
+
+void warn_unreadable(const std::vector<fs::path>& unreadable) {
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < std::min(unreadable.size(), kUnreadableShown); ++i) {
+    shown.push_back(text::path_text(unreadable[i]));
+  }
+  std::string message =
+      unreadable.size() == 1
+          ? "warning: 1 entry could not be read and was left out of the analysis: "
+          : fmt::format("warning: {} entries could not be read and were left out of the analysis: ", unreadable.size());
+  message += fmt::format("{}", fmt::join(shown, ", "));
+  if (unreadable.size() > shown.size()) message += fmt::format(" and {} more", unreadable.size() - shown.size());
+  log::line(message);
+}
+
 }  // namespace
 
 bool detect_with_marker(const fs::path& root, std::string_view marker) {
@@ -32,11 +51,14 @@ bool detect_with_marker(const fs::path& root, std::string_view marker) {
 
 std::vector<fs::path> walk_files(const fs::path& directory, const std::function<bool(const fs::directory_entry&)>& keep) {
   std::vector<fs::path> files;
+  // Passed-over entries are named on standard error: a gate that silently analysed less than the
+  // tree holds would pass for the wrong reason.
+  std::vector<fs::path> unreadable;
   // An explicit stack of open directories keeps deep trees off the call stack.
   std::vector<fs::directory_iterator> open;
   std::error_code error;
-  open.emplace_back(directory, fs::directory_options::skip_permission_denied, error);
-  if (error) return files;
+  open.emplace_back(directory, error);
+  if (error) unreadable.push_back(directory);
   while (!open.empty()) {
     fs::directory_iterator& current = open.back();
     if (current == fs::directory_iterator()) {
@@ -45,16 +67,25 @@ std::vector<fs::path> walk_files(const fs::path& directory, const std::function<
     }
     const fs::directory_entry entry = *current;
     current.increment(error);
-    if (error) current = fs::directory_iterator();  // an unreadable rest of a listing is passed over
+    if (error) {
+      // The rest of this listing cannot be had.
+      unreadable.push_back(entry.path().parent_path());
+      current = fs::directory_iterator();
+    }
     if (keep(entry)) {
       files.push_back(entry.path());
       continue;
     }
     if (has_own_type(entry, fs::file_type::directory)) {
-      fs::directory_iterator child(entry.path(), fs::directory_options::skip_permission_denied, error);
-      if (!error) open.push_back(std::move(child));
+      fs::directory_iterator child(entry.path(), error);
+      if (error) {
+        unreadable.push_back(entry.path());
+      } else {
+        open.push_back(std::move(child));
+      }
     }
   }
+  if (!unreadable.empty()) warn_unreadable(unreadable);
   return files;
 }
 

@@ -130,6 +130,14 @@ void blank_visibility_of_foreign_types(Rewriter& code) {
   }
 }
 
+// `auto trait` declarations (unstable, so usually behind a cfg), whose `auto` the grammar does
+// not know; without it the item is an ordinary trait.
+void blank_auto_of_traits(Rewriter& code) {
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if (code.token(i).in_error && code.text_of(i) == "auto" && code.text_of(i + 1) == "trait") code.blank(i);
+  }
+}
+
 // Underscores in the `\u{...}` escape of a character literal, which the grammar's literal
 // does not allow; the digit 0 keeps the literal's length.
 void fill_underscores_in_char_escapes(Rewriter& code) {
@@ -185,6 +193,7 @@ bool mend_unknown_syntax(TSNode root, std::string& text) {
   loosen_inclusive_ranges_after_closure_bars(code);
   disguise_types_the_grammar_reserves(code);
   blank_visibility_of_foreign_types(code);
+  blank_auto_of_traits(code);
   blank_empty_generic_lists(code);
   blank_attributes_in_errors(root, code);
   fill_underscores_in_char_escapes(code);

@@ -32,6 +32,19 @@ struct ErrorScope {
   bool outside_macros = false;    // an error stands outside every macro's token tree
 };
 
+// A unit struct with a where clause (`struct S where T: Copy;`) is Rust, but the grammar only
+// knows a where clause before braces or after a tuple's fields: it wraps the clause in an ERROR
+// and then takes the `;` as the struct's end.
+bool is_where_clause_of_unit_struct(TSNode parent, TSNode child) {
+  if (!metrics::kind_is(parent, "struct_item") || !ts_node_is_error(child) || ts_node_named_child_count(child) != 1) {
+    return false;
+  }
+  const TSNode clause = ts_node_named_child(child, 0);
+  const TSNode end = ts_node_next_sibling(child);
+  return metrics::kind_is(clause, "where_clause") && !ts_node_has_error(clause) && !ts_node_is_null(end) &&
+         metrics::kind_is(end, ";") && ts_node_is_null(ts_node_next_sibling(end));
+}
+
 ErrorScope error_scope(TSNode root) {
   ErrorScope scope;
   struct Pending {
@@ -53,7 +66,9 @@ ErrorScope error_scope(TSNode root) {
     bool token_tree = current.in_token_tree || is_token_tree(current.node);
     std::size_t first = pending.size();
     metrics::act_on_child(cursor, current.node, [&](TSNode child) {
-      if (ts_node_has_error(child)) pending.push_back({child, item_list, token_tree});
+      if (ts_node_has_error(child) && !is_where_clause_of_unit_struct(current.node, child)) {
+        pending.push_back({child, item_list, token_tree});
+      }
       return true;
     });
     std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());

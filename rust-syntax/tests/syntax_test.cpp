@@ -90,6 +90,7 @@ TEST(ParseRust, SyntaxRustAcceptsIsReadWithNamesAsWritten) {
        {{"a", "B"}, {"a", "f"}}},
       {"impl<U> D<U> for X where (): p::Q<U> {}\nfn f() -> char { let x = u128 { hi: 0 }; '\\u{10_FFFF}' }\n",
        {{"p", "Q"}}},
+      {"#[cfg(feature = \"nightly\")]\npub unsafe auto trait K: a::B {}\n", {{"a", "B"}}},
   };
   for (const auto& c : cases) {
     ParsedSource parsed = parse_rust(c.source);
@@ -107,6 +108,15 @@ TEST(ParseRust, ErrorsInsideAMacrosTokensAreNoSyntaxErrors) {
   ParsedSource parsed = parse_rust("macro_rules! tok { [~] => { 1 }; [$] => { 2 }; }\nfn f() { m!(a ~ b); }\n");
   EXPECT_FALSE(parsed.mended);
   EXPECT_FALSE(parsed.errors_in_items);
+}
+
+// The grammar wraps the where clause of a unit struct in an error of its own, which Rust is not.
+TEST(ParseRust, AUnitStructWithAWhereClauseIsRust) {
+  ParsedSource parsed = parse_rust("pub(crate) struct Marker<T> where T: crate::k::K, u8: Copy;\nfn f() {}\n");
+  EXPECT_FALSE(parsed.mended);
+  EXPECT_FALSE(parsed.errors_in_items);
+  EXPECT_EQ(paths_of(parsed), (std::vector<Segments>{{"crate", "k", "K"}}));
+  EXPECT_TRUE(parse_rust("struct Marker where u8: Copy\nfn f() {}\n").errors_in_items);
 }
 
 TEST(ParseRust, AnErrorInsideOneItemLeavesTheFactsAroundIt) {

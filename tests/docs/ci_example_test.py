@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks the GitHub Actions example: it is valid YAML of the expected shape, and every quorvix
 command in its steps parses. The commands run in their order in a copy of examples/shop; a
-usage error (exit status 2) or any status other than 0 or 1 fails the test.
+usage error (exit status 2) or any status other than 0 or 1 fails the test. The quorvix build is
+cached under the commit that QUORVIX_REF resolves to: the step that resolves it runs against a
+local repository for a branch, an annotated tag and a plain tag.
 
 Usage: ci_example_test.py QUORVIX WORKFLOW
 """
@@ -10,10 +12,11 @@ import re
 import shlex
 import subprocess
 import sys
+import tempfile
 
 import yaml
 
-from shop_workspace import shop_workspace
+from shop_workspace import GIT_IDENTITY, shop_workspace
 
 EXPRESSION = re.compile(r"\$\{\{[^}]*\}\}")
 # What the runner would put in the variables the commands use.
@@ -59,10 +62,52 @@ def quorvix_commands(script):
     return commands
 
 
+def steps_of(workflow):
+    return [step for job in workflow["jobs"].values() for step in job["steps"]]
+
+
+def check_build_cache_key(workflow):
+    steps = steps_of(workflow)
+    cache = next((s for s in steps if (s.get("with") or {}).get("path") == "/opt/quorvix"), None)
+    if cache is None:
+        sys.exit("no step caches the quorvix build in /opt/quorvix")
+    key = re.fullmatch(r"quorvix-\$\{\{ steps\.([\w-]+)\.outputs\.commit \}\}", str(cache["with"].get("key")))
+    if key is None:
+        sys.exit(f"the quorvix build is not cached under a resolved commit: key {cache['with'].get('key')}")
+    resolve = next((s for s in steps if s.get("id") == key.group(1)), None)
+    if resolve is None or "run" not in resolve:
+        sys.exit(f"no step {key.group(1)} resolves the commit")
+    with tempfile.TemporaryDirectory(prefix="quorvix-ci-") as work:
+        repo = os.path.join(work, "quorvix")
+        git_env = dict(os.environ, **GIT_IDENTITY)
+        for command in (["git", "init", "-q", "-b", "main", repo],
+                        ["git", "-C", repo, "commit", "-q", "--allow-empty", "-m", "one"],
+                        ["git", "-C", repo, "tag", "-a", "v1", "-m", "v1"],
+                        ["git", "-C", repo, "tag", "plain"]):
+            subprocess.run(command, env=git_env, check=True, stdin=subprocess.DEVNULL)
+        head = subprocess.run(["git", "-C", repo, "rev-parse", "HEAD"], capture_output=True, text=True,
+                              check=True).stdout.strip()
+        for ref in ("main", "v1", "plain"):
+            output = os.path.join(work, f"output-{ref}")
+            env = dict(os.environ, QUORVIX_GIT_URL=f"file://{repo}", QUORVIX_REF=ref, GITHUB_OUTPUT=output)
+            subprocess.run(["bash", "-e", "-c", resolve["run"]], env=env, check=True, stdin=subprocess.DEVNULL)
+            with open(output, encoding="utf-8") as f:
+                if f.read() != f"commit={head}\n":
+                    sys.exit(f"QUORVIX_REF={ref} does not resolve to the commit {head}")
+        env = dict(os.environ, QUORVIX_GIT_URL=f"file://{repo}", QUORVIX_REF="missing",
+                   GITHUB_OUTPUT=os.path.join(work, "output-missing"))
+        if subprocess.run(["bash", "-e", "-c", resolve["run"]], env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True).returncode == 0:
+            sys.exit("a QUORVIX_REF that names nothing resolves")
+    print("the quorvix build is cached under the resolved commit")
+
+
 def main():
     binary, workflow_path = os.path.abspath(sys.argv[1]), sys.argv[2]
     with open(workflow_path, encoding="utf-8") as f:
-        commands = [c for script in run_scripts(yaml.safe_load(f)) for c in quorvix_commands(script)]
+        workflow = yaml.safe_load(f)
+    commands = [c for script in run_scripts(workflow) for c in quorvix_commands(script)]
+    check_build_cache_key(workflow)
     texts = [" ".join(c) for c in commands]
     for needed in ("--output-format github", "--output-format sarif", "--baseline", "--output.json.path"):
         if not any(needed in text for text in texts):

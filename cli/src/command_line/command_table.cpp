@@ -20,8 +20,8 @@ constexpr PositionalSpec input_argument{
 std::vector<OptionSpec> shared_options() {
   return {
       {"plugin", "PLUGIN", ValueType::text, false,
-       "Plugin: rust | python | javascript | auto. Default: auto (detect by markers). Only applies when the input "
-       "is a directory",
+       "Plugin: rust | python | javascript | typescript | auto. Default: auto (detect by markers). Only applies "
+       "when the input is a directory",
        "", {}},
       {"config", "PATH | KEY=VALUE", ValueType::text, true,
        "Config file path, or inline `KEY=VALUE` override (repeatable; inline wins)", "", {}},

@@ -20,11 +20,18 @@ Error schema_mismatch(const std::filesystem::path& path, std::string_view found)
       plugin_api::text::path_text(path), found, graph::kSchemaVersion));
 }
 
-// The "schema_version" text of a snapshot value; empty when there is none.
-std::string_view schema_version_of(const json::Value& value) {
-  if (!value.is_object()) return {};
-  const json::Value* found = value.as_object().find("schema_version");
-  return found && found->is_string() ? std::string_view(found->as_string()) : std::string_view();
+// Any JSON file can be named by mistake (package.json, a tsconfig); a version mismatch would
+// send its owner to regenerate something that never was a snapshot.
+Error not_a_snapshot(const std::filesystem::path& path) {
+  return Error(fmt::format(
+      "{} is not a quorvix snapshot (it has no schema_version): expected a snapshot or a report page written by "
+      "`quorvix report`, or, as INPUT, a directory to analyze",
+      plugin_api::text::path_text(path)));
+}
+
+// The "schema_version" member of a snapshot value; none when the value has no such member.
+const json::Value* schema_version_member(const json::Value& value) {
+  return value.is_object() ? value.as_object().find("schema_version") : nullptr;
 }
 
 graph::Snapshot read_page_snapshot(const std::filesystem::path& path) {
@@ -44,8 +51,10 @@ graph::Snapshot read_json_snapshot(const std::filesystem::path& path) {
   json::Value value = plugin_api::with_context(parsing, [&] { return json::parse(bytes); });
   // The version is checked first, so an old snapshot is named as such and
   // not by whichever field its shape lacks.
-  std::string_view version = schema_version_of(value);
-  if (version != graph::kSchemaVersion) throw schema_mismatch(path, version);
+  const json::Value* version = schema_version_member(value);
+  if (version == nullptr) throw not_a_snapshot(path);
+  const std::string_view found = version->is_string() ? std::string_view(version->as_string()) : std::string_view();
+  if (found != graph::kSchemaVersion) throw schema_mismatch(path, found);
   return plugin_api::with_context(parsing, [&] { return graph::snapshot_from_value(value); });
 }
 

@@ -13,6 +13,7 @@
 #include "plugins/registry.hpp"
 #include "quorvix/cli/config_load.hpp"
 #include "quorvix/cli/presets.hpp"
+#include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/cli/timer.hpp"
 #include "quorvix/complexity/annotate.hpp"
@@ -125,7 +126,16 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   PluginRun run = plugin_api::with_context(fmt::format("plugin '{}' failed", plugin),
                                            [&] { return run_plugin(plugin, root, analyze_options); });
   plugin_api::Graph graph = std::move(run.graph);
-  std::string parse_detail = fmt::format("{} nodes from {} files", graph.nodes.size(), count_file_nodes(graph));
+  const std::size_t file_count = count_file_nodes(graph);
+  // The run goes on, so that an empty tree still gets its snapshot, but a gate that passes on it
+  // must not look like one that checked code.
+  if (file_count == 0) {
+    plugin_api::log::line(fmt::format(
+        "warning: the {} plugin found no source file in {}, so nothing was analyzed; name the project's "
+        "directory as INPUT, or its language with --plugin",
+        plugin, plugin_api::text::path_text(root)));
+  }
+  std::string parse_detail = fmt::format("{} nodes from {} files", graph.nodes.size(), file_count);
   timings.push_back({parse_timer.label, stage_ms(std::move(parse_timer)), parse_detail});
 
   Timer complexity_timer("complexity");

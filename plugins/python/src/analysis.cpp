@@ -51,16 +51,25 @@ TreeHandle parse(TSParser& parser, const std::string& bytes, const fs::path& fil
   return TreeHandle(tree, ts_tree_delete);
 }
 
-// The project files an import record names, each once, in lookup order.
-std::vector<const fs::path*> imported_files(const ImportRecord& record, const std::string& module,
-                                            const ModuleIndex& index) {
+// The files of the candidate modules, each once, in lookup order.
+std::vector<const fs::path*> indexed_files(const std::vector<std::string>& candidates, const ModuleIndex& index) {
   std::vector<const fs::path*> files;
-  for (const std::string& candidate : import_candidates(module, record.names)) {
+  for (const std::string& candidate : candidates) {
     const auto found = index.find(candidate);
     if (found == index.end()) continue;
     if (std::find(files.begin(), files.end(), &found->second) == files.end()) files.push_back(&found->second);
   }
   return files;
+}
+
+// The project files an import record names. A project in the src layout keeps its packages
+// under src/ and imports them without that prefix, so an absolute import that names no module
+// from the root is looked up once more below src/ before it counts as an outside package.
+std::vector<const fs::path*> imported_files(const ImportRecord& record, const std::string& module,
+                                            const ModuleIndex& index) {
+  std::vector<const fs::path*> files = indexed_files(import_candidates(module, record.names), index);
+  if (!files.empty() || module.empty() || record.module.starts_with('.')) return files;
+  return indexed_files(import_candidates("src." + module, record.names), index);
 }
 
 // An import as the file states it, and the project files it names.

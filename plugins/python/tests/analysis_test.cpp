@@ -21,14 +21,30 @@ using plugin_javascript::testing::TempDir;
 
 plugin_api::Graph analyze(const fs::path& root) { return PythonPlugin().analyze(root, "files", {}); }
 
-// The analysis error's text, run as an unprivileged user when this process is the superuser,
-// whom permissions do not stop.
-std::string analysis_error_without_privileges(const fs::path& root) {
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return "pipe failed";
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+  ::close(fd);
+  return text;
+}
+
+// What an analysis run by an unprivileged user says, when this process is the superuser, whom
+// permissions do not stop: its error's text and its lines on standard error.
+struct UnprivilegedRun {
+  std::string error;
+  std::string log;
+};
+
+UnprivilegedRun analyze_without_privileges(const fs::path& root) {
+  int error_pipe[2];
+  int log_pipe[2];
+  if (::pipe(error_pipe) != 0 || ::pipe(log_pipe) != 0) return {"pipe failed", ""};
   const pid_t child = ::fork();
   if (child == 0) {
-    ::close(pipe_ends[0]);
+    ::close(error_pipe[0]);
+    ::close(log_pipe[0]);
+    ::dup2(log_pipe[1], STDERR_FILENO);
     std::string message = "no error";
     if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) {
       try {
@@ -39,24 +55,55 @@ std::string analysis_error_without_privileges(const fs::path& root) {
     } else {
       message = "could not drop privileges";
     }
-    (void)!::write(pipe_ends[1], message.data(), message.size());
+    (void)!::write(error_pipe[1], message.data(), message.size());
     ::_exit(0);
   }
-  ::close(pipe_ends[1]);
-  std::string message;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) message.append(buffer, got);
-  ::close(pipe_ends[0]);
+  ::close(error_pipe[1]);
+  ::close(log_pipe[1]);
+  UnprivilegedRun run;
+  run.error = read_all(error_pipe[0]);
+  run.log = read_all(log_pipe[0]);
   ::waitpid(child, nullptr, 0);
-  return message;
+  return run;
+}
+
+// The unprivileged run must be able to list the tree's top.
+void let_others_in(const TempDir& dir) {
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
 }
 
 TEST(PythonAnalysis, AnUnreadableModuleFailsWithTheOperatingSystemsTextAlone) {
   TempDir dir;
-  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  let_others_in(dir);
   dir.write("a.py", "import os\n");
   fs::permissions(dir.write("b.py", "import sys\n"), fs::perms::owner_read);
-  EXPECT_EQ(analysis_error_without_privileges(dir.path()), "Permission denied (os error 13)");
+  EXPECT_EQ(analyze_without_privileges(dir.path()).error, "Permission denied (os error 13)");
+}
+
+TEST(PythonAnalysis, UnreadableDirectoriesAreLeftOutWithAWarningNamingThem) {
+  TempDir one;
+  let_others_in(one);
+  one.write("a.py", "import os\n");
+  one.write("locked/b.py");
+  fs::permissions(one.path() / "locked", fs::perms::none);
+  UnprivilegedRun run = analyze_without_privileges(one.path());
+  EXPECT_EQ(run.error, "no error");
+  EXPECT_THAT(run.log, ::testing::EndsWith("] warning: 1 entry could not be read and was left out of the analysis: " +
+                                           (one.path() / "locked").string() + "\n"));
+
+  TempDir many;
+  let_others_in(many);
+  for (const char* name : {"p", "q", "r", "s"}) {
+    many.write(std::string(name) + "/m.py");
+    fs::permissions(many.path() / name, fs::perms::none);
+  }
+  run = analyze_without_privileges(many.path());
+  EXPECT_THAT(run.log, ::testing::ContainsRegex(
+                           "warning: 4 entries could not be read and were left out of the analysis: [^,]+/[pqrs], "
+                           "[^,]+/[pqrs], [^,]+/[pqrs] and 1 more\n$"));
+  // Left as they were, an owner without privileges could not clean up.
+  fs::permissions(one.path() / "locked", fs::perms::owner_all);
+  for (const char* name : {"p", "q", "r", "s"}) fs::permissions(many.path() / name, fs::perms::owner_all);
 }
 
 TEST(PythonAnalysis, FifosLinksAndLinkLoopsAreNoModules) {
@@ -84,6 +131,27 @@ TEST(PythonAnalysis, EveryFileNodeKeepsItsRealPath) {
   EXPECT_THAT(graph.file_paths,
               ::testing::UnorderedElementsAre(::testing::Pair(plugin_api::text::path_text(odd), odd),
                                               ::testing::Pair(plain.string(), plain)));
+}
+
+// Only an absolute import that names nothing from the root is looked up below src/; one that
+// resolves from the root, a relative one and an outside package are left as they were.
+TEST(PythonAnalysis, AbsoluteImportsFallBackToTheSrcLayout) {
+  TempDir dir;
+  dir.write("pyproject.toml");
+  dir.write("src/pkg/__init__.py");
+  dir.write("src/pkg/a.py", "from pkg import b\nimport os.path\nfrom .missing import y\n");
+  dir.write("src/pkg/b.py", "import pkg.a\nfrom util import helper\n");
+  dir.write("util.py");
+  dir.write("src/util.py");
+  dir.write("tests/test_a.py", "from pkg.a import thing\n");
+  std::vector<std::string> edges = graph_lines(analyze(dir.path()), dir.path());
+  std::erase_if(edges, [](const std::string& line) { return !line.starts_with("edge "); });
+  EXPECT_THAT(edges, ::testing::ElementsAre("edge {root}/src/pkg/a.py -uses:1-> {root}/src/pkg/__init__.py",
+                                            "edge {root}/src/pkg/a.py -uses:1-> {root}/src/pkg/b.py",
+                                            "edge {root}/src/pkg/a.py -uses:2-> ext:os",
+                                            "edge {root}/src/pkg/b.py -uses:1-> {root}/src/pkg/a.py",
+                                            "edge {root}/src/pkg/b.py -uses:2-> {root}/util.py",
+                                            "edge {root}/tests/test_a.py -uses:1-> {root}/src/pkg/a.py"));
 }
 
 TEST(PythonPlugin, DetectsItsMarkersAndDescribesOneFilesLevel) {

@@ -1,0 +1,5 @@
+from shop import orders
+
+
+class Cart:
+    pass

@@ -1,0 +1,5 @@
+from shop.cart import Cart
+
+
+def place(cart: Cart) -> None:
+    pass
