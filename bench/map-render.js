@@ -4,11 +4,18 @@
 //
 //   cmake --build build --target quorvix && node bench/map-render.js [sizes…]
 //
+// With --first-draw [rounds] it times instead when a page's map is first drawn (first-draw.js):
+// a page of 3 files against a plain page of the same size, and one of 600 files from the click
+// on "Render diagram"; QUORVIX_BIN_BEFORE adds a second build to the same rounds.
+//
 // Pages are written by the built binary (QUORVIX_BIN, else build/cli/quorvix) from synthetic
 // snapshots: folders of 25 files, each file importing up to three earlier ones.
-const { launchBrowser, openPage, waitForFrame, writeReport } = require('../tests/page/harness');
+const path = require('node:path');
+const { launchBrowser, openPage, writeReport } = require('../tests/page/harness');
 const { writeSnapshot, syntheticTree } = require('../tests/page/synthetic');
+const { firstDrawTable } = require('./first-draw');
 
+const firstDraw = process.argv.includes('--first-draw');
 const sizes = process.argv.slice(2).map(Number).filter(Boolean);
 const PAN_SECONDS = 4;
 
@@ -92,7 +99,18 @@ async function panFrameRate(browser, page) {
   return { moves, frames: frames.length, seconds, fps: frames.length / seconds };
 }
 
-(async () => {
+async function firstDrawRun(rounds) {
+  const builds = [['after', process.env.QUORVIX_BIN || path.join(__dirname, '..', 'build', 'cli', 'quorvix')]];
+  if (process.env.QUORVIX_BIN_BEFORE) builds.unshift(['before', process.env.QUORVIX_BIN_BEFORE]);
+  const pages = builds.map(([label, binary]) => {
+    process.env.QUORVIX_BIN = binary;
+    const page = (count) => writeReport(`first-draw-${count}-${label}`, writeSnapshot(`first-draw-${count}`, syntheticTree(count)));
+    return { label, small: page(3), large: page(600) };
+  });
+  console.log(await firstDrawTable(pages, rounds));
+}
+
+async function mapRenderRun() {
   const browser = await launchBrowser();
   const list = sizes.length ? sizes : [500, 2000, 5000];
   const round = (value) => Math.round(value);
@@ -109,4 +127,6 @@ async function panFrameRate(browser, page) {
     await page.context().close();
   }
   await browser.close();
-})();
+}
+
+(firstDraw ? firstDrawRun(sizes[0] || 7) : mapRenderRun());

@@ -1,11 +1,11 @@
 'use strict';
 // Pages of large trees and selections in chromium: the work behind each answer must not grow
-// faster than the tree, the map is laid out off the page's thread, and the table and map show
+// faster than the tree, a large map is laid out off the page's thread, and the table and map show
 // the same as on a small page.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { pathToFileURL } = require('node:url');
-const { writeReport, launchBrowser, openFramed, waitForFrame } = require('./harness');
+const { writeReport, launchBrowser, openPage, openFramed, waitForFrame } = require('./harness');
 const { writeSnapshot, syntheticTree } = require('./synthetic');
 
 let browser;
@@ -14,6 +14,7 @@ const pages = {};
 before(async () => {
   pages.small = writeReport('small', writeSnapshot('small', syntheticTree(40)));
   pages.large = writeReport('large', writeSnapshot('large', syntheticTree(1500)));
+  pages.warned = writeReport('warned', writeSnapshot('warned', syntheticTree(501)));
   browser = await launchBrowser();
 });
 after(() => browser?.close());
@@ -243,23 +244,22 @@ async function drawnNodes(page) {
   return page.$$eval('.svg-frame g.node[data-node-id]', groups => groups.length);
 }
 
-test('the map is laid out in a worker; the page\'s own Graphviz instance is not called', async () => {
-  const page = await openFramed(browser, pages.small);
-  assert.equal(await drawnNodes(page), 40);
-  assert.equal(await page.evaluate(() => mapWorker instanceof Worker), true);
-  await page.evaluate(() => {
-    window.__pageLayouts = 0;
-    const dot = gv.dot.bind(gv);
-    gv.dot = (text) => { window.__pageLayouts += 1; return dot(text); };
-    document.querySelector('.view').dataset.rendered = 'pending';
-  });
-  await page.hover('.frame-wrap', { position: { x: 1200, y: 40 } });
-  await page.click('.size-mode-btn[data-size="loc"]');
-  await waitForFrame(page);
-  assert.equal(await page.$$eval('.svg-frame g.node ellipse', shapes => shapes.length), 40);
-  assert.equal(await page.evaluate(() => window.__pageLayouts), 0);
-  assert.deepEqual(page.errors, []);
+test('a map drawn at once is laid out on the page\'s thread; one behind the warning gets a worker while it is read', async () => {
+  const small = await openFramed(browser, pages.small);
+  assert.equal(await drawnNodes(small), 40);
+  assert.equal(await small.evaluate(() => mapWorker), undefined);
+  const warned = await openFramed(browser, pages.warned);
+  await warned.waitForSelector('.map-warning-btn');
+  assert.equal(await warned.evaluate(() => mapWorker instanceof Worker), true);
+  assert.deepEqual([...small.errors, ...warned.errors], []);
 });
+
+// Draws the map of the opened page past its warning.
+async function drawPastWarning(page) {
+  await page.click('.map-warning-btn');
+  await waitForFrame(page);
+  await page.waitForSelector('.svg-frame svg');
+}
 
 test('without workers the map is laid out on the page\'s thread, as drawn by the worker', async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
@@ -267,14 +267,16 @@ test('without workers the map is laid out on the page\'s thread, as drawn by the
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error));
-  await page.goto(pathToFileURL(pages.small).href);
-  await waitForFrame(page);
+  await page.goto(pathToFileURL(pages.warned).href);
+  await drawPastWarning(page);
   assert.equal(await page.evaluate(() => mapWorker), null);
   const onPage = await page.$eval('.svg-frame', frame => frame.innerHTML);
-  const worker = await openFramed(browser, pages.small);
+  const worker = await openPage(browser, pages.warned);
+  await drawPastWarning(worker);
+  assert.equal(await worker.evaluate(() => mapWorker instanceof Worker), true);
   assert.equal(await worker.$eval('.svg-frame', frame => frame.innerHTML), onPage);
-  assert.equal(await drawnNodes(page), 40);
-  assert.deepEqual(errors, []);
+  assert.equal(await drawnNodes(page), 501);
+  assert.deepEqual([...errors, ...worker.errors], []);
   await context.close();
 });
 
@@ -301,10 +303,10 @@ test('a map whose layout runs out of the worker\'s stack is laid out on the page
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error));
-  await page.goto(pathToFileURL(pages.small).href);
-  await waitForFrame(page);
+  await page.goto(pathToFileURL(pages.warned).href);
+  await drawPastWarning(page);
   assert.deepEqual(await page.$$eval('.svg-frame .map-error', shown => shown.map(e => e.textContent)), []);
-  assert.equal(await drawnNodes(page), 40);
+  assert.equal(await drawnNodes(page), 501);
   assert.equal(await page.evaluate(() => mapWorker), null);
   assert.deepEqual(errors, []);
   await context.close();

@@ -205,6 +205,8 @@ function showLargeGraphWarning(frame, count) {
   const button = document.createElement('button');
   button.className = 'map-warning-btn';
   button.textContent = 'Render diagram';
+  // The worker loads Graphviz while the warning is read, so the drawing need not wait for it.
+  mapLayoutWorker();
   // The view's own drawing path shows "Computing layout…", waits for it to be painted, draws
   // and applies the side display and selection marks, as for any other drawing.
   button.addEventListener('click', () => {
@@ -228,7 +230,7 @@ async function renderSVGNow(frame, nodes, edges, level) {
   frame._drawing = drawing;
   let svgText;
   try {
-    svgText = await layoutDOT(buildDOT(nodes, edges, level));
+    svgText = await layoutDOT(buildDOT(nodes, edges, level), nodes.length);
   } catch (error) {
     if (frame._drawing !== drawing) return false;
     if (section) section._gNodeMap = new Map();
@@ -251,10 +253,12 @@ async function renderSVGNow(frame, nodes, edges, level) {
 
 // ---- the layout, off the page's thread where the browser allows it ----
 
-// A worker made from the inlined Graphviz build's own text lays the maps out, so the page keeps
-// answering clicks and keys meanwhile. Where no such worker can be made, it cannot load
-// Graphviz, or a map recurses deeper than its stack (a worker's is smaller than the page's), the
-// layout runs on the page's thread as a blocking call.
+// A worker made from the inlined Graphviz build's own text lays the maps out that stand behind
+// the large-graph warning, so the page keeps answering clicks and keys meanwhile. Smaller maps
+// are laid out on the page's thread by the instance it has loaded: the worker would first parse
+// and decode the whole build again, which takes longer than their layout. Where no such worker
+// can be made, it cannot load Graphviz, or a map recurses deeper than its stack (a worker's is
+// smaller than the page's), the layout runs on the page's thread as a blocking call.
 const GRAPHVIZ_GLOBAL = '@hpcc-js/wasm/graphviz';
 let mapWorker;
 const mapWorkerCalls = new Map();
@@ -330,9 +334,10 @@ function mapLayoutWorker() {
   return mapWorker;
 }
 
-// The SVG text Graphviz's dot engine makes of DOT text; rejected with Graphviz's own error.
-function layoutDOT(dot) {
-  const worker = mapLayoutWorker();
+// The SVG text Graphviz's dot engine makes of DOT text for a map of `nodeCount` nodes; rejected
+// with Graphviz's own error.
+function layoutDOT(dot, nodeCount) {
+  const worker = nodeCount > SVG_NODE_LIMIT ? mapLayoutWorker() : null;
   if (!worker) return layoutOnPage(dot);
   return new Promise((resolve, reject) => {
     const id = mapWorkerNextId++;
