@@ -294,6 +294,27 @@ test('node dialog: a node absent from the side shown has no checkbox, and Space 
   assert.deepEqual(page.errors, []);
 });
 
+test('node dialog: modifier cursors over the project cards, an external card and the central card', async () => {
+  const catalog = '{target}/src/catalog/catalog.js';
+  const page = await openFramed(browser, pages.shop, { query: `?node=${encodeURIComponent(catalog)}` });
+  await page.waitForSelector('#node-modal-diagram svg');
+  const centres = await page.evaluate((ids) => ids.map((selector) => {
+    const box = document.querySelector(`#node-modal-diagram ${selector}`).getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }), [`[data-diag-node="${INDEX}"] .diag-card-shape`, '[data-diag-node="ext:lodash"] .diag-card-shape',
+    '.mn-card text.mn-copy:nth-of-type(2)']);
+  const cursors = () => page.evaluate((points) => points
+    .map(({ x, y }) => getComputedStyle(document.elementFromPoint(x, y)).cursor), centres);
+  // [project card, external card, central card's label]
+  for (const [key, expected] of [[null, ['pointer', 'pointer', 'copy']], ['Shift', ['copy', 'not-allowed', 'copy']],
+    ['Control', ['alias', 'not-allowed', 'alias']]]) {
+    if (key) await page.keyboard.down(key);
+    assert.deepEqual(await cursors(), expected, key || 'no modifier');
+    if (key) await page.keyboard.up(key);
+  }
+  assert.deepEqual(page.errors, []);
+});
+
 // Medians and cycle members computed here from the snapshots, independently of the page.
 function median(values) {
   const sorted = values.filter(v => typeof v === 'number' && v > 0).sort((a, b) => a - b);
