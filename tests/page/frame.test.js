@@ -206,19 +206,30 @@ test('the snapshot popup shows the facts of each side and toggles from its gear'
   assert.deepEqual(page.errors, []);
 });
 
-test('the popup keeps inside a narrow window, and its copy button copies the command', async () => {
-  const page = await openFramed(browser, pages.diff, { viewport: { width: 560, height: 900 } });
-  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
-  const { rows } = await popupTexts(page, 'current');
-  await page.waitForFunction(() => document.getElementById('snap-popup').style.left !== '');
-  const box = await page.locator('#snap-popup').boundingBox();
-  assert.ok(Math.abs(box.x + box.width - (560 - 8)) < 1, `popup ends 8 px from the right edge: ${JSON.stringify(box)}`);
+test('the popup fits a narrow window whole, and its copy button copies the command', async () => {
+  let page;
+  let rows;
+  for (const width of [560, 420]) {
+    page = await openFramed(browser, pages.diff, { viewport: { width, height: 900 } });
+    ({ rows } = await popupTexts(page, 'current'));
+    await page.waitForFunction(() => document.getElementById('snap-popup').style.left !== '');
+    const box = await page.locator('#snap-popup').boundingBox();
+    assert.ok(Math.abs(box.x + box.width - (width - 8)) < 1, `popup ends 8 px from the right edge: ${JSON.stringify(box)}`);
+    const spilled = await page.evaluate(() => {
+      const popup = document.getElementById('snap-popup');
+      const right = popup.getBoundingClientRect().right - parseFloat(getComputedStyle(popup).paddingRight);
+      return [...popup.querySelectorAll('.sp-key, .sp-val, textarea, button')]
+        .filter((el) => el.getBoundingClientRect().right > right + 0.5).map((el) => el.textContent || el.tagName);
+    });
+    assert.deepEqual(spilled, [], `nothing sticks out of the popup at ${width} px`);
+    assert.deepEqual(page.errors, []);
+  }
 
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
   await page.click('#snap-popup .sp-copy');
   await page.waitForFunction(() => document.querySelector('#snap-popup .sp-copy').textContent === '✓');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), rows.Command);
   await page.waitForFunction(() => document.querySelector('#snap-popup .sp-copy').textContent === '⧉');
-  assert.deepEqual(page.errors, []);
 });
 
 test('in a window too low for it the popup stays inside and its content scrolls', async () => {

@@ -137,7 +137,7 @@ test('diagram cards: kinds, placeholders, self edges, cut names and the shown si
   // The baseline is shown, yet the neighbour's card carries its current hk.
   assert.match(card(both.id), />189K</);
   // An id that is no node: a grey placeholder named by its last "::" part, no pointer.
-  assert.match(card('crate::gone::thing'), /cursor:default/);
+  assert.match(card('crate::gone::thing'), /cursor="default"/);
   assert.match(card('crate::gone::thing'), /stroke="#bbb"/);
   assert.match(card('crate::gone::thing'), />thing</);
   // A self edge gives a card in both tiers.

@@ -149,6 +149,62 @@ test('details table: fixed column widths whatever the labels and values', async 
   assert.deepEqual(page.errors, []);
 });
 
+// The lines a head's label is laid out in, read from where each letter lands.
+function headLines(page) {
+  return page.$$eval('.node-table-wrap th[data-col]:not([data-col="name"])', cells => cells.map((cell) => {
+    const range = document.createRange();
+    const lines = [];
+    let lastTop = null;
+    for (const text of [...cell.childNodes].filter(n => n.nodeType === Node.TEXT_NODE)) {
+      for (let i = 0; i < text.length; i++) {
+        range.setStart(text, i);
+        range.setEnd(text, i + 1);
+        const top = Math.round(range.getBoundingClientRect().top);
+        if (top !== lastTop) lines.push('');
+        lastTop = top;
+        lines[lines.length - 1] += text.data[i];
+      }
+    }
+    return { col: cell.dataset.col, lines, cut: cell.scrollWidth > cell.clientWidth };
+  }));
+}
+
+test('details table: long heads wrap between words only; a word too long is cut and named on hover', async () => {
+  // The shop's own labels, and one without a description, whose head has no page tooltip.
+  const plain = structuredClone(snaps.shop);
+  const cyclomatic = plain.graphs.files.node_attributes.cyclomatic;
+  delete cyclomatic.description;
+  delete cyclomatic.formula;
+  for (const file of [pages.shop, writeReport('plain-heads', writeJson('plain-heads.json', plain))]) {
+    const page = await openFramed(browser, file);
+    await unfoldTable(page);
+    const heads = Object.fromEntries((await headLines(page)).map(({ col, ...rest }) => [col, rest]));
+    for (const [col, { lines }] of Object.entries(heads)) {
+      // A line ends after a blank or punctuation, or before a blank or an opening bracket.
+      lines.slice(0, -1).forEach((line, i) => assert.match(line + lines[i + 1][0], /([\s\p{P}].|.[\s\p{Ps}])$/u,
+        `${col}: ${JSON.stringify(lines)}`));
+    }
+    assert.deepEqual(heads.bugs, { lines: ['H.', 'bugs'], cut: false });
+    assert.deepEqual(heads.time, { lines: ['H.', 'time', '(s)'], cut: false });
+    assert.deepEqual(heads.cyclomatic, { lines: ['Cyclomatic'], cut: true });
+    assert.deepEqual(heads.sloc, { lines: ['SLOC'], cut: false });
+
+    await page.hover('.node-table-wrap th[data-col="cyclomatic"]');
+    await page.hover('.node-table-wrap th[data-col="sloc"]');
+    const titles = await page.$$eval('.node-table-wrap th[data-col]', cells => cells.filter(c => c.title).map(c => [c.dataset.col, c.title]));
+    if (file === pages.shop) {
+      // Described heads have the page's tooltip, which names the column in full.
+      assert.deepEqual(titles, []);
+      await page.hover('.node-table-wrap th[data-col="cyclomatic"]');
+      await page.waitForSelector('#tt:not([hidden])');
+      assert.equal(await page.textContent('#tt .tt-title'), 'Cyclomatic complexity');
+    } else {
+      assert.deepEqual(titles, [['cyclomatic', 'Cyclomatic']]);
+    }
+    assert.deepEqual(page.errors, []);
+  }
+});
+
 test('selection: ranges, select-all under a search, and one set shared with the map and sides', async () => {
   const page = await openFramed(browser, pages.diff);
   await unfoldTable(page);
@@ -291,6 +347,27 @@ test('node dialog: a node absent from the side shown has no checkbox, and Space 
   assert.deepEqual(await checkbox(), [true, false]);
   await page.keyboard.press(' ');
   assert.deepEqual(await selected(), [CART]);
+  assert.deepEqual(page.errors, []);
+});
+
+test('node dialog: modifier cursors over the project cards, an external card and the central card', async () => {
+  const catalog = '{target}/src/catalog/catalog.js';
+  const page = await openFramed(browser, pages.shop, { query: `?node=${encodeURIComponent(catalog)}` });
+  await page.waitForSelector('#node-modal-diagram svg');
+  const centres = await page.evaluate((ids) => ids.map((selector) => {
+    const box = document.querySelector(`#node-modal-diagram ${selector}`).getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }), [`[data-diag-node="${INDEX}"] .diag-card-shape`, '[data-diag-node="ext:lodash"] .diag-card-shape',
+    '.mn-card text.mn-copy:nth-of-type(2)']);
+  const cursors = () => page.evaluate((points) => points
+    .map(({ x, y }) => getComputedStyle(document.elementFromPoint(x, y)).cursor), centres);
+  // [project card, external card, central card's label]
+  for (const [key, expected] of [[null, ['pointer', 'pointer', 'copy']], ['Shift', ['copy', 'not-allowed', 'copy']],
+    ['Control', ['alias', 'not-allowed', 'alias']]]) {
+    if (key) await page.keyboard.down(key);
+    assert.deepEqual(await cursors(), expected, key || 'no modifier');
+    if (key) await page.keyboard.up(key);
+  }
   assert.deepEqual(page.errors, []);
 });
 

@@ -264,8 +264,9 @@ function sideCardSVG(ctx, rec, x, y, clipIndex) {
   const cx = x + cardW / 2;
   const fill = rec.external ? '#ececec' : '#f0f4f8';
   const stroke = cycle ? '#c00' : rec.external ? '#9aa0a6' : inUnion ? '#8ba6c0' : '#bbb';
+  // A presentation attribute, so that the stylesheet's modifier cursors win over it.
   const cursor = rec.external || inUnion ? 'pointer' : 'default';
-  let out = `<g class="${cardClasses(level, rec.id, rec.external)}" data-diag-node="${escAttr(rec.id)}" style="cursor:${cursor}">`
+  let out = `<g class="${cardClasses(level, rec.id, rec.external)}" data-diag-node="${escAttr(rec.id)}" cursor="${cursor}">`
     + `<clipPath id="${clip}"><rect x="${x + 4}" y="${y}" width="${cardW - 8}" height="${cardH}"/></clipPath>`
     + `<rect class="diag-card-shape" x="${x}" y="${y}" width="${cardW}" height="${cardH}" rx="6" fill="${fill}" stroke="${stroke}" stroke-width="${cycle ? 2 : 1}"/>`;
   const textAt = (tx, ty, size, attrs, content) =>

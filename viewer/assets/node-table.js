@@ -167,6 +167,15 @@ function ntColumns(level) {
   return columns;
 }
 
+// Head labels wrap only between words: at blanks, after punctuation and before an opening
+// bracket. The browser alone keeps "H.bugs" or "time(s)" whole, so each such place gets a
+// break opportunity; a single word wider than its column is cut by the stylesheet.
+const NT_HEAD_BREAK = /(?<=[^\p{L}\p{N}\p{Ps}\s])(?=[\p{L}\p{N}\p{Ps}])|(?<=[\p{L}\p{N}])(?=\p{Ps})/u;
+
+function ntHeadLabelHtml(label) {
+  return String(label).split(NT_HEAD_BREAK).map(escHtml).join('<wbr>');
+}
+
 function ntValue(node, column) {
   if (column === 'name') return stripRootToken(node.id) || String(node.id);
   if (column === 'kind') return node.kind == null ? '' : node.kind;
@@ -283,6 +292,14 @@ function setupNodeTable(section, level) {
   const thead = wrap.querySelector('thead');
   const tbody = wrap.querySelector('tbody');
 
+  // A head cut short names itself in the browser's tooltip, unless the page's tooltip
+  // already explains the column.
+  thead.addEventListener('pointerover', (event) => {
+    const cell = event.target.closest('th[data-col]');
+    if (!cell || cell.dataset.tip) return;
+    if (cell.scrollWidth > cell.clientWidth) cell.title = cell.textContent;
+    else cell.removeAttribute('title');
+  });
   header.addEventListener('click', e => {
     if (e.target.closest('#nav-prompt-btn, .nt-search-input')) return;
     wrap.classList.toggle('collapsed');
@@ -334,7 +351,7 @@ function setupNodeTable(section, level) {
         if (formula) tip += ` data-tip-formula="${escAttr(formula)}"`;
         tip += ` data-tip-title="${escAttr(attrName(level, column.id))}"`;
       }
-      html += `<th data-col="${escAttr(column.id)}"${classes.length ? ` class="${classes.join(' ')}"` : ''}${tip}>${escHtml(column.label)}</th>`;
+      html += `<th data-col="${escAttr(column.id)}"${classes.length ? ` class="${classes.join(' ')}"` : ''}${tip}>${ntHeadLabelHtml(column.label)}</th>`;
     }
     thead.innerHTML = html + '</tr>';
   }
