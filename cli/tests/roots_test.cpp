@@ -64,6 +64,20 @@ TEST(CollectRoots, FindsThePublicRegistrySourcesAndTheStandardLibrary) {
   EXPECT_EQ(roots["rustup"], "/opt/rustup");
 }
 
+// A rustup or cargo home inside the tree would let the tree's settings pick the rustc that runs.
+TEST(CollectRoots, AToolHomeInsideTheTreeRunsNoRustc) {
+  ScratchDir tree, sysroot;
+  std::filesystem::create_directories(sysroot / "lib/rustlib/src/rust/library");
+  FakeRustc rustc("echo " + sysroot.path().string() + "\n");
+  for (const char* variable : {"RUSTUP_HOME", "CARGO_HOME"}) {
+    ScopedEnv home(variable, (tree / "home").string());
+    std::string log;
+    auto roots = collect_logged(tree.path(), log);
+    EXPECT_FALSE(roots.contains("rust-src")) << variable;
+    EXPECT_THAT(log, Not(HasSubstr("rustc"))) << variable;
+  }
+}
+
 TEST(CollectRoots, FailingOrMissingRustcLeavesOnlyTheStandardLibraryOut) {
   ScopedEnv cargo("CARGO_HOME", "/nowhere/cargo"), rustup("RUSTUP_HOME", "/nowhere/rustup");
   graph::Roots expected{{"cargo", "/nowhere/cargo"}, {"rustup", "/nowhere/rustup"}, {"target", "/r"}};

@@ -6,6 +6,7 @@
 
 #include "quorvix/plugin_api/rust_tools.hpp"
 #include "quorvix/plugin_api/text.hpp"
+#include "quorvix/plugin_rust/tool_homes.hpp"
 
 namespace quorvix::cli {
 
@@ -61,7 +62,10 @@ graph::Roots collect_roots(const std::filesystem::path& root) {
     roots["cargo"] = cargo_home;
   }
   if (!rustup_home.empty()) {
-    if (auto library = rust_library_sources()) roots["rust-src"] = *library;
+    // With rustup's or cargo's home inside the tree, the rustc that answers would be the tree's.
+    if (!plugin_rust::has_tool_home_inside(root)) {
+      if (auto library = rust_library_sources()) roots["rust-src"] = *library;
+    }
     roots["rustup"] = rustup_home;
   }
   roots["target"] = plugin_api::text::path_text(root);

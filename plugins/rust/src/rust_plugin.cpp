@@ -5,7 +5,7 @@
 #include "quorvix/plugin_rust/module_graph.hpp"
 #include "inside_root.hpp"
 #include "lock_file.hpp"
-#include "tool_homes.hpp"
+#include "quorvix/plugin_rust/tool_homes.hpp"
 #include "workspace_files.hpp"
 
 namespace quorvix::plugin_rust {
