@@ -15,6 +15,7 @@ namespace {
 using test_support::error_chain;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(IgnoreGlob, MatchesTheWholeTextWithWildcardsCrossingSlashes) {
   struct Case {
@@ -215,6 +216,7 @@ TEST(DevOnlyCrates, ReadsARealCargoWorkspace) {
   auto names = dev_only_crate_names(dir.path());
   EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("↳ cargo metadata (dev-only crates) — "));
   EXPECT_THAT(names, ElementsAre("bench_helper", "fixture_data"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Cargo.lock")) << "the lock file cargo wrote was left in the tree";
 
   plugin_api::Graph graph;
   graph.nodes = {node("{target}/app/src/main.rs"), node("ext:bench_helper", "external"),
@@ -259,6 +261,18 @@ TEST(DevOnlyCrates, TreeCannotChooseTheCompilerOrWrappers) {
   }
 }
 
+// Its own cargo run gets the same refusals as the analysis, before cargo starts.
+TEST(DevOnlyCrates, CargoIsNotRunOnAManifestLeadingOutOfTheTree) {
+  test_support::ScratchDir dir, outside;
+  test_support::write_file(outside / "Cargo.toml", "[package]\nname = \"elsewhere\"\n");
+  std::filesystem::create_symlink(outside / "Cargo.toml", dir / "Cargo.toml");
+  ::testing::internal::CaptureStderr();
+  auto chain = error_chain([&] { dev_only_crate_names(dir.path()); });
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), Not(HasSubstr("cargo metadata")));
+  ASSERT_EQ(chain.size(), 1u);
+  EXPECT_THAT(chain[0], HasSubstr("leads out of the analysed tree"));
+}
+
 TEST(DevOnlyCrates, CargoFailureOutsideACargoProject) {
   test_support::ScratchDir dir;
   ::testing::internal::CaptureStderr();
@@ -270,7 +284,8 @@ TEST(DevOnlyCrates, CargoFailureOutsideACargoProject) {
 TEST(DevOnlyCrates, CargoThatCannotStart) {
   test_support::ScopedEnv path("PATH", "/nonexistent");
   ::testing::internal::CaptureStderr();
-  auto chain = error_chain([] { dev_only_crate_names("/"); });
+  test_support::ScratchDir dir;
+  auto chain = error_chain([&] { dev_only_crate_names(dir.path()); });
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_THAT(chain, ElementsAre("cargo metadata failed — is cargo installed?", "No such file or directory (os error 2)"));
 }

@@ -8,6 +8,7 @@
 
 #include "quorvix/plugin_api/rust_tools.hpp"
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_rust/cargo_tree_guard.hpp"
 
 namespace quorvix::cli {
 
@@ -44,12 +45,13 @@ std::vector<DepEntry> collect_resolve_deps(const plugin_api::json::Array& deps) 
   return entries;
 }
 
-// `cargo metadata --format-version 1` for the manifest in `root`, its standard error dropped;
-// reported by a progress line once it has run.
-plugin_api::CommandOutcome cargo_metadata(const std::filesystem::path& root) {
-  plugin_api::CommandRequest request = plugin_api::cargo_request(
-      "cargo metadata (dev-only crates)", "cargo",
-      {"metadata", "--format-version", "1", "--manifest-path", std::filesystem::absolute(root / "Cargo.toml").string()});
+// `cargo metadata --format-version 1` for the manifest in `root`, followed by `extra_args`, its
+// standard error dropped; reported by a progress line once it has run.
+plugin_api::CommandOutcome cargo_metadata(const std::filesystem::path& root, const std::vector<std::string>& extra_args) {
+  std::vector<std::string> args{"metadata", "--format-version", "1", "--manifest-path",
+                                std::filesystem::absolute(root / "Cargo.toml").string()};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  plugin_api::CommandRequest request = plugin_api::cargo_request("cargo metadata (dev-only crates)", "cargo", args);
   request.keep_stderr = false;
   // A cargo that cannot start ends the run with its own error instead.
   request.log_failed_start = false;
@@ -115,7 +117,8 @@ std::set<std::string> dev_only_crates_from_metadata(std::string_view metadata) {
 }
 
 std::set<std::string> dev_only_crate_names(const std::filesystem::path& root) {
-  plugin_api::CommandOutcome outcome = cargo_metadata(root);
+  const plugin_rust::LockFileKeeper lock_file = plugin_rust::guard_cargo_tree(root);
+  plugin_api::CommandOutcome outcome = cargo_metadata(root, lock_file.cargo_args());
   if (!outcome.started()) throw Error(*outcome.start_error).context("cargo metadata failed — is cargo installed?");
   if (outcome.stop_reason) throw Error(fmt::format("cargo metadata {}", *outcome.stop_reason));
   if (!outcome.succeeded()) throw Error(fmt::format("cargo metadata exited with {}", plugin_api::wait_status_text(outcome.wait_status)));

@@ -1,4 +1,4 @@
-#include "lock_file.hpp"
+#include "quorvix/plugin_rust/lock_file.hpp"
 
 #include <string_view>
 

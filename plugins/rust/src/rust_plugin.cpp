@@ -3,10 +3,8 @@
 #include "quorvix/plugin_api/source_tree.hpp"
 #include "quorvix/plugin_rust/cargo_metadata.hpp"
 #include "quorvix/plugin_rust/module_graph.hpp"
+#include "quorvix/plugin_rust/cargo_tree_guard.hpp"
 #include "inside_root.hpp"
-#include "lock_file.hpp"
-#include "quorvix/plugin_rust/tool_homes.hpp"
-#include "workspace_files.hpp"
 
 namespace quorvix::plugin_rust {
 
@@ -23,10 +21,8 @@ std::vector<plugin_api::Level> RustPlugin::levels() const { return {rust_level()
 plugin_api::Graph RustPlugin::analyze(const fs::path& root, const std::string&,
                                       const plugin_api::AnalyzeOptions& options) const {
   const fs::path tree = real_root(root);
-  refuse_tool_homes_inside(tree);
-  refuse_workspace_files_outside(tree);
+  const LockFileKeeper lock_file = guard_cargo_tree(tree);
   const fs::path manifest = root / "Cargo.toml";
-  const LockFileKeeper lock_file(tree);
   std::vector<std::string> args{"--offline"};
   for (auto& arg : lock_file.cargo_args()) args.push_back(std::move(arg));
   CargoMetadata metadata;
