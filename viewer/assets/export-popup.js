@@ -105,8 +105,18 @@ function composePrompt(presetId) {
   return lines.join('\n');
 }
 
+// The prompt is markdown handed to an assistant: a line break in a file name could start a heading
+// or an instruction of its own. Names are shown on one line as the command-line prompt shows them,
+// control characters escaped and backslashes doubled, so no escaped name reads as another.
+const PROMPT_NAME_ESCAPES = { '\\': '\\\\', '\n': '\\n', '\r': '\\r', '\t': '\\t', '\0': '\\0' };
+
+function promptName(text) {
+  return String(text).replace(/[\\\u0000-\u001f\u007f-\u009f]/g,
+    c => PROMPT_NAME_ESCAPES[c] ?? `\\u{${c.codePointAt(0).toString(16)}}`);
+}
+
 function modulePath(node) {
-  const path = stripRootToken(nodeAttr(node, 'path') ?? node.id);
+  const path = promptName(stripRootToken(nodeAttr(node, 'path') ?? node.id));
   const line = nodeAttr(node, 'line');
   return line == null ? path : `${path}:${line}`;
 }
@@ -121,7 +131,7 @@ function edgeEndPath(id, byId) {
   let path = paths.get(id);
   if (path === undefined) {
     const node = byId.get(id);
-    path = node ? stripRootToken(nodeAttr(node, 'path') ?? node.id) : String(id);
+    path = promptName(node ? stripRootToken(nodeAttr(node, 'path') ?? node.id) : id);
     paths.set(id, path);
   }
   return path;
