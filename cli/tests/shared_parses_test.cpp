@@ -58,7 +58,7 @@ TEST(SharedParses, RealTreesGetTheSameMetricsFromOneReadAndParsePerFile) {
   } cases[] = {
       {"python", fs::path(QUORVIX_PYTHON_STDLIB) / "email", 10},
       {"javascript", fs::path(QUORVIX_SOURCE_DIR) / "node_modules" / "ajv", 10},
-      // Rust files with test items measure a second parse of the text without them.
+      // Rust files with test items measure the text without them, parsed again from their own tree.
       {"rust", kFixtures / "rust-test-items", 5},
       {"rust", kFixtures / "rust-single-package", 8},
       // Mended Rust files find their test items in the mended tree and measure a parse of their

@@ -125,9 +125,15 @@ void SharedParses::measure(const plugin_api::ParsedFile& parsed) {
     stripped = without_rows(parsed.bytes, test_rows);
     text = stripped.text;
   }
-  // The metrics count the grammar's own reading of the text they measure.
+  // The metrics count the grammar's own reading of the text they measure. A mended tree reads
+  // other text, so only the file's own tree can spare the lines that test items leave alone a
+  // second parse.
   std::optional<metrics::Tree> reparsed;
-  if (!test_rows.empty() || parsed.mended) reparsed.emplace(metrics::parse_source(*language, text));
+  if (parsed.mended) {
+    reparsed.emplace(metrics::parse_source(*language, text));
+  } else if (!test_rows.empty()) {
+    reparsed.emplace(metrics::reparse_source(*language, parsed.tree, parsed.bytes, text));
+  }
   const TSNode root = reparsed ? reparsed->get_root() : ts_tree_root_node(parsed.tree);
   const std::optional<metrics::MetricSpace> unit =
       metrics::measure_spaces(metrics::rules_for(*language), root, text, parsed.file.native());

@@ -2,8 +2,11 @@
 
 #include <tree_sitter_grammars.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace quorvix::metrics {
 
@@ -282,14 +285,65 @@ const LanguageRules& rules_for(LANG lang) {
   throw std::logic_error("unknown language index");
 }
 
-Tree parse_source(LANG lang, std::string_view source) {
-  std::unique_ptr<TSParser, void (*)(TSParser*)> parser(ts_parser_new(), ts_parser_delete);
+namespace {
+
+using ParserHandle = std::unique_ptr<TSParser, void (*)(TSParser*)>;
+
+// One parser per grammar and thread, kept for the thread's life: a parser that parses many files
+// keeps the buffers it grew instead of allocating them anew for each.
+TSParser& parser_for(LANG lang) {
+  thread_local std::vector<std::pair<LANG, ParserHandle>> parsers;
+  for (auto& [known, parser] : parsers) {
+    if (known == lang) return *parser;
+  }
+  ParserHandle parser(ts_parser_new(), ts_parser_delete);
   if (!ts_parser_set_language(parser.get(), get_ts_language(lang))) {
     throw std::logic_error("the grammar linked into this program does not match the tree-sitter runtime");
   }
-  TSTree* tree = ts_parser_parse_string(parser.get(), nullptr, source.data(), static_cast<std::uint32_t>(source.size()));
+  return *parsers.emplace_back(lang, std::move(parser)).second;
+}
+
+Tree parse_with(LANG lang, const TSTree* earlier, std::string_view source) {
+  TSTree* tree = ts_parser_parse_string(&parser_for(lang), earlier, source.data(), static_cast<std::uint32_t>(source.size()));
   if (tree == nullptr) throw std::logic_error("tree-sitter gave no syntax tree");
   return Tree(tree);
+}
+
+TSPoint point_at(std::string_view text, std::size_t offset) {
+  const std::string_view before = text.substr(0, offset);
+  const std::size_t last_feed = before.rfind('\n');
+  const auto rows = static_cast<std::uint32_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t column = last_feed == std::string_view::npos ? offset : offset - last_feed - 1;
+  return {rows, static_cast<std::uint32_t>(column)};
+}
+
+}  // namespace
+
+Tree parse_source(LANG lang, std::string_view source) { return parse_with(lang, nullptr, source); }
+
+Tree reparse_source(LANG lang, const TSTree* earlier, std::string_view earlier_text, std::string_view source) {
+  const std::size_t longest = std::min(earlier_text.size(), source.size());
+  const std::size_t prefix =
+      static_cast<std::size_t>(std::mismatch(source.begin(), source.begin() + longest, earlier_text.begin()).first -
+                               source.begin());
+  const std::size_t suffix = static_cast<std::size_t>(
+      std::mismatch(source.rbegin(), source.rbegin() + (longest - prefix), earlier_text.rbegin()).first -
+      source.rbegin());
+  const std::unique_ptr<TSTree, void (*)(TSTree*)> edited(ts_tree_copy(earlier), ts_tree_delete);
+  const TSInputEdit edit{
+      .start_byte = static_cast<std::uint32_t>(prefix),
+      .old_end_byte = static_cast<std::uint32_t>(earlier_text.size() - suffix),
+      .new_end_byte = static_cast<std::uint32_t>(source.size() - suffix),
+      .start_point = point_at(source, prefix),
+      .old_end_point = point_at(earlier_text, earlier_text.size() - suffix),
+      .new_end_point = point_at(source, source.size() - suffix),
+  };
+  ts_tree_edit(edited.get(), &edit);
+  Tree tree = parse_with(lang, edited.get(), source);
+  // Tree-sitter may recover from an error otherwise when it reuses parts of a tree; a fresh parse
+  // then gives the reading every other caller gets.
+  if (ts_node_has_error(tree.get_root())) return parse_source(lang, source);
+  return tree;
 }
 
 }  // namespace quorvix::metrics

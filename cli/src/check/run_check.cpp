@@ -2,6 +2,7 @@
 
 #include "check/formats.hpp"
 #include "check/violation_list.hpp"
+#include "kept_until_exit.hpp"
 #include "quorvix/cli/commands.hpp"
 #include "quorvix/cli/input.hpp"
 #include "quorvix/cli/violations.hpp"
@@ -11,14 +12,14 @@
 namespace quorvix::cli {
 
 void run_check(const Check& check) {
-  Analysis analysis = load_input(check.analyze, check.cycle_rules, check.thresholds);
+  Analysis& analysis = kept_until_exit(load_input(check.analyze, check.cycle_rules, check.thresholds));
   const graph::Snapshot& snapshot = analysis.snapshot;
   const std::string_view project = target_name(snapshot.target, "workspace");
 
   std::vector<Violation> list = std::move(analysis.violations);
   std::optional<std::string> verdict;
   if (check.baseline) {
-    graph::Snapshot baseline = read_snapshot(*check.baseline);
+    const graph::Snapshot& baseline = kept_until_exit(read_snapshot(*check.baseline));
     BaselineOutcome outcome = keep_new_violations(list, evaluate_stored_levels(baseline.graphs, analysis.rules));
     list = std::move(outcome.new_violations);
     verdict = std::move(outcome.verdict);

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "kept_until_exit.hpp"
 #include "quorvix/cli/commands.hpp"
 #include "quorvix/cli/input.hpp"
 #include "quorvix/cli/prompt.hpp"
@@ -124,9 +125,8 @@ ArtifactSelection select_artifacts(const Report& report, const OutputConfig& out
 
 void run_report(const Report& report) {
   check_report_options(report);
-  Analysis analysis = load_input(report.analyze, {}, {});
-  std::optional<graph::Snapshot> baseline;
-  if (report.baseline) baseline = read_snapshot(*report.baseline);
+  const Analysis& analysis = kept_until_exit(load_input(report.analyze, {}, {}));
+  const graph::Snapshot* baseline = report.baseline ? &kept_until_exit(read_snapshot(*report.baseline)) : nullptr;
 
   const graph::Snapshot& current = analysis.snapshot;
   ArtifactSelection selected = select_artifacts(report, analysis.output);
@@ -145,10 +145,9 @@ void run_report(const Report& report) {
         current, template_for(report.output_html_path, analysis.output.html, "output.html.path", analysis.config_file,
                               kDefaultHtmlPath));
     if (baseline) destination.path = diff_page_path(destination.path);
-    const graph::Snapshot* baseline_snapshot = baseline ? &*baseline : nullptr;
     write_artifact(destination,
-                   json_text ? viewer::render_html_viewer_from_text(baseline_snapshot, std::move(*json_text))
-                             : viewer::render_html_viewer(baseline_snapshot, &current),
+                   json_text ? viewer::render_html_viewer_from_text(baseline, std::move(*json_text))
+                             : viewer::render_html_viewer(baseline, &current),
                    "html");
   }
   if (!selected.prompt && !selected.scorecard) return;

@@ -58,4 +58,8 @@ const LanguageRules& rules_for(LANG lang);
 // throws std::logic_error.
 Tree parse_source(LANG lang, std::string_view source);
 
+// The tree `parse_source` gives of `source`, made from `earlier`, the tree of `earlier_text`,
+// reusing what lies outside the span in which the two texts differ.
+Tree reparse_source(LANG lang, const TSTree* earlier, std::string_view earlier_text, std::string_view source);
+
 }  // namespace quorvix::metrics
