@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
-#include <utility>
-#include <vector>
+
+#include "quorvix/plugin_api/thread_parser.hpp"
 
 namespace quorvix::metrics {
 
@@ -287,24 +287,9 @@ const LanguageRules& rules_for(LANG lang) {
 
 namespace {
 
-using ParserHandle = std::unique_ptr<TSParser, void (*)(TSParser*)>;
-
-// One parser per grammar and thread, kept for the thread's life: a parser that parses many files
-// keeps the buffers it grew instead of allocating them anew for each.
-TSParser& parser_for(LANG lang) {
-  thread_local std::vector<std::pair<LANG, ParserHandle>> parsers;
-  for (auto& [known, parser] : parsers) {
-    if (known == lang) return *parser;
-  }
-  ParserHandle parser(ts_parser_new(), ts_parser_delete);
-  if (!ts_parser_set_language(parser.get(), get_ts_language(lang))) {
-    throw std::logic_error("the grammar linked into this program does not match the tree-sitter runtime");
-  }
-  return *parsers.emplace_back(lang, std::move(parser)).second;
-}
-
 Tree parse_with(LANG lang, const TSTree* earlier, std::string_view source) {
-  TSTree* tree = ts_parser_parse_string(&parser_for(lang), earlier, source.data(), static_cast<std::uint32_t>(source.size()));
+  TSTree* tree = ts_parser_parse_string(&plugin_api::thread_parser(get_ts_language(lang)), earlier, source.data(),
+                                        static_cast<std::uint32_t>(source.size()));
   if (tree == nullptr) throw std::logic_error("tree-sitter gave no syntax tree");
   return Tree(tree);
 }

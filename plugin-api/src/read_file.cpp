@@ -94,11 +94,13 @@ std::optional<fs::path> resolve_inside(const fs::path& file, const fs::path& dir
   const fs::path real_directory = fs::canonical(directory, error);
   if (error) return std::nullopt;
   fs::path real = fs::canonical(file, error);
-  if (error) return std::nullopt;
-  const auto [directory_end, ignored] =
-      std::mismatch(real_directory.begin(), real_directory.end(), real.begin(), real.end());
-  if (directory_end != real_directory.end()) return std::nullopt;
+  if (error || !lies_under(real, real_directory)) return std::nullopt;
   return real;
+}
+
+bool lies_under(const fs::path& real, const fs::path& directory) {
+  const auto [directory_end, ignored] = std::mismatch(directory.begin(), directory.end(), real.begin(), real.end());
+  return directory_end == directory.end();
 }
 
 std::optional<std::string> read_file_if_regular(const std::filesystem::path& path,

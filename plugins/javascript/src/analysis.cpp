@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "quorvix/plugin_api/file_graph.hpp"
-#include "quorvix/plugin_api/grammar_error.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/source_tree.hpp"
 #include "quorvix/plugin_javascript/imports.hpp"
 #include "quorvix/plugin_javascript/module_index.hpp"
 #include "quorvix/plugin_javascript/resolve.hpp"
 #include "quorvix/plugin_api/text.hpp"
+#include "quorvix/plugin_api/thread_parser.hpp"
 #include "quorvix/workers/in_order.hpp"
 
 namespace quorvix::plugin_javascript {
@@ -25,21 +25,7 @@ using plugin_api::Graph;
 
 namespace {
 
-using ParserHandle = std::unique_ptr<TSParser, decltype(&ts_parser_delete)>;
 using TreeHandle = std::unique_ptr<TSTree, decltype(&ts_tree_delete)>;
-
-// One parser per grammar and worker thread, made on first use and kept for the thread's life.
-TSParser& parser_for(const TSLanguage* language) {
-  thread_local std::vector<std::pair<const TSLanguage*, ParserHandle>> parsers;
-  for (auto& [known, parser] : parsers) {
-    if (known == language) return *parser;
-  }
-  ParserHandle parser(ts_parser_new(), ts_parser_delete);
-  if (!ts_parser_set_language(parser.get(), language)) {
-    throw plugin_api::refused_grammar(ts_language_abi_version(language));
-  }
-  return *parsers.emplace_back(language, std::move(parser)).second;
-}
 
 // An import that resolved: a project file's id, or an outside package's name.
 struct FoundUse {
@@ -61,7 +47,7 @@ std::optional<FileFacts> analyze_file(const fs::path& file, const fs::path& root
   const TSLanguage* grammar = dialect.grammar(file);
   const std::optional<std::string> bytes = plugin_api::read_file_if_regular(file, plugin_api::kSourceFileLimit);
   if (!bytes) return std::nullopt;
-  TSParser& parser = parser_for(grammar);
+  TSParser& parser = plugin_api::thread_parser(grammar);
   const TreeHandle tree(
       ts_parser_parse_string(&parser, nullptr, bytes->data(), static_cast<std::uint32_t>(bytes->size())),
       ts_tree_delete);

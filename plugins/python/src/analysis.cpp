@@ -14,10 +14,10 @@
 
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/file_graph.hpp"
-#include "quorvix/plugin_api/grammar_error.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/source_tree.hpp"
 #include "quorvix/plugin_api/text.hpp"
+#include "quorvix/plugin_api/thread_parser.hpp"
 #include "quorvix/plugin_python/imports.hpp"
 #include "quorvix/plugin_python/modules.hpp"
 #include "quorvix/plugin_python/source_files.hpp"
@@ -29,21 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using ParserHandle = std::unique_ptr<TSParser, decltype(&ts_parser_delete)>;
 using TreeHandle = std::unique_ptr<TSTree, decltype(&ts_tree_delete)>;
-
-// One parser per worker thread, kept for the thread's life.
-TSParser& python_parser() {
-  thread_local const ParserHandle parser = [] {
-    ParserHandle made(ts_parser_new(), ts_parser_delete);
-    const TSLanguage* language = tree_sitter_python();
-    if (!ts_parser_set_language(made.get(), language)) {
-      throw plugin_api::refused_grammar(ts_language_abi_version(language));
-    }
-    return made;
-  }();
-  return *parser;
-}
 
 TreeHandle parse(TSParser& parser, const std::string& bytes, const fs::path& file) {
   TSTree* tree = ts_parser_parse_string(&parser, nullptr, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
@@ -92,7 +78,7 @@ std::optional<FileFacts> analyze_file(const fs::path& root, const fs::path& file
   if (!module_name) return std::nullopt;
   // The reader's size cap keeps the text within the parser's 32-bit offsets.
   const std::string bytes = plugin_api::read_file_bytes(file, plugin_api::kSourceFileLimit);
-  const TreeHandle tree = parse(python_parser(), bytes, file);
+  const TreeHandle tree = parse(plugin_api::thread_parser(tree_sitter_python()), bytes, file);
   if (options.parsed_file) options.parsed_file({file, bytes, tree.get()});
 
   FileFacts facts;

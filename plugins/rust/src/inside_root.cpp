@@ -1,7 +1,5 @@
 #include "inside_root.hpp"
 
-#include <algorithm>
-
 #include "quorvix/plugin_api/read_file.hpp"
 
 namespace quorvix::plugin_rust {
@@ -12,11 +10,6 @@ fs::path real_root(const fs::path& root) {
   std::error_code error;
   fs::path real = fs::weakly_canonical(root, error);
   return error ? root : real;
-}
-
-bool lies_under(const fs::path& real, const fs::path& root) {
-  auto [root_end, ignored] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-  return root_end == root.end();
 }
 
 bool is_within(const fs::path& path, const fs::path& root) { return plugin_api::resolve_inside(path, root).has_value(); }

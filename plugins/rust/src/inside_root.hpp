@@ -7,9 +7,6 @@ namespace quorvix::plugin_rust {
 // The real path of `root`, or `root` as given when it has none.
 std::filesystem::path real_root(const std::filesystem::path& root);
 
-// Whether the real path `real` is `root` (a canonical path) or lies below it.
-bool lies_under(const std::filesystem::path& real, const std::filesystem::path& root);
-
 // Whether `path`, links followed, resolves to something that exists inside `root`.
 bool is_within(const std::filesystem::path& path, const std::filesystem::path& root);
 

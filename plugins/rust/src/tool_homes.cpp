@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "inside_root.hpp"
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/rust_tools.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
@@ -30,7 +30,7 @@ std::optional<ToolHome> home_inside(const fs::path& root) {
     if (!home.path) continue;
     std::error_code error;
     fs::path real = fs::weakly_canonical(*home.path, error);
-    if (!error && lies_under(real, root)) return home;
+    if (!error && plugin_api::lies_under(real, root)) return home;
   }
   return std::nullopt;
 }

@@ -54,8 +54,9 @@ class JavascriptCode final : public EcmascriptRules {
 // The rules of a language, built on first use.
 const LanguageRules& rules_for(LANG lang);
 
-// Parses the whole text as one document. Only a broken build can make this fail, and then it
-// throws std::logic_error.
+// Parses the whole text as one document, with the calling thread's parser. Only a broken build
+// can make this fail: a grammar the runtime refuses throws plugin_api::Error, no tree
+// std::logic_error.
 Tree parse_source(LANG lang, std::string_view source);
 
 // The tree `parse_source` gives of `source`, made from `earlier`, the tree of `earlier_text`,

@@ -39,6 +39,9 @@ std::string read_utf8_file(const std::filesystem::path& path,
 std::optional<std::filesystem::path> resolve_inside(const std::filesystem::path& file,
                                                     const std::filesystem::path& directory);
 
+// Whether the real path `real` is `directory` (a canonical path) or lies below it.
+bool lies_under(const std::filesystem::path& real, const std::filesystem::path& directory);
+
 // The whole file, or nothing when read_file_bytes would fail: for source
 // files, which are left out of the analysis when they cannot be read.
 std::optional<std::string> read_file_if_regular(const std::filesystem::path& path,
