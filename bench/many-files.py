@@ -11,9 +11,17 @@ extension), and one folder in ten closing its import chain into a cycle. The sam
 `compare` generates the tree if it is missing, then runs `quorvix report` (snapshot and page, every
 worker) with each given build, round after round, interleaved so that a drift in the machine's
 load touches every build alike. Prints one markdown row per build: medians of wall time, CPU time
-(user + system, children included), peak resident memory, the run's own stage timings and the two
-writes, read from its progress stamps. The snapshots and pages of every build are compared
-byte for byte, leaving out what names the moment of the run (time stamp, timings).
+(user + system, children included), peak resident memory, the main-thread-only share, the run's own
+stage timings and the two writes, read from its progress stamps. The snapshots and pages of every
+build are compared byte for byte, leaving out what names the moment of the run (time stamp, timings).
+
+The main-thread-only share is the part of the wall time in which the program's main thread ran and
+none of its other threads did: measured from outside, by reading /proc/PID/task/*/schedstat (its
+first field is a thread's time on a CPU, in nanoseconds) every 10 ms, longer than a scheduler tick, at
+which a running thread's time is brought up to date, and adding up the intervals in which only the
+main thread's time grew. It is what more workers cannot shorten. A
+thread that ends between two samples loses its last interval's time, and the sampling costs the
+machine a little CPU of its own.
 """
 
 import argparse
@@ -24,6 +32,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -120,10 +129,52 @@ def progress_steps(stderr):
     return {text: at - earlier for (earlier, _), (at, text) in zip(stamped, stamped[1:])}
 
 
+SAMPLE_SECONDS = 0.010
+
+
+def thread_cpu_ns(pid):
+    """Each living thread's time on a CPU so far, by thread id."""
+    times = {}
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except FileNotFoundError:
+        return times
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stats:
+                times[int(task)] = int(stats.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError, IndexError, ValueError):
+            pass  # the thread ended while being read
+    return times
+
+
+class MainOnlySampler(threading.Thread):
+    """Adds up the seconds in which the process's main thread ran alone (see the module's docstring)."""
+
+    def __init__(self, pid):
+        super().__init__(daemon=True)
+        self.pid = pid
+        self.alone = 0.0
+        self.finished = threading.Event()
+
+    def run(self):
+        earlier, earlier_at = thread_cpu_ns(self.pid), time.perf_counter()
+        while not self.finished.wait(SAMPLE_SECONDS):
+            now, now_at = thread_cpu_ns(self.pid), time.perf_counter()
+            grew = {task for task, ns in now.items() if ns > earlier.get(task, 0)}
+            if grew == {self.pid}:
+                self.alone += now_at - earlier_at
+            earlier, earlier_at = now, now_at
+
+
 def measure(command, cwd):
     start = time.perf_counter()
     process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    sampler = MainOnlySampler(process.pid)
+    sampler.start()
     stderr = process.stderr.read().decode(errors="replace")
+    sampler.finished.set()
+    sampler.join()
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
@@ -132,7 +183,7 @@ def measure(command, cwd):
     stages = {timing["stage"]: timing["ms"] / 1000
               for timing in json.loads((cwd / "snapshot.json").read_text())["timings"]}
     return {"wall": seconds, "CPU": usage.ru_utime + usage.ru_stime, "peak": usage.ru_maxrss / 1024,
-            **stages, "snapshot write": steps["json-report"], "page write": steps["html-report"]}
+            "main only": sampler.alone / seconds, **stages, "snapshot write": steps["json-report"], "page write": steps["html-report"]}
 
 
 # what names the moment of the run: its time stamp and stage timings
@@ -172,7 +223,12 @@ def compare(builds, count, rounds):
         cells = []
         for column in columns:
             median = statistics.median(run[column] for run in runs)
-            cells.append(f"{median:.0f} MB" if column == "peak" else f"{median:.2f} s")
+            if column == "peak":
+                cells.append(f"{median:.0f} MB")
+            elif column == "main only":
+                cells.append(f"{median:.0%}")
+            else:
+                cells.append(f"{median:.2f} s")
         print(f"| {build} | " + " | ".join(cells) + " |")
     print(f"\nMedians of {rounds} interleaved rounds on a tree of {count} files, load "
           f"{os.getloadavg()[0]:.1f} at the end. Stages are the run's own timings; the writes come from its progress "

@@ -1,5 +1,6 @@
 #include "quorvix/graph/hk.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "adjacency.hpp"
+#include "quorvix/workers/in_order.hpp"
 #include "flow_edges.hpp"
 #include "id_numbers.hpp"
 #include "text_numbers.hpp"
@@ -40,6 +42,20 @@ std::vector<std::int64_t> distinct_counts(const Pairs& pairs, std::size_t ids) {
 double size_of(const plugin_api::Node& node) {
   if (const auto sloc = numeric_attr(node, "sloc")) return *sloc;
   return numeric_attr(node, "loc").value_or(0.0);
+}
+
+// Sets the counts and the HK of a node that is not external; a count or HK of zero is left out.
+void annotate_node(plugin_api::Node& node, std::int64_t fan_in, std::int64_t fan_out, std::int64_t fan_out_external) {
+  set_count_attr(node, "fan_in", static_cast<double>(fan_in));
+  set_count_attr(node, "fan_out", static_cast<double>(fan_out));
+  set_count_attr(node, "fan_out_external", static_cast<double>(fan_out_external));
+  const auto product = static_cast<double>(static_cast<std::uint64_t>(fan_in) * static_cast<std::uint64_t>(fan_out));
+  const double hk = product * product * size_of(node);
+  if (hk > 0) {
+    node.attributes["hk"] = num_attr(hk);
+  } else {
+    node.attributes.erase("hk");
+  }
 }
 
 AttributeSpec coupling_spec(ValueType type, const char* label) {
@@ -83,22 +99,17 @@ void annotate_hk(plugin_api::Graph& graph, const FlowKinds& flow_kinds) {
   const auto fan_out = distinct_counts(out, ids.size());
   const auto fan_out_external = distinct_counts(external_out, ids.size());
 
-  for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
-    if (node_external[i]) continue;
-    plugin_api::Node& node = graph.nodes[i];
-    const std::uint32_t id = node_number[i];
-    set_count_attr(node, "fan_in", static_cast<double>(fan_in[id]));
-    set_count_attr(node, "fan_out", static_cast<double>(fan_out[id]));
-    set_count_attr(node, "fan_out_external", static_cast<double>(fan_out_external[id]));
-    const auto product = static_cast<double>(static_cast<std::uint64_t>(fan_in[id]) *
-                                             static_cast<std::uint64_t>(fan_out[id]));
-    const double hk = product * product * size_of(node);
-    if (hk > 0) {
-      node.attributes["hk"] = num_attr(hk);
-    } else {
-      node.attributes.erase("hk");
-    }
-  }
+  // Each node's attributes are its own to change, so batches of nodes are annotated on the workers.
+  constexpr std::size_t batch = 4096;
+  workers::run_in_order(
+      (graph.nodes.size() + batch - 1) / batch,
+      [&](std::size_t first) {
+        for (std::size_t i = first * batch; i < std::min(graph.nodes.size(), (first + 1) * batch); ++i) {
+          if (!node_external[i]) annotate_node(graph.nodes[i], fan_in[node_number[i]], fan_out[node_number[i]],
+                                               fan_out_external[node_number[i]]);
+        }
+      },
+      [](std::size_t) {}, workers::worker_count());
 }
 
 CouplingSpecs coupling_specs() {

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "quorvix/workers/in_order.hpp"
 #include "text_numbers.hpp"
 
 namespace quorvix::graph {
@@ -242,7 +243,8 @@ class SnapshotWriter {
     out_ += '}';
   }
 
-  // The elements in canonical order, each written straight from its fields.
+  // The elements in canonical order, each written straight from its fields. Parts of the array
+  // are written on the workers and joined in their order, which gives the text written in a row.
   template <std::size_t N, typename Element, typename KeyOf, typename WriteElement>
   void write_array(const std::vector<Element>& elements, std::size_t depth, KeyOf key_of,
                    WriteElement write_element) {
@@ -252,43 +254,54 @@ class SnapshotWriter {
     }
     const auto order = stable_order<N>(elements, key_of);
     out_ += '[';
-    const std::size_t start = out_.size();
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      if (i != 0) out_ += ',';
-      line_break(depth + 1);
-      write_element(elements[order ? (*order)[i] : i], depth + 1);
-      // Elements take about the same room each: the first few tell how much the rest need, made
-      // at once instead of by repeated growth that copies the text and touches fresh pages.
-      if (i + 1 == kSampledElements && elements.size() > 2 * kSampledElements) {
-        const std::size_t each = (out_.size() - start) / kSampledElements;
-        out_.reserve(out_.size() + each * (elements.size() - kSampledElements) / 8 * 9);
-      }
-    }
+    const std::size_t parts = (elements.size() + kPartElements - 1) / kPartElements;
+    workers::map_in_order(
+        parts,
+        [&](std::size_t part) {
+          SnapshotWriter writer = for_part();
+          for (std::size_t i = part * kPartElements; i < std::min(elements.size(), (part + 1) * kPartElements); ++i) {
+            if (i != 0) writer.out_ += ',';
+            writer.line_break(depth + 1);
+            write_element(writer, elements[order ? (*order)[i] : i], depth + 1);
+          }
+          return std::move(writer.out_);
+        },
+        [&](std::size_t part, std::string text) {
+          // Parts take about the same room each: the first tells how much the rest need, made at
+          // once instead of by repeated growth that copies the text and touches fresh pages.
+          if (part == 0 && parts > 1) out_.reserve(out_.size() + text.size() * parts / 8 * 9);
+          out_ += text;
+        });
     line_break(depth);
     out_ += ']';
   }
 
   void write_nodes(const std::vector<plugin_api::Node>& nodes, std::size_t depth) {
     write_array<1>(nodes, depth, [](const plugin_api::Node& node) { return TextKey<1>{node.id}; },
-                   [&](const plugin_api::Node& node, std::size_t d) {
+                   [](SnapshotWriter& writer, const plugin_api::Node& node, std::size_t d) {
                      std::array<FixedMember, 4> fixed{{{"id", node.id}, {"kind", node.kind}, {"name", node.name}}};
                      std::size_t count = 3;
                      if (node.parent) fixed[count++] = {"parent", *node.parent};
-                     write_record({fixed.data(), count}, node.attributes, d);
+                     writer.write_record({fixed.data(), count}, node.attributes, d);
                    });
   }
 
   void write_edges(const std::vector<plugin_api::Edge>& edges, std::size_t depth) {
     write_array<3>(edges, depth,
                    [](const plugin_api::Edge& edge) { return TextKey<3>{edge.source, edge.target, edge.kind}; },
-                   [&](const plugin_api::Edge& edge, std::size_t d) {
+                   [](SnapshotWriter& writer, const plugin_api::Edge& edge, std::size_t d) {
                      std::array<FixedMember, 4> fixed{{{"kind", edge.kind}}};
                      std::size_t count = 1;
                      if (edge.line) fixed[count++] = {"line", *edge.line};
                      fixed[count++] = {"source", edge.source};
                      fixed[count++] = {"target", edge.target};
-                     write_record({fixed.data(), count}, edge.attributes, d);
+                     writer.write_record({fixed.data(), count}, edge.attributes, d);
                    });
+  }
+
+  // A writer of the same layout for a part of this one's text.
+  SnapshotWriter for_part() const {
+    return SnapshotWriter(snapshot_, indented_ ? JsonLayout::indented : JsonLayout::compact);
   }
 
   // A node's or edge's own field: its key and a text or a line number.
@@ -335,7 +348,8 @@ class SnapshotWriter {
     out_ += '}';
   }
 
-  static constexpr std::size_t kSampledElements = 256;
+  // Elements a worker writes in one go: enough that the hand-offs cost little beside them.
+  static constexpr std::size_t kPartElements = 2048;
 
   const Snapshot& snapshot_;
   const bool indented_;

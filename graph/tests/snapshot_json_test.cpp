@@ -53,6 +53,12 @@ TEST(SnapshotJson, TextIsTheCanonicalValueTreeWritten) {
                          {{"id", std::string("not the id")}, {"name", 1.5}, {"parent", false}, {"zz", std::int64_t{2}}}});
   files.edges.push_back({"{target}/c.py", "{target}/a.py", "uses", std::nullopt,
                          {{"a", true}, {"kind", std::string("x")}, {"line", std::int64_t{5}}, {"target", 0.25}}});
+  // Enough nodes and edges, out of order, for the arrays to be written in several parts.
+  for (std::uint32_t i = 0; i < 5000; ++i) {
+    const std::string id = "{target}/many/" + std::to_string((i * 7919) % 5000) + ".py";
+    files.nodes.push_back({id, "file", "m.py", std::nullopt, {{"loc", std::int64_t{i}}}});
+    files.edges.push_back({id, "{target}/a.py", "uses", i, {}});
+  }
   for (const JsonLayout layout : {JsonLayout::indented, JsonLayout::compact}) {
     json::Value tree = snapshot_to_value(snapshot);
     canonicalize_value(tree);

@@ -1,5 +1,7 @@
 #include "quorvix/plugin_api/file_graph.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -7,27 +9,41 @@
 
 namespace quorvix::plugin_api {
 
-void FileGraphBuilder::add_file(const std::string& id, const std::filesystem::path& file, std::string visibility,
-                                std::int64_t loc) {
-  if (!files_.insert(id).second) return;
-  Node node{id, "file", text::path_text(file.filename()), std::nullopt, {}};
-  node.attributes["visibility"] = std::move(visibility);
-  node.attributes["loc"] = loc;
-  graph_.nodes.push_back(std::move(node));
-  graph_.file_paths.emplace(id, file);
+namespace {
+
+std::string package_id(const std::string& package) { return "ext:" + package; }
+
+}  // namespace
+
+FileContribution::FileContribution(std::string id, std::filesystem::path file, std::string visibility,
+                                   std::int64_t loc)
+    : node_{std::move(id), "file", text::path_text(file.filename()), std::nullopt, {}}, file_(std::move(file)) {
+  node_.attributes["visibility"] = std::move(visibility);
+  node_.attributes["loc"] = loc;
 }
 
-std::string FileGraphBuilder::add_package(const std::string& package) {
-  std::string id = "ext:" + package;
-  if (!externals_.insert(id).second) return id;
-  Node node{id, "external", package, std::nullopt, {}};
-  node.attributes["external"] = true;
-  graph_.nodes.push_back(std::move(node));
-  return id;
+void FileContribution::add_use(std::string target, std::uint32_t line) {
+  uses_.push_back(Edge{node_.id, std::move(target), "uses", line, {}});
 }
 
-void FileGraphBuilder::add_use(const std::string& source, std::string target, std::uint32_t line) {
-  graph_.edges.push_back(Edge{source, std::move(target), "uses", line, {}});
+void FileContribution::add_package_use(const std::string& package, std::uint32_t line) {
+  if (std::find(packages_.begin(), packages_.end(), package) == packages_.end()) packages_.push_back(package);
+  add_use(package_id(package), line);
+}
+
+void FileGraphBuilder::add(FileContribution file) {
+  if (files_.insert(file.node_.id).second) {
+    graph_.file_paths.emplace(file.node_.id, std::move(file.file_));
+    graph_.nodes.push_back(std::move(file.node_));
+  }
+  for (std::string& package : file.packages_) {
+    std::string id = package_id(package);
+    if (!externals_.insert(id).second) continue;
+    Node node{std::move(id), "external", std::move(package), std::nullopt, {}};
+    node.attributes["external"] = true;
+    graph_.nodes.push_back(std::move(node));
+  }
+  std::move(file.uses_.begin(), file.uses_.end(), std::back_inserter(graph_.edges));
 }
 
 Level file_level(std::string name) {

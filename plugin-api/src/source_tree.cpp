@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -41,24 +43,22 @@ void warn_unreadable(const std::vector<fs::path>& unreadable) {
   log::line(message);
 }
 
-}  // namespace
-
-bool detect_with_marker(const fs::path& root, std::string_view marker) {
-  std::error_code error;
-  const fs::file_status status = fs::status(root / marker, error);
-  return !error && fs::exists(status);
-}
-
-std::vector<fs::path> walk_files(const fs::path& directory, const std::function<bool(const fs::directory_entry&)>& keep) {
+// What a walk found: the files kept and the directories that could not be read, in walk order.
+// Passed-over entries are named on standard error: a gate that silently analysed less than the
+// tree holds would pass for the wrong reason.
+struct Walked {
   std::vector<fs::path> files;
-  // Passed-over entries are named on standard error: a gate that silently analysed less than the
-  // tree holds would pass for the wrong reason.
   std::vector<fs::path> unreadable;
+};
+
+// Depth first below `directory`.
+void walk_below(const fs::path& directory, const std::function<bool(const fs::directory_entry&)>& keep,
+                Walked& walked) {
   // An explicit stack of open directories keeps deep trees off the call stack.
   std::vector<fs::directory_iterator> open;
   std::error_code error;
   open.emplace_back(directory, error);
-  if (error) unreadable.push_back(directory);
+  if (error) walked.unreadable.push_back(directory);
   while (!open.empty()) {
     fs::directory_iterator& current = open.back();
     if (current == fs::directory_iterator()) {
@@ -69,24 +69,138 @@ std::vector<fs::path> walk_files(const fs::path& directory, const std::function<
     current.increment(error);
     if (error) {
       // The rest of this listing cannot be had.
-      unreadable.push_back(entry.path().parent_path());
+      walked.unreadable.push_back(entry.path().parent_path());
       current = fs::directory_iterator();
     }
     if (keep(entry)) {
-      files.push_back(entry.path());
+      walked.files.push_back(entry.path());
       continue;
     }
     if (has_own_type(entry, fs::file_type::directory)) {
       fs::directory_iterator child(entry.path(), error);
       if (error) {
-        unreadable.push_back(entry.path());
+        walked.unreadable.push_back(entry.path());
       } else {
         open.push_back(std::move(child));
       }
     }
   }
-  if (!unreadable.empty()) warn_unreadable(unreadable);
-  return files;
+}
+
+// One step of a walk, in walk order: an entry to keep or to walk below, or a directory whose
+// listing failed there.
+struct WalkStep {
+  fs::directory_entry entry;
+  std::optional<fs::path> unreadable;
+};
+
+// The steps of one directory's listing, as `walk_below` takes them.
+void list_steps(const fs::path& directory, std::vector<WalkStep>& steps) {
+  std::error_code error;
+  fs::directory_iterator current(directory, error);
+  if (error) {
+    steps.push_back({{}, directory});
+    return;
+  }
+  while (current != fs::directory_iterator()) {
+    fs::directory_entry entry = *current;
+    current.increment(error);
+    if (error) {
+      steps.push_back({{}, entry.path().parent_path()});
+      current = fs::directory_iterator();
+    }
+    steps.push_back({std::move(entry), std::nullopt});
+  }
+}
+
+void take_step(const WalkStep& step, const std::function<bool(const fs::directory_entry&)>& keep, Walked& walked) {
+  if (step.unreadable) {
+    walked.unreadable.push_back(*step.unreadable);
+  } else if (keep(step.entry)) {
+    walked.files.push_back(step.entry.path());
+  } else if (has_own_type(step.entry, fs::file_type::directory)) {
+    walk_below(step.entry.path(), keep, walked);
+  }
+}
+
+// The top levels are listed until they hold this many directories per worker, so that the parts
+// below them share out evenly, or this many levels deep.
+constexpr std::size_t kPartsPerWorker = 4;
+constexpr std::size_t kListedLevels = 3;
+
+// Other steps one part takes at most: enough that the hand-offs cost little beside them.
+constexpr std::size_t kStepsPerPart = 256;
+
+bool is_directory_step(const WalkStep& step) {
+  return !step.unreadable && has_own_type(step.entry, fs::file_type::directory);
+}
+
+std::size_t directory_steps(const std::vector<WalkStep>& steps) {
+  return static_cast<std::size_t>(std::count_if(steps.begin(), steps.end(), is_directory_step));
+}
+
+// Where each part of the steps begins: each directory is a part of its own, since what lies
+// below it may be large, and the other steps come in runs.
+std::vector<std::size_t> walk_part_starts(const std::vector<WalkStep>& steps) {
+  std::vector<std::size_t> starts;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const bool directory = is_directory_step(steps[i]);
+    if (directory || run == 0 || run == kStepsPerPart) {
+      starts.push_back(i);
+      run = 0;
+    }
+    run = directory ? 0 : run + 1;
+  }
+  return starts;
+}
+
+}  // namespace
+
+bool detect_with_marker(const fs::path& root, std::string_view marker) {
+  std::error_code error;
+  const fs::file_status status = fs::status(root / marker, error);
+  return !error && fs::exists(status);
+}
+
+std::vector<fs::path> walk_files(const fs::path& directory, const std::function<bool(const fs::directory_entry&)>& keep) {
+  // The top of the tree is listed here and what lies below it is walked on the workers, part by
+  // part, the parts joined in the order of the listing: the files come in the order of a walk
+  // done in a row, which the file system's listing order alone decides.
+  std::vector<WalkStep> steps;
+  list_steps(directory, steps);
+  const std::size_t workers = workers::worker_count();
+  for (std::size_t level = 0; level < kListedLevels && directory_steps(steps) < workers * kPartsPerWorker; ++level) {
+    std::vector<WalkStep> below;
+    bool listed = false;
+    for (WalkStep& step : steps) {
+      if (is_directory_step(step) && !keep(step.entry)) {
+        list_steps(step.entry.path(), below);
+        listed = true;
+      } else {
+        below.push_back(std::move(step));
+      }
+    }
+    steps = std::move(below);
+    if (!listed) break;
+  }
+  const std::vector<std::size_t> part_starts = walk_part_starts(steps);
+  Walked walked;
+  workers::map_in_order(
+      part_starts.size(),
+      [&](std::size_t part) {
+        Walked part_walked;
+        const std::size_t end = part + 1 < part_starts.size() ? part_starts[part + 1] : steps.size();
+        for (std::size_t i = part_starts[part]; i < end; ++i) take_step(steps[i], keep, part_walked);
+        return part_walked;
+      },
+      [&](std::size_t, Walked part_walked) {
+        std::move(part_walked.files.begin(), part_walked.files.end(), std::back_inserter(walked.files));
+        std::move(part_walked.unreadable.begin(), part_walked.unreadable.end(), std::back_inserter(walked.unreadable));
+      },
+      workers);
+  if (!walked.unreadable.empty()) warn_unreadable(walked.unreadable);
+  return std::move(walked.files);
 }
 
 std::vector<fs::path> collect_source_files(const fs::path& directory, const SourceFileRules& rules,

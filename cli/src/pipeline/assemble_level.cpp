@@ -1,9 +1,11 @@
 #include "pipeline/assemble_level.hpp"
 
 #include <algorithm>
+#include <ranges>
 
 #include "quorvix/complexity/metric_specs.hpp"
 #include "quorvix/graph/hk.hpp"
+#include "quorvix/workers/in_order.hpp"
 
 namespace quorvix::cli {
 
@@ -35,6 +37,23 @@ template <typename Items, typename Names>
 std::set<std::string> collect(const Items& items, Names names) {
   std::set<std::string> found;
   for (const auto& item : items) names(item, found);
+  return found;
+}
+
+// `collect` over the nodes or edges of a level, which may be many: batches of them are gathered
+// on the workers and the names joined, which gives the same set in any order.
+template <typename Item, typename Names>
+std::set<std::string> collect_in_batches(const std::vector<Item>& items, Names names) {
+  constexpr std::size_t batch = 4096;
+  std::set<std::string> found;
+  workers::map_in_order(
+      (items.size() + batch - 1) / batch,
+      [&](std::size_t first) {
+        const auto begin = items.begin() + static_cast<std::ptrdiff_t>(first * batch);
+        const auto end = items.begin() + static_cast<std::ptrdiff_t>(std::min(items.size(), (first + 1) * batch));
+        return collect(std::ranges::subrange(begin, end), names);
+      },
+      [&](std::size_t, std::set<std::string> part) { found.merge(part); });
   return found;
 }
 
@@ -100,18 +119,18 @@ graph::LevelGraph assemble_level(std::optional<plugin_api::Level> level, plugin_
   }
 
   auto node_attribute_names =
-      collect(graph.nodes, [](const auto& node, auto& found) { add_keys(node.attributes, found); });
+      collect_in_batches(graph.nodes, [](const auto& node, auto& found) { add_keys(node.attributes, found); });
   keep_keys(node_attributes, [&](const std::string& key) { return node_attribute_names.contains(key); });
 
-  auto internal_names = collect(graph.nodes, [&](const auto& node, auto& found) {
+  auto internal_names = collect_in_batches(graph.nodes, [&](const auto& node, auto& found) {
     if (is_internal_node(node, base.node_kinds)) add_keys(node.attributes, found);
   });
 
   auto edge_attribute_names =
-      collect(graph.edges, [](const auto& edge, auto& found) { add_keys(edge.attributes, found); });
+      collect_in_batches(graph.edges, [](const auto& edge, auto& found) { add_keys(edge.attributes, found); });
   keep_keys(base.edge_attributes, [&](const std::string& key) { return edge_attribute_names.contains(key); });
 
-  auto edge_kind_names = collect(graph.edges, [](const auto& edge, auto& found) { found.insert(edge.kind); });
+  auto edge_kind_names = collect_in_batches(graph.edges, [](const auto& edge, auto& found) { found.insert(edge.kind); });
   keep_keys(base.edge_kinds, [&](const std::string& key) { return edge_kind_names.contains(key); });
 
   auto named_groups = collect(node_attributes, [](const auto& entry, auto& found) {
@@ -119,7 +138,7 @@ graph::LevelGraph assemble_level(std::optional<plugin_api::Level> level, plugin_
   });
   keep_keys(attribute_groups, [&](const std::string& key) { return named_groups.contains(key); });
 
-  auto node_kind_names = collect(graph.nodes, [](const auto& node, auto& found) { found.insert(node.kind); });
+  auto node_kind_names = collect_in_batches(graph.nodes, [](const auto& node, auto& found) { found.insert(node.kind); });
   auto cycle_kind_names = collect(cycles, [](const auto& group, auto& found) { found.insert(group.kind); });
 
   graph::LevelUi ui;

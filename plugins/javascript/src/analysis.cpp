@@ -27,23 +27,10 @@ namespace {
 
 using TreeHandle = std::unique_ptr<TSTree, decltype(&ts_tree_delete)>;
 
-// An import that resolved: a project file's id, or an outside package's name.
-struct FoundUse {
-  std::string target;
-  bool package = false;
-  std::uint32_t line = 0;
-};
-
-// What one readable, parsable file adds to the graph.
-struct FileFacts {
-  std::string id;
-  std::int64_t loc = 0;
-  std::vector<FoundUse> uses;
-};
-
-std::optional<FileFacts> analyze_file(const fs::path& file, const fs::path& root, const fs::path& source_root,
-                                      const FileIndex& index, const EcmascriptDialect& dialect,
-                                      const plugin_api::AnalyzeOptions& options) {
+std::optional<plugin_api::FileContribution> analyze_file(const fs::path& file, const fs::path& root,
+                                                         const fs::path& source_root, const FileIndex& index,
+                                                         const EcmascriptDialect& dialect,
+                                                         const plugin_api::AnalyzeOptions& options) {
   const TSLanguage* grammar = dialect.grammar(file);
   const std::optional<std::string> bytes = plugin_api::read_file_if_regular(file, plugin_api::kSourceFileLimit);
   if (!bytes) return std::nullopt;
@@ -54,18 +41,17 @@ std::optional<FileFacts> analyze_file(const fs::path& file, const fs::path& root
   if (!tree) return std::nullopt;
   if (options.parsed_file) options.parsed_file({file, *bytes, tree.get()});
 
-  FileFacts facts;
-  facts.loc = static_cast<std::int64_t>(std::count(bytes->begin(), bytes->end(), '\n')) + 1;
-  facts.id = plugin_api::text::path_text(file);
+  const auto loc = static_cast<std::int64_t>(std::count(bytes->begin(), bytes->end(), '\n')) + 1;
+  plugin_api::FileContribution contribution(plugin_api::text::path_text(file), file, "public", loc);
   for (const ImportSpecifier& found : extract_import_specifiers(ts_tree_root_node(tree.get()), *bytes)) {
     if (auto target = resolve_import(found.specifier, file, root, source_root, index, dialect.resolution)) {
       std::string target_id = plugin_api::text::path_text(*target);
-      if (target_id != facts.id) facts.uses.push_back({std::move(target_id), false, found.line});
+      if (target_id != contribution.id()) contribution.add_use(std::move(target_id), found.line);
     } else if (auto package = external_package(found.specifier)) {
-      facts.uses.push_back({std::move(*package), true, found.line});
+      contribution.add_package_use(*package, found.line);
     }
   }
-  return facts;
+  return contribution;
 }
 
 }  // namespace
@@ -79,12 +65,8 @@ Graph analyze_ecmascript(const fs::path& root, const EcmascriptDialect& dialect,
   plugin_api::FileGraphBuilder graph;
   workers::map_in_order(
       files.size(), [&](std::size_t i) { return analyze_file(files[i], root, source_root, index, dialect, options); },
-      [&](std::size_t i, std::optional<FileFacts> facts) {
-        if (!facts) return;
-        graph.add_file(facts->id, files[i], "public", facts->loc);
-        for (FoundUse& use : facts->uses) {
-          graph.add_use(facts->id, use.package ? graph.add_package(use.target) : std::move(use.target), use.line);
-        }
+      [&](std::size_t, std::optional<plugin_api::FileContribution> contribution) {
+        if (contribution) graph.add(std::move(*contribution));
       },
       workers::worker_count(), plugin_api::file_sizes(files));
   return graph.take();

@@ -1,9 +1,12 @@
 #include "quorvix/plugin_javascript/module_index.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "quorvix/plugin_api/text.hpp"
+#include "quorvix/workers/in_order.hpp"
 
 namespace quorvix::plugin_javascript {
 
@@ -74,11 +77,23 @@ std::optional<std::string> relative_key(const fs::path& root, const fs::path& pa
 }
 
 FileIndex build_file_index(const fs::path& root, const std::vector<fs::path>& files) {
+  // The keys and the copies of the paths are made on the workers, batch by batch, and entered
+  // in the files' order, so a later file with the same key still wins.
+  constexpr std::size_t batch = 1024;
   FileIndex index;
   index.reserve(files.size());
-  for (const fs::path& file : files) {
-    if (auto key = relative_key(root, file)) index.insert_or_assign(std::move(*key), file);
-  }
+  workers::map_in_order(
+      (files.size() + batch - 1) / batch,
+      [&](std::size_t first) {
+        std::vector<std::pair<std::string, fs::path>> entries;
+        for (std::size_t i = first * batch; i < std::min(files.size(), (first + 1) * batch); ++i) {
+          if (auto key = relative_key(root, files[i])) entries.emplace_back(std::move(*key), files[i]);
+        }
+        return entries;
+      },
+      [&](std::size_t, std::vector<std::pair<std::string, fs::path>> entries) {
+        for (auto& [key, file] : entries) index.insert_or_assign(std::move(key), std::move(file));
+      });
   return index;
 }
 

@@ -58,22 +58,9 @@ std::vector<const fs::path*> imported_files(const ImportRecord& record, const st
   return indexed_files(import_candidates("src." + module, record.names), index);
 }
 
-// An import as the file states it, and the project files it names.
-struct FoundImport {
-  ImportRecord record;
-  std::vector<std::string> targets;
-};
-
-// What one project module's file adds to the graph.
-struct FileFacts {
-  std::string id;
-  std::string visibility;
-  std::int64_t loc = 0;
-  std::vector<FoundImport> imports;
-};
-
-std::optional<FileFacts> analyze_file(const fs::path& root, const fs::path& file, const ModuleIndex& index,
-                                      const plugin_api::AnalyzeOptions& options) {
+std::optional<plugin_api::FileContribution> analyze_file(const fs::path& root, const fs::path& file,
+                                                         const ModuleIndex& index,
+                                                         const plugin_api::AnalyzeOptions& options) {
   const std::optional<std::string> module_name = python_module_name(root, file);
   if (!module_name) return std::nullopt;
   // The reader's size cap keeps the text within the parser's 32-bit offsets.
@@ -81,20 +68,22 @@ std::optional<FileFacts> analyze_file(const fs::path& root, const fs::path& file
   const TreeHandle tree = parse(plugin_api::thread_parser(tree_sitter_python()), bytes, file);
   if (options.parsed_file) options.parsed_file({file, bytes, tree.get()});
 
-  FileFacts facts;
-  facts.loc = static_cast<std::int64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-  facts.id = plugin_api::text::path_text(file);
-  facts.visibility = module_visibility(*module_name);
+  const auto loc = static_cast<std::int64_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  plugin_api::FileContribution contribution(plugin_api::text::path_text(file), file,
+                                            module_visibility(*module_name), loc);
   const bool is_package = file.filename() == "__init__.py";
-  for (ImportRecord& record : collect_python_imports(ts_tree_root_node(tree.get()), bytes)) {
+  for (const ImportRecord& record : collect_python_imports(ts_tree_root_node(tree.get()), bytes)) {
     const std::string module = absolute_module(record.module, *module_name, is_package);
-    FoundImport found{std::move(record), {}};
-    for (const fs::path* target : imported_files(found.record, module, index)) {
-      found.targets.push_back(plugin_api::text::path_text(*target));
+    const std::vector<const fs::path*> targets = imported_files(record, module, index);
+    for (const fs::path* target : targets) {
+      std::string target_id = plugin_api::text::path_text(*target);
+      if (target_id != contribution.id()) contribution.add_use(std::move(target_id), record.line);
     }
-    facts.imports.push_back(std::move(found));
+    if (targets.empty() && !record.module.empty() && !record.module.starts_with('.')) {
+      contribution.add_package_use(record.module.substr(0, record.module.find('.')), record.line);
+    }
   }
-  return facts;
+  return contribution;
 }
 
 }  // namespace
@@ -105,18 +94,8 @@ plugin_api::Graph analyze_python(const fs::path& root, const plugin_api::Analyze
   plugin_api::FileGraphBuilder graph;
   workers::map_in_order(
       files.size(), [&](std::size_t i) { return analyze_file(root, files[i], index, options); },
-      [&](std::size_t i, std::optional<FileFacts> facts) {
-        if (!facts) return;
-        graph.add_file(facts->id, files[i], std::move(facts->visibility), facts->loc);
-        for (FoundImport& found : facts->imports) {
-          for (std::string& target : found.targets) {
-            if (target != facts->id) graph.add_use(facts->id, std::move(target), found.record.line);
-          }
-          const std::string& module = found.record.module;
-          if (found.targets.empty() && !module.empty() && !module.starts_with('.')) {
-            graph.add_use(facts->id, graph.add_package(module.substr(0, module.find('.'))), found.record.line);
-          }
-        }
+      [&](std::size_t, std::optional<plugin_api::FileContribution> contribution) {
+        if (contribution) graph.add(std::move(*contribution));
       },
       workers::worker_count(), plugin_api::file_sizes(files));
   return graph.take();

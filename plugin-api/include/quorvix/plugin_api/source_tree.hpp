@@ -16,7 +16,8 @@ bool detect_with_marker(const std::filesystem::path& root, std::string_view mark
 // The entries below `directory` that `keep` accepts, depth first in the order the file
 // system lists them. A directory that `keep` passes over is entered; links are not
 // followed, so link loops end. Directories that cannot be listed are passed over, and a warning
-// on standard error tells how many and names the first few.
+// on standard error tells how many and names the first few. Parts of the tree are walked on
+// workers, so `keep` may be called from several threads at once.
 std::vector<std::filesystem::path> walk_files(const std::filesystem::path& directory,
                                               const std::function<bool(const std::filesystem::directory_entry&)>& keep);
 
