@@ -27,6 +27,28 @@ bool is_test_attr(const std::vector<Attribute>& attributes, std::string_view sou
   });
 }
 
+// Where the words `test` and `bench` begin in a source. Every marker of a test item spells one
+// of them out, so a node whose text holds neither holds no test item and need not be searched.
+class MarkerWords {
+ public:
+  explicit MarkerWords(std::string_view source) {
+    for (std::string_view word : {"test", "bench"}) {
+      for (std::size_t at = source.find(word); at != std::string_view::npos; at = source.find(word, at + 1)) {
+        starts_.push_back(static_cast<std::uint32_t>(at));
+      }
+    }
+    std::sort(starts_.begin(), starts_.end());
+  }
+
+  bool within(TSNode node) const {
+    const auto first = std::lower_bound(starts_.begin(), starts_.end(), ts_node_start_byte(node));
+    return first != starts_.end() && *first < ts_node_end_byte(node);
+  }
+
+ private:
+  std::vector<std::uint32_t> starts_;
+};
+
 }  // namespace
 
 // Test items are free functions and modules whose attributes mark them. A marked item is not
@@ -34,11 +56,16 @@ bool is_test_attr(const std::vector<Attribute>& attributes, std::string_view sou
 // impl methods are found too.
 RowSpans test_item_rows(TSNode root, std::string_view source) {
   RowSpans spans;
+  const MarkerWords markers(source);
   struct Pending {
     TSNode node;
     bool methods;  // the children are an impl's or trait's members, not free functions
   };
-  std::vector<Pending> pending{{root, false}};
+  std::vector<Pending> pending;
+  auto search = [&](TSNode node, bool methods) {
+    if (markers.within(node)) pending.push_back({node, methods});
+  };
+  search(root, false);
   while (!pending.empty()) {
     Pending current = pending.back();
     pending.pop_back();
@@ -50,12 +77,12 @@ RowSpans test_item_rows(TSNode root, std::string_view source) {
         if (is_test_attr(item.attributes, source)) {
           spans.emplace_back(item.first_row, item.last_row);
         } else if (auto body = rust_syntax::mod_body(item)) {
-          pending.push_back({*body, false});
+          search(*body, false);
         }
       } else if (kind == "impl_item" || kind == "trait_item") {
-        if (auto body = metrics::child_by_field_name(item.node, "body")) pending.push_back({*body, true});
+        if (auto body = metrics::child_by_field_name(item.node, "body")) search(*body, true);
       } else if (kind != "token_tree" && kind != "macro_definition") {
-        pending.push_back({item.node, false});
+        search(item.node, false);
       }
     }
   }
