@@ -11,6 +11,7 @@
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/rust_syntax/items.hpp"
 #include "quorvix/rust_syntax/parse.hpp"
+#include "quorvix/rust_syntax/word_starts.hpp"
 #include "test_item_rows.hpp"
 
 namespace quorvix::complexity {
@@ -27,28 +28,6 @@ bool is_test_attr(const std::vector<Attribute>& attributes, std::string_view sou
   });
 }
 
-// Where the words `test` and `bench` begin in a source. Every marker of a test item spells one
-// of them out, so a node whose text holds neither holds no test item and need not be searched.
-class MarkerWords {
- public:
-  explicit MarkerWords(std::string_view source) {
-    for (std::string_view word : {"test", "bench"}) {
-      for (std::size_t at = source.find(word); at != std::string_view::npos; at = source.find(word, at + 1)) {
-        starts_.push_back(static_cast<std::uint32_t>(at));
-      }
-    }
-    std::sort(starts_.begin(), starts_.end());
-  }
-
-  bool within(TSNode node) const {
-    const auto first = std::lower_bound(starts_.begin(), starts_.end(), ts_node_start_byte(node));
-    return first != starts_.end() && *first < ts_node_end_byte(node);
-  }
-
- private:
-  std::vector<std::uint32_t> starts_;
-};
-
 }  // namespace
 
 // Test items are free functions and modules whose attributes mark them. A marked item is not
@@ -56,7 +35,8 @@ class MarkerWords {
 // impl methods are found too.
 RowSpans test_item_rows(TSNode root, std::string_view source) {
   RowSpans spans;
-  const MarkerWords markers(source);
+  // Every marker of a test item spells one of these words out.
+  const rust_syntax::WordStarts markers(source, {"test", "bench"});
   struct Pending {
     TSNode node;
     bool methods;  // the children are an impl's or trait's members, not free functions
