@@ -147,7 +147,10 @@ FileFacts read_file_facts(const fs::path& file, const fs::path& root, bool skip_
   rust_syntax::ParsedSource parsed =
       plugin_api::with_context(fmt::format("parsing {}", file_text), [&] { return rust_syntax::parse_rust(bytes); });
   const TSNode top = parsed.tree.get_root();
-  if (parsed_file) parsed_file({file, bytes, top.tree, parsed.mended, parsed.errors_in_items});
+  if (parsed_file) {
+    const TSTree* own_tree = parsed.own_tree ? parsed.own_tree->get_root().tree : nullptr;
+    parsed_file({file, bytes, top.tree, parsed.mended, parsed.errors_in_items, own_tree});
+  }
 
   std::vector<Item> items = rust_syntax::module_items(top, parsed.text);
   FileFacts facts;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ struct ParsedSource {
   // does not know was rewritten (same length and lines, so offsets and names read from `text`
   // stay true).
   bool mended = false;
+  // When mended: the grammar's own tree of `text`, errors and all.
+  std::optional<metrics::Tree> own_tree = std::nullopt;
   // The tree keeps syntax errors inside items, outside any macro's token tree: the items
   // around them are sound, but the text may not be Rust.
   bool errors_in_items = false;
