@@ -142,14 +142,14 @@ std::string visit_key(const fs::path& file) {
 FileFacts read_file_facts(const fs::path& file, const fs::path& root, bool skip_tests,
                           const std::function<void(const plugin_api::ParsedFile&)>& parsed_file) {
   const std::string file_text = plugin_api::text::path_text(file);
-  const std::string bytes = plugin_api::with_context(
+  std::string bytes = plugin_api::with_context(
       fmt::format("reading {}", file_text), [&] { return plugin_api::read_utf8_file(file, plugin_api::kSourceFileLimit); });
-  rust_syntax::ParsedSource parsed =
-      plugin_api::with_context(fmt::format("parsing {}", file_text), [&] { return rust_syntax::parse_rust(bytes); });
+  rust_syntax::ParsedSource parsed = plugin_api::with_context(
+      fmt::format("parsing {}", file_text), [&] { return rust_syntax::parse_rust(std::move(bytes)); });
   const TSNode top = parsed.tree.get_root();
   if (parsed_file) {
     const TSTree* own_tree = parsed.own_tree ? parsed.own_tree->get_root().tree : nullptr;
-    parsed_file({file, bytes, top.tree, parsed.mended, parsed.errors_in_items, own_tree});
+    parsed_file({file, parsed.text, top.tree, parsed.mended, parsed.errors_in_items, own_tree});
   }
 
   std::vector<Item> items = rust_syntax::module_items(top, parsed.text);

@@ -30,6 +30,6 @@ struct ParsedSource {
 // item are let through, so the rest of the file is still read. Throws plugin_api::Error
 // naming the line and column when the text is plainly not Rust: an error in the place of an
 // item, a token missing, or brackets that do not pair up.
-ParsedSource parse_rust(std::string_view source);
+ParsedSource parse_rust(std::string source);
 
 }  // namespace quorvix::rust_syntax
