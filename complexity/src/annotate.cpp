@@ -126,15 +126,16 @@ void SharedParses::measure(const plugin_api::ParsedFile& parsed) {
     text = stripped.text;
   }
   // The metrics count the grammar's own reading of the text they measure. A mended tree reads
-  // other text, so only the file's own tree can spare the lines that test items leave alone a
-  // second parse.
+  // other text, so only the file's own tree can measure it as it is, or spare the lines that
+  // test items leave alone a second parse.
+  const TSTree* own_tree = parsed.mended ? parsed.own_tree : parsed.tree;
   std::optional<metrics::Tree> reparsed;
-  if (parsed.mended) {
+  if (own_tree == nullptr || (parsed.mended && !test_rows.empty())) {
     reparsed.emplace(metrics::parse_source(*language, text));
   } else if (!test_rows.empty()) {
-    reparsed.emplace(metrics::reparse_source(*language, parsed.tree, parsed.bytes, text));
+    reparsed.emplace(metrics::reparse_source(*language, own_tree, parsed.bytes, text));
   }
-  const TSNode root = reparsed ? reparsed->get_root() : ts_tree_root_node(parsed.tree);
+  const TSNode root = reparsed ? reparsed->get_root() : ts_tree_root_node(own_tree);
   const std::optional<metrics::MetricSpace> unit =
       metrics::measure_spaces(metrics::rules_for(*language), root, text, parsed.file.native());
   std::unique_ptr<const Measured> measured;

@@ -11,6 +11,7 @@
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/rust_syntax/items.hpp"
 #include "quorvix/rust_syntax/parse.hpp"
+#include "quorvix/rust_syntax/word_starts.hpp"
 #include "test_item_rows.hpp"
 
 namespace quorvix::complexity {
@@ -34,11 +35,17 @@ bool is_test_attr(const std::vector<Attribute>& attributes, std::string_view sou
 // impl methods are found too.
 RowSpans test_item_rows(TSNode root, std::string_view source) {
   RowSpans spans;
+  // Every marker of a test item spells one of these words out.
+  const rust_syntax::WordStarts markers(source, {"test", "bench"});
   struct Pending {
     TSNode node;
     bool methods;  // the children are an impl's or trait's members, not free functions
   };
-  std::vector<Pending> pending{{root, false}};
+  std::vector<Pending> pending;
+  auto search = [&](TSNode node, bool methods) {
+    if (markers.within(node)) pending.push_back({node, methods});
+  };
+  search(root, false);
   while (!pending.empty()) {
     Pending current = pending.back();
     pending.pop_back();
@@ -50,12 +57,12 @@ RowSpans test_item_rows(TSNode root, std::string_view source) {
         if (is_test_attr(item.attributes, source)) {
           spans.emplace_back(item.first_row, item.last_row);
         } else if (auto body = rust_syntax::mod_body(item)) {
-          pending.push_back({*body, false});
+          search(*body, false);
         }
       } else if (kind == "impl_item" || kind == "trait_item") {
-        if (auto body = metrics::child_by_field_name(item.node, "body")) pending.push_back({*body, true});
+        if (auto body = metrics::child_by_field_name(item.node, "body")) search(*body, true);
       } else if (kind != "token_tree" && kind != "macro_definition") {
-        pending.push_back({item.node, false});
+        search(item.node, false);
       }
     }
   }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "quorvix/plugin_api/thread_parser.hpp"
 
@@ -302,11 +304,8 @@ TSPoint point_at(std::string_view text, std::size_t offset) {
   return {rows, static_cast<std::uint32_t>(column)};
 }
 
-}  // namespace
-
-Tree parse_source(LANG lang, std::string_view source) { return parse_with(lang, nullptr, source); }
-
-Tree reparse_source(LANG lang, const TSTree* earlier, std::string_view earlier_text, std::string_view source) {
+// The span in which two texts differ, as one edit of the first into the second.
+TSInputEdit whole_change(std::string_view earlier_text, std::string_view source) {
   const std::size_t longest = std::min(earlier_text.size(), source.size());
   const std::size_t prefix =
       static_cast<std::size_t>(std::mismatch(source.begin(), source.begin() + longest, earlier_text.begin()).first -
@@ -314,8 +313,7 @@ Tree reparse_source(LANG lang, const TSTree* earlier, std::string_view earlier_t
   const std::size_t suffix = static_cast<std::size_t>(
       std::mismatch(source.rbegin(), source.rbegin() + (longest - prefix), earlier_text.rbegin()).first -
       source.rbegin());
-  const std::unique_ptr<TSTree, void (*)(TSTree*)> edited(ts_tree_copy(earlier), ts_tree_delete);
-  const TSInputEdit edit{
+  return TSInputEdit{
       .start_byte = static_cast<std::uint32_t>(prefix),
       .old_end_byte = static_cast<std::uint32_t>(earlier_text.size() - suffix),
       .new_end_byte = static_cast<std::uint32_t>(source.size() - suffix),
@@ -323,7 +321,66 @@ Tree reparse_source(LANG lang, const TSTree* earlier, std::string_view earlier_t
       .old_end_point = point_at(earlier_text, earlier_text.size() - suffix),
       .new_end_point = point_at(source, source.size() - suffix),
   };
-  ts_tree_edit(edited.get(), &edit);
+}
+
+// Consecutive whole lines of a text, from the start of one to the start of the line after.
+struct LineRun {
+  std::uint32_t start_byte = 0;
+  std::uint32_t end_byte = 0;
+  std::uint32_t start_row = 0;
+  std::uint32_t end_row = 0;
+};
+
+// The runs of lines to leave out of `earlier_text`, each line ending in a feed, to get `source`;
+// nothing when no such runs give it. Edits as small as these let the parser reuse every item
+// between the runs, where one edit from the first run to the last would make it read them all
+// again.
+std::optional<std::vector<LineRun>> left_out_lines(std::string_view earlier_text, std::string_view source) {
+  std::vector<LineRun> runs;
+  std::size_t kept = 0;
+  std::uint32_t row = 0;
+  for (std::size_t at = 0; at < earlier_text.size(); ++row) {
+    const std::size_t feed = earlier_text.find('\n', at);
+    if (feed == std::string_view::npos) return std::nullopt;
+    const std::string_view line = earlier_text.substr(at, feed + 1 - at);
+    // Taking each line that can come next keeps as many as any choice could.
+    if (source.substr(kept, line.size()) == line) {
+      kept += line.size();
+    } else if (!runs.empty() && runs.back().end_row == row) {
+      runs.back().end_byte = static_cast<std::uint32_t>(feed + 1);
+      runs.back().end_row = row + 1;
+    } else {
+      runs.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(feed + 1), row, row + 1});
+    }
+    at = feed + 1;
+  }
+  if (kept != source.size()) return std::nullopt;
+  return runs;
+}
+
+}  // namespace
+
+Tree parse_source(LANG lang, std::string_view source) { return parse_with(lang, nullptr, source); }
+
+Tree reparse_source(LANG lang, const TSTree* earlier, std::string_view earlier_text, std::string_view source) {
+  const std::unique_ptr<TSTree, void (*)(TSTree*)> edited(ts_tree_copy(earlier), ts_tree_delete);
+  if (const std::optional<std::vector<LineRun>> runs = left_out_lines(earlier_text, source)) {
+    // From the last run back, so that each edit's positions are still those of the earlier text.
+    for (auto run = runs->rbegin(); run != runs->rend(); ++run) {
+      const TSInputEdit edit{
+          .start_byte = run->start_byte,
+          .old_end_byte = run->end_byte,
+          .new_end_byte = run->start_byte,
+          .start_point = {run->start_row, 0},
+          .old_end_point = {run->end_row, 0},
+          .new_end_point = {run->start_row, 0},
+      };
+      ts_tree_edit(edited.get(), &edit);
+    }
+  } else {
+    const TSInputEdit edit = whole_change(earlier_text, source);
+    ts_tree_edit(edited.get(), &edit);
+  }
   Tree tree = parse_with(lang, edited.get(), source);
   // Tree-sitter may recover from an error otherwise when it reuses parts of a tree; a fresh parse
   // then gives the reading every other caller gets.

@@ -1,15 +1,21 @@
 #include "quorvix/plugin_api/rust_tools.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
@@ -51,9 +57,51 @@ std::string sysroot_failure(const CommandOutcome& outcome) {
   return details.empty() ? wait_status_text(outcome.wait_status) : details;
 }
 
+// Everything the answer of `rustc --print sysroot` can depend on: the variables rustup and
+// its proxies read, and what the run gets on top of them.
+std::string sysroot_run_key(const EnvironmentOverrides& environment) {
+  std::string key;
+  for (const char* name : {"PATH", "HOME", "RUSTUP_HOME", "CARGO_HOME"}) {
+    const char* value = std::getenv(name);
+    key += fmt::format("{}{}{}", name, value == nullptr ? '\x01' : '=', value == nullptr ? "" : value);
+    key += '\0';
+  }
+  for (const auto& [name, value] : environment) key += fmt::format("{}={}", name, value) + '\0';
+  return key;
+}
+
+// A `rustc --print sysroot` run and the progress lines it wrote.
+struct SysrootAnswer {
+  CommandOutcome outcome;
+  std::vector<std::string> lines;
+};
+
+// The run for the present environment, made by the first asker; the lines are held, so each
+// asker that reports the run writes them where its own run would have.
+const SysrootAnswer& sysroot_answer() {
+  // Each answer is kept for the life of the process: the runs are few and small.
+  static std::mutex mutex;
+  static std::map<std::string, SysrootAnswer> answers;
+  CommandRequest request = rustc_request("rustc --print sysroot", {"--print", "sysroot"});
+  // Held through the run, so that a second asker waits for the first answer instead of
+  // starting rustc again.
+  const std::lock_guard lock(mutex);
+  auto [entry, first] = answers.try_emplace(sysroot_run_key(request.environment));
+  if (first) {
+    log::HeldLines held;
+    entry->second.outcome = run_command(request);
+    entry->second.lines = held.take();
+  }
+  return entry->second;
+}
+
+std::string printed_sysroot(const CommandOutcome& outcome) {
+  return std::string(text::trim_unicode_space(text::to_valid_utf8(outcome.out)));
+}
+
 std::string sysroot_outside_tree() {
-  CommandOutcome outcome = run_command(rustc_request("rustc --print sysroot", {"--print", "sysroot"}));
-  std::string sysroot(text::trim_unicode_space(text::to_valid_utf8(outcome.out)));
+  const CommandOutcome& outcome = rustc_sysroot_run();
+  std::string sysroot = printed_sysroot(outcome);
   if (outcome.succeeded() && sysroot.starts_with('/')) return sysroot;
   std::string failure = outcome.succeeded() ? fmt::format("printed no absolute path: \"{}\"", sysroot)
                                             : sysroot_failure(outcome);
@@ -62,6 +110,18 @@ std::string sysroot_outside_tree() {
       "file could choose its own: `rustc --print sysroot` {}. Name a toolchain with RUSTUP_TOOLCHAIN or set "
       "rustup's default (`rustup default stable`)",
       failure));
+}
+
+// The program rustup's proxy would start for the chosen toolchain; the proxy itself when the
+// sysroot is unknown or holds no rustc.
+std::string toolchain_rustc() {
+  const CommandOutcome& outcome = sysroot_answer().outcome;
+  const std::string sysroot = printed_sysroot(outcome);
+  if (!outcome.succeeded() || !sysroot.starts_with('/')) return "rustc";
+  const std::string program = sysroot + "/bin/rustc";
+  std::error_code error;
+  const bool usable = std::filesystem::is_regular_file(program, error) && ::access(program.c_str(), X_OK) == 0;
+  return usable ? program : "rustc";
 }
 
 }  // namespace
@@ -82,6 +142,12 @@ EnvironmentOverrides rust_tool_environment() {
   return environment;
 }
 
+const CommandOutcome& rustc_sysroot_run() {
+  const SysrootAnswer& answer = sysroot_answer();
+  log::lines(answer.lines);
+  return answer.outcome;
+}
+
 CommandRequest rustc_request(std::string label, const std::vector<std::string>& args) {
   CommandRequest request;
   request.label = std::move(label);
@@ -92,11 +158,24 @@ CommandRequest rustc_request(std::string label, const std::vector<std::string>& 
   return request;
 }
 
+CommandRequest toolchain_rustc_request(std::string label, const std::vector<std::string>& args) {
+  CommandRequest request = rustc_request(std::move(label), args);
+  request.argv.front() = toolchain_rustc();
+  return request;
+}
+
 EnvironmentOverrides cargo_environment() {
   EnvironmentOverrides environment = rust_tool_environment();
   bool named = std::any_of(environment.begin(), environment.end(),
                            [](const auto& entry) { return entry.first == "RUSTUP_TOOLCHAIN"; });
   if (!named) environment.emplace_back("RUSTUP_TOOLCHAIN", sysroot_outside_tree());
+  // cargo starts rustc twice even for its metadata; the toolchain's own program spares both
+  // starts a pass through rustup's proxy.
+  if (!nonempty_env("RUSTC")) {
+    for (auto& [name, value] : environment) {
+      if (name == "RUSTC") value = toolchain_rustc();
+    }
+  }
   return environment;
 }
 

@@ -109,14 +109,16 @@ std::optional<std::string> unpaired_bracket(TSNode root, std::string_view text) 
 
 }  // namespace
 
-ParsedSource parse_rust(std::string_view source) {
+ParsedSource parse_rust(std::string source) {
   std::optional<metrics::Tree> tree;
   tree.emplace(metrics::parse_source(metrics::LANG::Rust, source));
-  if (!ts_node_has_error(tree->get_root())) return ParsedSource{std::string(source), std::move(*tree)};
+  if (!ts_node_has_error(tree->get_root())) return ParsedSource{std::move(source), std::move(*tree)};
 
   std::string mended(source);
   bool changed = mend_unknown_syntax(tree->get_root(), mended);
+  std::optional<metrics::Tree> own_tree;
   if (changed) {
+    own_tree.emplace(std::move(*tree));
     tree.reset();
     tree.emplace(metrics::parse_source(metrics::LANG::Rust, mended));
   }
@@ -128,7 +130,7 @@ ParsedSource parse_rust(std::string_view source) {
     if (auto unpaired = unpaired_bracket(root, mended)) throw plugin_api::Error(*unpaired);
     errors_in_items = scope.outside_macros;
   }
-  return ParsedSource{std::string(source), std::move(*tree), changed, errors_in_items};
+  return ParsedSource{std::move(source), std::move(*tree), changed, std::move(own_tree), errors_in_items};
 }
 
 }  // namespace quorvix::rust_syntax

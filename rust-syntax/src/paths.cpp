@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "quorvix/metrics/node.hpp"
+#include "quorvix/rust_syntax/word_starts.hpp"
 
 namespace quorvix::rust_syntax {
 
@@ -173,11 +174,15 @@ std::vector<UseLeaf> flatten_use_tree(TSNode tree, std::string_view source) {
 std::optional<TSNode> use_tree_of(TSNode use_declaration) { return child_by_field_name(use_declaration, "argument"); }
 
 void visit_qualified_paths(TSNode node, std::string_view source, const std::function<void(Segments)>& record) {
+  // A path of two segments or more is written with `::` between them.
+  const std::uint32_t start = ts_node_start_byte(node);
+  const WordStarts separators(source.substr(start, ts_node_end_byte(node) - start), {"::"}, start);
   std::vector<TSNode> pending{node};
   metrics::Cursor cursor(node);
   while (!pending.empty()) {
     TSNode current = pending.back();
     pending.pop_back();
+    if (!separators.within(current)) continue;
     std::string_view type = ts_node_type(current);
     // The grammar marks the ERROR nodes of its recovery as extras, like comments; the paths
     // inside them are still written in the file.

@@ -38,8 +38,7 @@ std::optional<std::string> registry_source_dir(const std::string& cargo_home) {
 }
 
 std::optional<std::string> rust_library_sources() {
-  plugin_api::CommandOutcome outcome =
-      plugin_api::run_command(plugin_api::rustc_request("rustc --print sysroot", {"--print", "sysroot"}));
+  const plugin_api::CommandOutcome& outcome = plugin_api::rustc_sysroot_run();
   if (!outcome.succeeded()) return std::nullopt;
   std::string output = plugin_api::text::to_valid_utf8(outcome.out);
   std::string sysroot(plugin_api::text::trim_unicode_space(output));

@@ -13,7 +13,6 @@
 #include "quorvix/rust_syntax/items.hpp"
 #include "quorvix/rust_syntax/parse.hpp"
 #include "quorvix/workers/in_order.hpp"
-#include "inside_root.hpp"
 
 namespace quorvix::plugin_rust {
 
@@ -56,25 +55,38 @@ bool has_metadata(const fs::path& path) {
   return fs::exists(fs::status(path, error));
 }
 
+// A module's file as declared, and its visit key.
+struct ModuleFile {
+  fs::path path;
+  std::string key;
+};
+
+// The module file at `candidate` when it lies within the analysed root; the real path that
+// shows it is also the file's visit key.
+std::optional<ModuleFile> within_root(const fs::path& candidate, const fs::path& root) {
+  std::optional<fs::path> real = plugin_api::resolve_inside(candidate, root);
+  if (!real) return std::nullopt;
+  return ModuleFile{candidate, plugin_api::text::path_text(*real)};
+}
+
 // The file of `mod name;` declared in `file`: the first `#[path = "..."]` decides, else the
 // first standard location that exists. A file that leads out of the analysed root, through
 // `..` or a link, counts as missing, so nothing outside it is read.
-std::optional<fs::path> module_file(const Item& item, const std::string& name, const fs::path& file,
-                                    std::string_view source, const fs::path& root) {
+std::optional<ModuleFile> module_file(const Item& item, const std::string& name, const fs::path& file,
+                                      std::string_view source, const fs::path& root) {
   for (const auto& attribute : item.attributes) {
     if (attribute.path != std::vector<std::string>{"path"} || !attribute.value) continue;
     auto value = rust_syntax::string_literal_value(*attribute.value, source);
     if (!value) continue;
     fs::path candidate = file.parent_path() / *value;
-    if (has_metadata(candidate) && is_within(candidate, root)) return candidate;
-    return std::nullopt;
+    return has_metadata(candidate) ? within_root(candidate, root) : std::nullopt;
   }
   fs::path directory = file.parent_path();
   std::string stem = file.stem().string();
   if (directory.empty() || stem.empty() || !plugin_api::text::is_valid_utf8(stem)) return std::nullopt;
   fs::path base = (stem == "main" || stem == "lib" || stem == "mod") ? directory : directory / stem;
   for (fs::path candidate : {base / (name + ".rs"), base / name / "mod.rs"}) {
-    if (has_metadata(candidate)) return is_within(candidate, root) ? std::optional(candidate) : std::nullopt;
+    if (has_metadata(candidate)) return within_root(candidate, root);
   }
   return std::nullopt;
 }
@@ -123,8 +135,10 @@ std::vector<Declaration> declarations(std::vector<Item> items, const fs::path& f
         bodies.push_back(Body{rust_syntax::module_items(*inner, source)});
         continue;
       }
-      mod.file = module_file(item, mod.name, file, source, root);
-      if (mod.file) mod.file_key = visit_key(*mod.file);
+      if (auto found = module_file(item, mod.name, file, source, root)) {
+        mod.file = std::move(found->path);
+        mod.file_key = std::move(found->key);
+      }
       found.emplace_back(std::move(mod));
     }
   }
@@ -142,12 +156,15 @@ std::string visit_key(const fs::path& file) {
 FileFacts read_file_facts(const fs::path& file, const fs::path& root, bool skip_tests,
                           const std::function<void(const plugin_api::ParsedFile&)>& parsed_file) {
   const std::string file_text = plugin_api::text::path_text(file);
-  const std::string bytes = plugin_api::with_context(
+  std::string bytes = plugin_api::with_context(
       fmt::format("reading {}", file_text), [&] { return plugin_api::read_utf8_file(file, plugin_api::kSourceFileLimit); });
-  rust_syntax::ParsedSource parsed =
-      plugin_api::with_context(fmt::format("parsing {}", file_text), [&] { return rust_syntax::parse_rust(bytes); });
+  rust_syntax::ParsedSource parsed = plugin_api::with_context(
+      fmt::format("parsing {}", file_text), [&] { return rust_syntax::parse_rust(std::move(bytes)); });
   const TSNode top = parsed.tree.get_root();
-  if (parsed_file) parsed_file({file, bytes, top.tree, parsed.mended, parsed.errors_in_items});
+  if (parsed_file) {
+    const TSTree* own_tree = parsed.own_tree ? parsed.own_tree->get_root().tree : nullptr;
+    parsed_file({file, parsed.text, top.tree, parsed.mended, parsed.errors_in_items, own_tree});
+  }
 
   std::vector<Item> items = rust_syntax::module_items(top, parsed.text);
   FileFacts facts;

@@ -35,7 +35,7 @@ bool on_path(std::string_view program) {
 
 plugin_api::ToolVersions rustc_versions() {
   if (!on_path("rustc")) return {};
-  plugin_api::CommandOutcome outcome = plugin_api::run_command(plugin_api::rustc_request("rustc --version", {"--version"}));
+  plugin_api::CommandOutcome outcome = plugin_api::run_command(plugin_api::toolchain_rustc_request("rustc --version", {"--version"}));
   if (!outcome.succeeded()) return {};
   std::istringstream words(plugin_api::text::to_valid_utf8(outcome.out));
   std::string word;

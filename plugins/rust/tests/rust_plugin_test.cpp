@@ -110,11 +110,12 @@ TEST(RustPluginAnalyze, AToolchainFileInTheTreeNeverChoosesCargo) {
                         "or set rustup's default (`rustup default stable`)"));
   EXPECT_EQ(rustup.ran(), "");
 
-  // rustup's default is named for cargo.
+  // rustup's default is named for cargo, and the compiler cargo starts is that toolchain's own.
   const auto stable = rustup.install("stable-test", true);
   RustPlugin().analyze(tree.path(), "files", {});
-  EXPECT_EQ(rustup.ran(), (stable / "bin/cargo").string() + " metadata --format-version 1 --manifest-path " +
-                              (tree.path() / "Cargo.toml").string() + " --offline\n");
+  EXPECT_EQ(rustup.ran(), (stable / "bin/rustc").string() + " --print sysroot\n" + (stable / "bin/cargo").string() +
+                              " metadata --format-version 1 --manifest-path " + (tree.path() / "Cargo.toml").string() +
+                              " --offline\nRUSTC=" + (stable / "bin/rustc").string() + "\n");
 }
 
 // Without rustup in the way, cargo is pinned to the sysroot of the rustc on PATH.
@@ -138,8 +139,21 @@ TEST(RustPluginVersions, AToolchainFileInTheTreeNeverChoosesRustc) {
   ScopedCwd in_tree(tree.path());
   EXPECT_TRUE(RustPlugin().versions(tree.path(), {}).empty());
   EXPECT_EQ(rustup.ran(), "");
+  const std::string proxied = rustup.proxied();
   rustup.install("stable-test", true);
   EXPECT_THAT(RustPlugin().versions(tree.path(), {}), ElementsAre(Pair("rustc", "1.0.0")));
+  // Once the sysroot is known, the toolchain's rustc answers without a second start of the proxy.
+  EXPECT_EQ(rustup.proxied(), proxied + "rustc --print sysroot\n");
+}
+
+// The caller's own compiler stays cargo's.
+TEST(RustPluginAnalyze, TheCallersRustcStaysCargos) {
+  FakeRustup rustup;
+  ScratchDir tree;
+  rustup.install("stable-test", true);
+  ScopedEnv compiler("RUSTC", "/opt/rust/bin/rustc");
+  RustPlugin().analyze(tree.path(), "files", {});
+  EXPECT_THAT(rustup.ran(), HasSubstr("RUSTC=/opt/rust/bin/rustc\n"));
 }
 
 TEST(RustPluginAnalyze, ALibraryPathOutsideTheTreeIsNotRead) {

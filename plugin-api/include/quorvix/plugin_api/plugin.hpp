@@ -66,6 +66,8 @@ struct ParsedFile {
   // The plugin let syntax errors through that leave in doubt whether the text is of its
   // language at all.
   bool doubtful_syntax = false;
+  // When mended: the grammar's own tree of `bytes`, if the plugin kept it.
+  const TSTree* own_tree = nullptr;
 };
 
 struct AnalyzeOptions {

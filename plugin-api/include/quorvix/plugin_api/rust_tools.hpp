@@ -28,10 +28,22 @@ EnvironmentOverrides rust_tool_environment();
 // the only directory above every tree but the root itself.
 CommandRequest rustc_request(std::string label, const std::vector<std::string>& args);
 
+// The outcome of that `rustc --print sysroot`, run once per process for each environment it
+// could answer differently in, however many places ask: roots, cargo and the version all want
+// the same toolchain. Writes the run's progress line on every call, in the caller's place, as
+// its own run would.
+const CommandOutcome& rustc_sysroot_run();
+
+// As `rustc_request`, but run as the chosen toolchain's own program, the sysroot's `bin/rustc`,
+// which is what rustup's proxy would start after a start of its own; the proxy when the sysroot
+// names no such program.
+CommandRequest toolchain_rustc_request(std::string label, const std::vector<std::string>& args);
+
 // The environment for a `cargo` run, which happens in or for the analysed tree and so within
 // reach of its toolchain file: the toolchain is always named. Without a caller's or rustup's
 // default name it is the sysroot that `rustc --print sysroot` reports outside the tree (on a
 // machine without rustup the variable changes nothing). Fails when no toolchain can be named.
+// Unless the caller named one, the compiler cargo starts is that toolchain's own `bin/rustc`.
 EnvironmentOverrides cargo_environment();
 
 // `PROGRAM ARGS...` for cargo, with that environment, run in the file system's root. cargo reads

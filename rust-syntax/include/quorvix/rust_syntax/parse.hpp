@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ struct ParsedSource {
   // does not know was rewritten (same length and lines, so offsets and names read from `text`
   // stay true).
   bool mended = false;
+  // When mended: the grammar's own tree of `text`, errors and all.
+  std::optional<metrics::Tree> own_tree = std::nullopt;
   // The tree keeps syntax errors inside items, outside any macro's token tree: the items
   // around them are sound, but the text may not be Rust.
   bool errors_in_items = false;
@@ -27,6 +30,6 @@ struct ParsedSource {
 // item are let through, so the rest of the file is still read. Throws plugin_api::Error
 // naming the line and column when the text is plainly not Rust: an error in the place of an
 // item, a token missing, or brackets that do not pair up.
-ParsedSource parse_rust(std::string_view source);
+ParsedSource parse_rust(std::string source);
 
 }  // namespace quorvix::rust_syntax

@@ -32,25 +32,31 @@ class FakeRustup {
   }
 
   // The programs of a toolchain at `dir`: rustc answers `--print sysroot` with `dir`; cargo
-  // prints the metadata of an empty workspace.
+  // prints the metadata of an empty workspace and writes down the compiler it was given.
   void write_toolchain(const fs::path& dir) const {
     const std::string note = "echo \"$0 $*\" >> '" + runs().string() + "'\n";
     write_file(dir / "bin/rustc", "#!/bin/sh\n" + note +
                                       "case \"$1\" in --print) echo '" + dir.string() +
                                       "' ;; --version) echo 'rustc 1.0.0 (fake)' ;; esac\n",
                true);
-    write_file(dir / "bin/cargo", "#!/bin/sh\n" + note + "echo '{\"packages\":[],\"workspace_members\":[]}'\n", true);
+    write_file(dir / "bin/cargo",
+               "#!/bin/sh\n" + note + "echo \"RUSTC=$RUSTC\" >> '" + runs().string() + "'\n" +
+                   "echo '{\"packages\":[],\"workspace_members\":[]}'\n",
+               true);
   }
 
   // One line per run of a toolchain's program: its path and arguments.
   fs::path runs() const { return dir_ / "runs.log"; }
   std::string ran() const { return read_text(runs()); }
+  // One line per start of a proxy: its name and arguments.
+  std::string proxied() const { return read_text(dir_ / "proxied.log"); }
 
  private:
   // RUSTUP_TOOLCHAIN (a name or a path) first, then the `path` of the nearest
   // rust-toolchain.toml from the working directory up, then the default; else an error.
   static constexpr const char* kProxy = R"sh(#!/bin/sh
 tool=$(basename "$0")
+echo "$tool $*" >> "$(dirname "$0")/../proxied.log"
 choice=$RUSTUP_TOOLCHAIN
 dir=$(pwd)
 while [ -z "$choice" ]; do
