@@ -4,6 +4,7 @@
 #include "quorvix/plugin_rust/cargo_metadata.hpp"
 #include "quorvix/plugin_rust/module_graph.hpp"
 #include "quorvix/plugin_rust/cargo_tree_guard.hpp"
+#include "quorvix/plugin_rust/tool_homes.hpp"
 #include "inside_root.hpp"
 
 namespace quorvix::plugin_rust {
@@ -42,7 +43,10 @@ bool RustPlugin::is_test_path(const std::string& path) const {
   return first == "tests" || first == "benches";
 }
 
-plugin_api::ToolVersions RustPlugin::versions(const fs::path&, const plugin_api::AnalyzeOptions&) const {
+plugin_api::ToolVersions RustPlugin::versions(const fs::path& root, const plugin_api::AnalyzeOptions&) const {
+  // The analysis refuses such a tree, but this query runs beside it from the start: rustup would
+  // take the toolchain that answers from the tree's own files.
+  if (has_tool_home_inside(root)) return {};
   return rustc_versions();
 }
 

@@ -298,6 +298,16 @@ TEST(RustPluginAnalyze, ToolHomesInsideTheTreeAreRefused) {
   }
 }
 
+// The version is asked beside the analysis, before it refuses the tree.
+TEST(RustPluginVersions, NoRustcRunsWithAToolHomeInsideTheTree) {
+  FakeRustup rustup;
+  ScratchDir tree;
+  rustup.install("stable-test", true);
+  ScopedEnv inside("CARGO_HOME", (tree.path() / ".cargo").string());
+  EXPECT_TRUE(RustPlugin().versions(tree.path(), {}).empty());
+  EXPECT_EQ(rustup.proxied() + rustup.ran(), "");
+}
+
 TEST(RustPluginVersions, SecondWordOfRustcVersion) {
   ScratchDir tree;
   const std::vector<std::pair<std::string, plugin_api::ToolVersions>> cases{
