@@ -1,7 +1,7 @@
 #include "pipeline/assemble_level.hpp"
 
 #include <algorithm>
-#include <ranges>
+#include <span>
 
 #include "quorvix/complexity/metric_specs.hpp"
 #include "quorvix/graph/hk.hpp"
@@ -48,10 +48,9 @@ std::set<std::string> collect_in_batches(const std::vector<Item>& items, Names n
   std::set<std::string> found;
   workers::map_in_order(
       (items.size() + batch - 1) / batch,
-      [&](std::size_t first) {
-        const auto begin = items.begin() + static_cast<std::ptrdiff_t>(first * batch);
-        const auto end = items.begin() + static_cast<std::ptrdiff_t>(std::min(items.size(), (first + 1) * batch));
-        return collect(std::ranges::subrange(begin, end), names);
+      [&](std::size_t part) {
+        const std::size_t first = part * batch;
+        return collect(std::span<const Item>(items).subspan(first, std::min(batch, items.size() - first)), names);
       },
       [&](std::size_t, std::set<std::string> part) { found.merge(part); });
   return found;
