@@ -1,6 +1,5 @@
 #include "quorvix/graph/hk.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -101,15 +100,12 @@ void annotate_hk(plugin_api::Graph& graph, const FlowKinds& flow_kinds) {
 
   // Each node's attributes are its own to change, so batches of nodes are annotated on the workers.
   constexpr std::size_t batch = 4096;
-  workers::run_in_order(
-      (graph.nodes.size() + batch - 1) / batch,
-      [&](std::size_t first) {
-        for (std::size_t i = first * batch; i < std::min(graph.nodes.size(), (first + 1) * batch); ++i) {
-          if (!node_external[i]) annotate_node(graph.nodes[i], fan_in[node_number[i]], fan_out[node_number[i]],
-                                               fan_out_external[node_number[i]]);
-        }
-      },
-      [](std::size_t) {}, workers::worker_count());
+  workers::for_each_batch(graph.nodes.size(), batch, [&](std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) {
+      if (!node_external[i]) annotate_node(graph.nodes[i], fan_in[node_number[i]], fan_out[node_number[i]],
+                                           fan_out_external[node_number[i]]);
+    }
+  });
 }
 
 CouplingSpecs coupling_specs() {

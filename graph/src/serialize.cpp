@@ -255,11 +255,11 @@ class SnapshotWriter {
     const auto order = stable_order<N>(elements, key_of);
     out_ += '[';
     const std::size_t parts = (elements.size() + kPartElements - 1) / kPartElements;
-    workers::map_in_order(
-        parts,
-        [&](std::size_t part) {
+    workers::map_batches_in_order(
+        elements.size(), kPartElements,
+        [&](std::size_t first, std::size_t end) {
           SnapshotWriter writer = for_part();
-          for (std::size_t i = part * kPartElements; i < std::min(elements.size(), (part + 1) * kPartElements); ++i) {
+          for (std::size_t i = first; i < end; ++i) {
             if (i != 0) writer.out_ += ',';
             writer.line_break(depth + 1);
             write_element(writer, elements[order ? (*order)[i] : i], depth + 1);

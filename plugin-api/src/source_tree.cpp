@@ -224,16 +224,13 @@ std::vector<std::uint64_t> file_sizes(const std::vector<fs::path>& files) {
   // in batches that keep the hand-offs few.
   constexpr std::size_t batch = 1024;
   std::vector<std::uint64_t> sizes(files.size());
-  workers::run_in_order(
-      (files.size() + batch - 1) / batch,
-      [&](std::size_t first) {
-        for (std::size_t i = first * batch; i < std::min(files.size(), (first + 1) * batch); ++i) {
-          std::error_code error;
-          const std::uintmax_t size = fs::file_size(files[i], error);
-          sizes[i] = error ? 0 : size;
-        }
-      },
-      [](std::size_t) {}, workers::worker_count());
+  workers::for_each_batch(files.size(), batch, [&](std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) {
+      std::error_code error;
+      const std::uintmax_t size = fs::file_size(files[i], error);
+      sizes[i] = error ? 0 : size;
+    }
+  });
   return sizes;
 }
 

@@ -46,11 +46,10 @@ template <typename Item, typename Names>
 std::set<std::string> collect_in_batches(const std::vector<Item>& items, Names names) {
   constexpr std::size_t batch = 4096;
   std::set<std::string> found;
-  workers::map_in_order(
-      (items.size() + batch - 1) / batch,
-      [&](std::size_t part) {
-        const std::size_t first = part * batch;
-        return collect(std::span<const Item>(items).subspan(first, std::min(batch, items.size() - first)), names);
+  workers::map_batches_in_order(
+      items.size(), batch,
+      [&](std::size_t first, std::size_t end) {
+        return collect(std::span<const Item>(items).subspan(first, end - first), names);
       },
       [&](std::size_t, std::set<std::string> part) { found.merge(part); });
   return found;

@@ -1,6 +1,5 @@
 #include "quorvix/plugin_javascript/module_index.hpp"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -82,11 +81,11 @@ FileIndex build_file_index(const fs::path& root, const std::vector<fs::path>& fi
   constexpr std::size_t batch = 1024;
   FileIndex index;
   index.reserve(files.size());
-  workers::map_in_order(
-      (files.size() + batch - 1) / batch,
-      [&](std::size_t first) {
+  workers::map_batches_in_order(
+      files.size(), batch,
+      [&](std::size_t first, std::size_t end) {
         std::vector<std::pair<std::string, fs::path>> entries;
-        for (std::size_t i = first * batch; i < std::min(files.size(), (first + 1) * batch); ++i) {
+        for (std::size_t i = first; i < end; ++i) {
           if (auto key = relative_key(root, files[i])) entries.emplace_back(std::move(*key), files[i]);
         }
         return entries;

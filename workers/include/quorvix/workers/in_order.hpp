@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,25 @@ void map_in_order(std::size_t count, Work&& work, Merge&& merge, std::size_t wor
         merge(i, std::move(result));
       },
       workers, costs);
+}
+
+// `map_in_order` over the items below `count` taken `batch` at a time, for items so small that a
+// hand-off each would cost more than they do: `work(first, end)` handles items first to end - 1 on a
+// worker, and `merge(b, result)` receives batch b's result, in order.
+template <typename Work, typename Merge>
+void map_batches_in_order(std::size_t count, std::size_t batch, Work&& work, Merge&& merge,
+                          std::size_t workers = worker_count()) {
+  map_in_order(
+      (count + batch - 1) / batch, [&](std::size_t b) { return work(b * batch, std::min(count, (b + 1) * batch)); },
+      merge, workers);
+}
+
+// The same for work that leaves its results in place.
+template <typename Work>
+void for_each_batch(std::size_t count, std::size_t batch, Work&& work, std::size_t workers = worker_count()) {
+  run_in_order(
+      (count + batch - 1) / batch, [&](std::size_t b) { work(b * batch, std::min(count, (b + 1) * batch)); },
+      [](std::size_t) {}, workers);
 }
 
 }  // namespace quorvix::workers
