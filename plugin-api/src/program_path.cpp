@@ -15,12 +15,12 @@ namespace {
 // What the C library searches when PATH is not set at all.
 constexpr std::string_view kDefaultSearchPath = "/bin:/usr/bin";
 
+}  // namespace
+
 bool is_executable_file(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
-
-}  // namespace
 
 int find_program(const std::string& program, std::string& path) {
   if (program.empty()) return ENOENT;

@@ -11,4 +11,7 @@ namespace quorvix::plugin_api {
 // number of the failure.
 int find_program(const std::string& program, std::string& path);
 
+// Whether `path` names a regular file (links followed) that this process may execute.
+bool is_executable_file(const std::string& path);
+
 }  // namespace quorvix::plugin_api

@@ -1,7 +1,5 @@
 #include "quorvix/plugin_api/rust_tools.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/text.hpp"
+#include "program_path.hpp"
 
 namespace quorvix::plugin_api {
 
@@ -119,9 +118,7 @@ std::string toolchain_rustc() {
   const std::string sysroot = printed_sysroot(outcome);
   if (!outcome.succeeded() || !sysroot.starts_with('/')) return "rustc";
   const std::string program = sysroot + "/bin/rustc";
-  std::error_code error;
-  const bool usable = std::filesystem::is_regular_file(program, error) && ::access(program.c_str(), X_OK) == 0;
-  return usable ? program : "rustc";
+  return is_executable_file(program) ? program : "rustc";
 }
 
 }  // namespace
