@@ -9,8 +9,9 @@ endif()
 
 function(quorvix_use_fast_allocator target)
   if(NOT QUORVIX_SANITIZE AND NOT QUORVIX_FUZZ)
-    # The library replaces malloc by being loaded before the C library; the program calls none of
-    # its own symbols.
+    # The library replaces malloc by being loaded before the C library; the program only sets its
+    # options, before main runs.
     target_link_libraries(${target} PRIVATE mimalloc)
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/fast_allocator_settings.cpp")
   endif()
 endfunction()
