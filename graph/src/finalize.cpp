@@ -8,6 +8,7 @@
 
 #include "quorvix/graph/attrs.hpp"
 #include "id_numbers.hpp"
+#include "quorvix/workers/in_order.hpp"
 #include "text_numbers.hpp"
 
 namespace quorvix::graph {
@@ -97,9 +98,12 @@ void finalize_graph(plugin_api::Graph& graph) {
   std::stable_sort(node_order.begin(), node_order.end(), [&](std::uint32_t a, std::uint32_t b) {
     return endpoint_rank[node_number[a]] < endpoint_rank[node_number[b]];
   });
-  std::vector<Node> sorted_nodes;
-  sorted_nodes.reserve(node_order.size());
-  for (std::uint32_t i : node_order) sorted_nodes.push_back(std::move(nodes[i]));
+  // Each moves to a place of its own, so batches of them move on the workers.
+  std::vector<Node> sorted_nodes(node_order.size());
+  constexpr std::size_t batch = 4096;
+  workers::for_each_batch(node_order.size(), batch, [&](std::size_t first, std::size_t end) {
+    for (std::size_t k = first; k < end; ++k) sorted_nodes[k] = std::move(nodes[node_order[k]]);
+  });
 
   // The kept edges in order, then the dropped ones, which are cut off.
   std::vector<std::uint32_t> from;
