@@ -128,19 +128,14 @@ std::string page_frame(const std::optional<std::string>& baseline_json, std::siz
   return page;
 }
 
-// Each piece of the current snapshot's text made compact with every "<" escaped, in place, on the
-// workers: the pieces are most of a large page. A piece never ends inside a string, so each can be
-// made compact on its own.
-void prepare_payload(std::vector<std::string>& pieces) {
-  workers::for_each_batch(pieces.size(), 1, [&](std::size_t first, std::size_t end) {
-    for (std::size_t i = first; i < end; ++i) {
-      graph::compact_json_text(pieces[i]);
-      if (pieces[i].find('<') == std::string::npos) continue;
-      std::string escaped;
-      append_without_markup(escaped, pieces[i]);
-      pieces[i] = std::move(escaped);
-    }
-  });
+// A piece of the current snapshot's text made compact with every "<" escaped, in place. A piece
+// never ends inside a string, so each can be made compact on its own.
+void prepare_payload_piece(std::string& piece) {
+  graph::compact_json_text(piece);
+  if (piece.find('<') == std::string::npos) return;
+  std::string escaped;
+  append_without_markup(escaped, piece);
+  piece = std::move(escaped);
 }
 
 }  // namespace
@@ -149,9 +144,12 @@ void write_html_viewer(const graph::Snapshot* baseline, std::vector<std::string>
                        const std::function<void(std::string_view)>& write) {
   std::size_t at = 0;
   const std::string frame = page_frame(compact_json(baseline), at);
-  prepare_payload(current_json);
   write(std::string_view(frame).substr(0, at));
-  for (const std::string& piece : current_json) write(piece);
+  // The pieces are most of a large page: they are prepared on the workers, each written as soon
+  // as it and those before it are ready.
+  workers::run_in_order(
+      current_json.size(), [&](std::size_t i) { prepare_payload_piece(current_json[i]); },
+      [&](std::size_t i) { write(current_json[i]); }, workers::worker_count());
   write(std::string_view(frame).substr(at));
 }
 
