@@ -223,6 +223,30 @@ TEST_F(WriteArtifact, APipeOrDeviceIsWrittenInPlaceNotReplaced) {
   EXPECT_EQ(entries(), std::vector<std::string>{"pipe"});
 }
 
+TEST_F(WriteArtifact, ATextMadeInPiecesIsWrittenWholeOrNotAtAll) {
+  int directory = ::open(dir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  for (TemporaryFile temporary : {TemporaryFile::unnamed_where_possible, TemporaryFile::named}) {
+    std::ofstream(path("report.json")) << "old report";
+    const auto failing = [](const std::function<void(std::string_view)>& write) {
+      write("first piece, ");
+      throw plugin_api::Error("the second piece could not be made");
+    };
+    EXPECT_EQ(error_text([&] { replace_file(directory, "report.json", failing, temporary); }),
+              "the second piece could not be made");
+    EXPECT_EQ(entries(), std::vector<std::string>{"report.json"});
+    EXPECT_EQ(read_text(path("report.json")), "old report");
+
+    const auto pieces = [](const std::function<void(std::string_view)>& write) {
+      for (std::string_view piece : {"one, ", "", "two\n"}) write(piece);
+    };
+    replace_file(directory, "report.json", pieces, temporary);
+    EXPECT_EQ(read_text(path("report.json")), "one, two\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"report.json"});
+  }
+  ::close(directory);
+}
+
 // The file-size limit stops the write to the temporary file at a known point with SIGXFSZ,
 // whose handler sends the signal under test.
 int interrupting_signal = 0;

@@ -30,31 +30,47 @@ struct EdgeKey {
   }
 };
 
-// Puts the edge at old position from[k] at position k, in place, following each cycle of the
-// permutation once; `from` names every position once. A second array of a million edges would
-// cost more in fresh pages than the moves themselves. The edges a cycle visits lie anywhere:
-// each is fetched a few steps before it is moved, so that the cache misses overlap.
-void permute_in_place(std::vector<Edge>& edges, const std::vector<std::uint32_t>& from) {
+// Puts the element at old position from[k] at position k, in place, following each cycle of the
+// permutation once; `from` names every position once. A second array of a million edges (or of
+// the nodes) would cost more in fresh pages than the moves themselves. The elements a cycle
+// visits lie anywhere: each is fetched a few steps before it is moved, so that the cache misses
+// overlap.
+template <typename Element>
+void permute_in_place(std::vector<Element>& elements, const std::vector<std::uint32_t>& from) {
   constexpr std::size_t kAhead = 8;
   const auto fetch = [&](std::size_t at) {
-    const auto* bytes = reinterpret_cast<const char*>(&edges[at]);
-    for (std::size_t offset = 0; offset < sizeof(Edge); offset += 64) __builtin_prefetch(bytes + offset);
+    const auto* bytes = reinterpret_cast<const char*>(&elements[at]);
+    for (std::size_t offset = 0; offset < sizeof(Element); offset += 64) __builtin_prefetch(bytes + offset);
   };
-  std::vector<bool> placed(edges.size(), false);
-  for (std::size_t start = 0; start < edges.size(); ++start) {
+  std::vector<bool> placed(elements.size(), false);
+  for (std::size_t start = 0; start < elements.size(); ++start) {
     if (placed[start] || from[start] == start) continue;
-    Edge lifted = std::move(edges[start]);
+    Element lifted = std::move(elements[start]);
     std::size_t ahead = start;
     for (std::size_t step = 0; step < kAhead && from[ahead] != start; ++step) fetch(ahead = from[ahead]);
     std::size_t at = start;
     for (std::size_t next = from[at]; next != start; at = next, next = from[at]) {
       if (from[ahead] != start) fetch(ahead = from[ahead]);
-      edges[at] = std::move(edges[next]);
+      elements[at] = std::move(elements[next]);
       placed[at] = true;
     }
-    edges[at] = std::move(lifted);
+    elements[at] = std::move(lifted);
     placed[at] = true;
   }
+}
+
+// The kept positions in their order, then the dropped ones, put in place; the dropped ones are cut off.
+template <typename Element>
+void keep_in_order(std::vector<Element>& elements, std::vector<std::uint32_t> from) {
+  const std::size_t kept_count = from.size();
+  from.reserve(elements.size());
+  std::vector<bool> kept(elements.size(), false);
+  for (std::uint32_t position : from) kept[position] = true;
+  for (std::uint32_t i = 0; i < elements.size(); ++i) {
+    if (!kept[i]) from.push_back(i);
+  }
+  permute_in_place(elements, from);
+  elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(kept_count), elements.end());
 }
 
 }  // namespace
@@ -88,7 +104,7 @@ void finalize_graph(plugin_api::Graph& graph) {
   keys.erase(std::unique(keys.begin(), keys.end(), [](const EdgeKey& a, const EdgeKey& b) { return a.same_edge(b); }),
              keys.end());
 
-  // Surviving nodes stably sorted by id rank, then moved once into place.
+  // Surviving nodes stably sorted by id rank. They come mostly in that order already, and few move.
   std::vector<std::uint32_t> node_order;
   node_order.reserve(nodes.size());
   for (std::uint32_t i = 0; i < nodes.size(); ++i) {
@@ -97,24 +113,12 @@ void finalize_graph(plugin_api::Graph& graph) {
   std::stable_sort(node_order.begin(), node_order.end(), [&](std::uint32_t a, std::uint32_t b) {
     return endpoint_rank[node_number[a]] < endpoint_rank[node_number[b]];
   });
-  std::vector<Node> sorted_nodes;
-  sorted_nodes.reserve(node_order.size());
-  for (std::uint32_t i : node_order) sorted_nodes.push_back(std::move(nodes[i]));
+  keep_in_order(nodes, std::move(node_order));
 
-  // The kept edges in order, then the dropped ones, which are cut off.
-  std::vector<std::uint32_t> from;
-  from.reserve(edges.size());
-  std::vector<bool> kept(edges.size(), false);
-  for (const EdgeKey& key : keys) {
-    from.push_back(key.position);
-    kept[key.position] = true;
-  }
-  for (std::uint32_t i = 0; i < edges.size(); ++i) {
-    if (!kept[i]) from.push_back(i);
-  }
-  permute_in_place(edges, from);
-  edges.erase(edges.begin() + static_cast<std::ptrdiff_t>(keys.size()), edges.end());
-  nodes = std::move(sorted_nodes);
+  std::vector<std::uint32_t> edge_order;
+  edge_order.reserve(edges.size());
+  for (const EdgeKey& key : keys) edge_order.push_back(key.position);
+  keep_in_order(edges, std::move(edge_order));
 }
 
 }  // namespace quorvix::graph

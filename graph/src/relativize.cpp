@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "id_numbers.hpp"
+#include "quorvix/workers/in_order.hpp"
 #include "text_numbers.hpp"
 
 namespace quorvix::graph {
@@ -94,6 +96,33 @@ class Relativizer {
   std::vector<NamedRoot> named_;
 };
 
+// Nodes handled in one go on a worker: enough that the hand-offs cost little beside them.
+constexpr std::size_t kBatch = 4096;
+
+// The node under its new id and parent; its "path" relative to a root, or dropped where it says
+// no more than the id.
+template <typename Rename>
+void relativize_node(Node& node, std::uint32_t number, std::optional<std::uint32_t> parent_number,
+                     const Rename& rename, const Relativizer& relativize) {
+  const auto path = node.attributes.find("path");
+  const std::string* text = path == node.attributes.end() ? nullptr : std::get_if<std::string>(&path->second);
+  // A path equal to an internal node's id would become its new id, which drops it.
+  const bool path_is_own_id = text != nullptr && *text == node.id && node.kind != "external";
+  rename(node.id, number);
+  if (node.parent) rename(*node.parent, parent_number);
+  if (text == nullptr) return;
+  if (path_is_own_id) {
+    node.attributes.erase(path);
+    return;
+  }
+  std::string relative = relativize(*text);
+  if (relative.empty() || relative == node.id) {
+    node.attributes.erase(path);
+  } else {
+    path->second = std::move(relative);
+  }
+}
+
 }  // namespace
 
 std::string relativize_path(std::string_view path, std::string_view analysed_root, const Roots& roots) {
@@ -113,13 +142,22 @@ void relativize_graph(plugin_api::Graph& graph, std::string_view analysed_root, 
     if (nodes[i].parent) parent_number[i] = ids.find(*nodes[i].parent);
   }
 
-  std::vector<std::optional<std::string>> renamed(node_ids);
+  // Each id is rewritten once, from the first node that carries it and is not external, in
+  // batches on the workers.
+  constexpr std::size_t kNone = SIZE_MAX;
+  std::vector<std::size_t> carrier(node_ids, kNone);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const Node& node = nodes[i];
-    if (node.kind == "external" || renamed[node_number[i]]) continue;
-    std::string relative = relativize(node.id);
-    if (relative != node.id) renamed[node_number[i]] = std::move(relative);
+    if (carrier[node_number[i]] == kNone && nodes[i].kind != "external") carrier[node_number[i]] = i;
   }
+  std::vector<std::optional<std::string>> renamed(node_ids);
+  workers::for_each_batch(node_ids, kBatch, [&](std::size_t first, std::size_t end) {
+    for (std::size_t number = first; number < end; ++number) {
+      if (carrier[number] == kNone) continue;
+      const std::string& id = nodes[carrier[number]].id;
+      std::string relative = relativize(id);
+      if (relative != id) renamed[number] = std::move(relative);
+    }
+  });
   const auto rename = [&](std::string& id, std::optional<std::uint32_t> number) {
     if (number && *number < node_ids && renamed[*number]) id = *renamed[*number];
   };
@@ -138,26 +176,10 @@ void relativize_graph(plugin_api::Graph& graph, std::string_view analysed_root, 
   }
   graph.file_paths = std::move(file_paths);
 
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    Node& node = nodes[i];
-    const auto path = node.attributes.find("path");
-    const std::string* text = path == node.attributes.end() ? nullptr : std::get_if<std::string>(&path->second);
-    // A path equal to an internal node's id would become its new id, which drops it.
-    const bool path_is_own_id = text != nullptr && *text == node.id && node.kind != "external";
-    rename(node.id, node_number[i]);
-    if (node.parent) rename(*node.parent, parent_number[i]);
-    if (text == nullptr) continue;
-    if (path_is_own_id) {
-      node.attributes.erase(path);
-      continue;
-    }
-    std::string relative = relativize(*text);
-    if (relative.empty() || relative == node.id) {
-      node.attributes.erase(path);
-    } else {
-      path->second = std::move(relative);
-    }
-  }
+  // Each node is its own to change, so batches of them are rewritten on the workers.
+  workers::for_each_batch(nodes.size(), kBatch, [&](std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) relativize_node(nodes[i], node_number[i], parent_number[i], rename, relativize);
+  });
 }
 
 }  // namespace quorvix::graph

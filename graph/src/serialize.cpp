@@ -188,10 +188,10 @@ namespace {
 // snapshot would be built, sorted, written and freed as one. The text is the same.
 class SnapshotWriter {
  public:
-  SnapshotWriter(const Snapshot& snapshot, JsonLayout layout)
-      : snapshot_(snapshot), indented_(layout == JsonLayout::indented) {}
+  SnapshotWriter(const Snapshot& snapshot, JsonLayout layout, const PieceTaker& take)
+      : snapshot_(snapshot), indented_(layout == JsonLayout::indented), take_(take) {}
 
-  std::string write() && {
+  void write() && {
     Value outline = snapshot_to_value(snapshot_, NodesAndEdges::left_empty);
     canonicalize_value(outline);
     write_object(outline.as_object(), 0, [&](std::string_view key, const Value& member, std::size_t depth) {
@@ -205,10 +205,16 @@ class SnapshotWriter {
         });
       });
     });
-    return std::move(out_);
+    hand_on();
   }
 
  private:
+  // What is written so far goes on as a piece.
+  void hand_on() {
+    if (!out_.empty()) take_(std::move(out_));
+    out_.clear();
+  }
+
   void line_break(std::size_t depth) {
     if (!indented_) return;
     out_ += '\n';
@@ -244,7 +250,8 @@ class SnapshotWriter {
   }
 
   // The elements in canonical order, each written straight from its fields. Parts of the array
-  // are written on the workers and joined in their order, which gives the text written in a row.
+  // are written on the workers and handed on as pieces in their order, which gives the text
+  // written in a row.
   template <std::size_t N, typename Element, typename KeyOf, typename WriteElement>
   void write_array(const std::vector<Element>& elements, std::size_t depth, KeyOf key_of,
                    WriteElement write_element) {
@@ -254,7 +261,7 @@ class SnapshotWriter {
     }
     const auto order = stable_order<N>(elements, key_of);
     out_ += '[';
-    const std::size_t parts = (elements.size() + kPartElements - 1) / kPartElements;
+    hand_on();
     workers::map_batches_in_order(
         elements.size(), kPartElements,
         [&](std::size_t first, std::size_t end) {
@@ -266,12 +273,7 @@ class SnapshotWriter {
           }
           return std::move(writer.out_);
         },
-        [&](std::size_t part, std::string text) {
-          // Parts take about the same room each: the first tells how much the rest need, made at
-          // once instead of by repeated growth that copies the text and touches fresh pages.
-          if (part == 0 && parts > 1) out_.reserve(out_.size() + text.size() * parts / 8 * 9);
-          out_ += text;
-        });
+        [&](std::size_t, std::string text) { take_(std::move(text)); });
     line_break(depth);
     out_ += ']';
   }
@@ -301,7 +303,7 @@ class SnapshotWriter {
 
   // A writer of the same layout for a part of this one's text.
   SnapshotWriter for_part() const {
-    return SnapshotWriter(snapshot_, indented_ ? JsonLayout::indented : JsonLayout::compact);
+    return SnapshotWriter(snapshot_, indented_ ? JsonLayout::indented : JsonLayout::compact, take_);
   }
 
   // A node's or edge's own field: its key and a text or a line number.
@@ -353,13 +355,26 @@ class SnapshotWriter {
 
   const Snapshot& snapshot_;
   const bool indented_;
+  const PieceTaker& take_;
   std::string out_;
 };
 
 }  // namespace
 
+void write_snapshot_json(const Snapshot& snapshot, JsonLayout layout, const PieceTaker& take) {
+  SnapshotWriter(snapshot, layout, take).write();
+}
+
 std::string snapshot_to_json_text(const Snapshot& snapshot, JsonLayout layout) {
-  return SnapshotWriter(snapshot, layout).write();
+  std::string text;
+  write_snapshot_json(snapshot, layout, [&](std::string piece) {
+    if (text.empty()) {
+      text = std::move(piece);
+    } else {
+      text += piece;
+    }
+  });
+  return text;
 }
 
 void compact_json_text(std::string& text) {

@@ -31,6 +31,11 @@ void FileContribution::add_package_use(const std::string& package, std::uint32_t
   add_use(package_id(package), line);
 }
 
+FileGraphBuilder::FileGraphBuilder(std::size_t expected_files) {
+  graph_.nodes.reserve(expected_files);
+  files_.reserve(expected_files);
+}
+
 void FileGraphBuilder::add(FileContribution file) {
   if (files_.insert(file.node_.id).second) {
     graph_.file_paths.emplace(file.node_.id, std::move(file.file_));

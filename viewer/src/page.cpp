@@ -1,12 +1,12 @@
 #include "quorvix/viewer/page.hpp"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
+#include <utility>
 
 #include "assets.hpp"
 #include "quorvix/graph/serialize.hpp"
+#include "quorvix/workers/in_order.hpp"
 
 namespace quorvix::viewer {
 
@@ -128,51 +128,42 @@ std::string page_frame(const std::optional<std::string>& baseline_json, std::siz
   return page;
 }
 
-constexpr std::string_view escaped_markup = "\\u003c";
-
-// `json` with every "<" escaped, put at `at` of `frame`, built in json's own buffer: the payload
-// is most of a large page, and moving it within its buffer touches no fresh memory. Pieces move
-// from the back, each to where it ends up, which is never before where it was, so nothing is
-// overwritten before it has moved; the frame's head goes in last, over what has moved away.
-std::string place_in_frame(std::string json, std::string_view frame, std::size_t at) {
-  const std::size_t size = json.size();
-  const auto markups = static_cast<std::size_t>(std::count(json.begin(), json.end(), '<'));
-  const std::size_t payload = size + markups * (escaped_markup.size() - 1);
-  json.resize(frame.size() + payload);
-  char* text = json.data();
-  std::size_t end = size;
-  std::size_t to = at + payload;
-  while (true) {
-    const void* markup = end == 0 ? nullptr : ::memrchr(text, '<', end);
-    const std::size_t begin = markup ? static_cast<std::size_t>(static_cast<const char*>(markup) - text) + 1 : 0;
-    to -= end - begin;
-    std::memmove(text + to, text + begin, end - begin);
-    if (!markup) break;
-    to -= escaped_markup.size();
-    std::memcpy(text + to, escaped_markup.data(), escaped_markup.size());
-    end = begin - 1;
-  }
-  std::memcpy(text + at + payload, frame.data() + at, frame.size() - at);
-  std::memcpy(text, frame.data(), at);
-  return json;
-}
-
-// The page around the current snapshot's compact text.
-std::string page_around(const graph::Snapshot* baseline, std::string current_compact_json) {
-  std::size_t at = 0;
-  const std::string frame = page_frame(compact_json(baseline), at);
-  return place_in_frame(std::move(current_compact_json), frame, at);
+// A piece of the current snapshot's text made compact with every "<" escaped, in place. A piece
+// never ends inside a string, so each can be made compact on its own.
+void prepare_payload_piece(std::string& piece) {
+  graph::compact_json_text(piece);
+  if (piece.find('<') == std::string::npos) return;
+  std::string escaped;
+  append_without_markup(escaped, piece);
+  piece = std::move(escaped);
 }
 
 }  // namespace
 
-std::string render_html_viewer(const graph::Snapshot* baseline, const graph::Snapshot* current) {
-  return page_around(baseline, current ? *compact_json(current) : std::string("null"));
+void write_html_viewer(const graph::Snapshot* baseline, std::vector<std::string> current_json,
+                       const std::function<void(std::string_view)>& write) {
+  std::size_t at = 0;
+  const std::string frame = page_frame(compact_json(baseline), at);
+  write(std::string_view(frame).substr(0, at));
+  // The pieces are most of a large page: they are prepared on the workers, each written as soon
+  // as it and those before it are ready.
+  workers::run_in_order(
+      current_json.size(), [&](std::size_t i) { prepare_payload_piece(current_json[i]); },
+      [&](std::size_t i) { write(current_json[i]); }, workers::worker_count());
+  write(std::string_view(frame).substr(at));
 }
 
-std::string render_html_viewer_from_text(const graph::Snapshot* baseline, std::string current_json) {
-  graph::compact_json_text(current_json);
-  return page_around(baseline, std::move(current_json));
+std::string render_html_viewer(const graph::Snapshot* baseline, const graph::Snapshot* current) {
+  std::vector<std::string> current_json;
+  if (current) {
+    graph::write_snapshot_json(*current, graph::JsonLayout::compact,
+                               [&](std::string piece) { current_json.push_back(std::move(piece)); });
+  } else {
+    current_json.emplace_back("null");
+  }
+  std::string page;
+  write_html_viewer(baseline, std::move(current_json), [&](std::string_view piece) { page += piece; });
+  return page;
 }
 
 }  // namespace quorvix::viewer

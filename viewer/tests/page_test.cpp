@@ -11,7 +11,7 @@
 
 using quorvix::viewer::extract_embedded_snapshot;
 using quorvix::viewer::render_html_viewer;
-using quorvix::viewer::render_html_viewer_from_text;
+using quorvix::viewer::write_html_viewer;
 using quorvix::viewer::snapshot_to_canonical_json;
 
 TEST(Page, EveryReferenceIsInlinedAndTheDataSitsInTheHead) {
@@ -88,17 +88,21 @@ TEST(Page, TemplateHoldsEachPlaceholderOnceInRunningOrder) {
   EXPECT_LT(page.find("./data.js"), page.find("</head>"));
 }
 
-TEST(Page, MadeFromTheWrittenSnapshotTextItIsTheSamePage) {
+TEST(Page, MadeFromTheWrittenSnapshotPiecesItIsTheSamePage) {
   using quorvix::graph::JsonLayout;
-  using quorvix::graph::snapshot_to_json_text;
-  auto baseline = sample_snapshot("quorvix report --baseline old.json");
+  const quorvix::graph::Snapshot baseline = sample_snapshot("quorvix report --baseline old.json");
   // Whitespace, quotes, backslashes and markup inside strings, at the text's ends too.
   for (std::string command : {"quorvix report \"a  b\\\" <x>\t\n\\", "<", "x<<"}) {
     auto current = sample_snapshot(command);
-    const std::string review = render_html_viewer(nullptr, &current);
-    const std::string diff = render_html_viewer(&baseline, &current);
-    EXPECT_EQ(render_html_viewer_from_text(nullptr, snapshot_to_json_text(current, JsonLayout::indented) + "\n"), review);
-    EXPECT_EQ(render_html_viewer_from_text(nullptr, snapshot_to_json_text(current, JsonLayout::compact)), review);
-    EXPECT_EQ(render_html_viewer_from_text(&baseline, snapshot_to_json_text(current, JsonLayout::indented)), diff);
+    for (JsonLayout layout : {JsonLayout::indented, JsonLayout::compact}) {
+      for (const quorvix::graph::Snapshot* base : {static_cast<const quorvix::graph::Snapshot*>(nullptr), &baseline}) {
+        std::vector<std::string> pieces;
+        quorvix::graph::write_snapshot_json(current, layout, [&](std::string piece) { pieces.push_back(piece); });
+        pieces.emplace_back("\n");
+        std::string page;
+        write_html_viewer(base, pieces, [&](std::string_view piece) { page += piece; });
+        EXPECT_EQ(page, render_html_viewer(base, &current)) << command;
+      }
+    }
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "quorvix/graph/attrs.hpp"
 #include "quorvix/plugin_api/json_record.hpp"
+#include "quorvix/workers/in_order.hpp"
 
 namespace quorvix::cli {
 
@@ -155,14 +157,26 @@ void check_metric_threshold(const Node& node, const LimitedMetric& metric, const
                  weight);
 }
 
-// Cycle violations in group order, then limit violations node by node.
+// Cycle violations in group order, then limit violations node by node. Batches of nodes are
+// checked on the workers and their violations joined in node order.
 std::vector<Violation> level_violations(const LevelGraph& level, const RulesConfig& rules) {
   std::vector<Violation> out;
   collect_cycle_violations(level, rules.cycles, out);
-  for (const Node& node : level.nodes) {
-    if (graph::is_external(node)) continue;
-    for (const LimitedMetric& metric : kLimitedMetrics) check_metric_threshold(node, metric, rules.thresholds.file, out);
-  }
+  constexpr std::size_t batch = 4096;
+  workers::map_batches_in_order(
+      level.nodes.size(), batch,
+      [&](std::size_t first, std::size_t end) {
+        std::vector<Violation> found;
+        for (std::size_t i = first; i < end; ++i) {
+          const Node& node = level.nodes[i];
+          if (graph::is_external(node)) continue;
+          for (const LimitedMetric& metric : kLimitedMetrics) {
+            check_metric_threshold(node, metric, rules.thresholds.file, found);
+          }
+        }
+        return found;
+      },
+      [&](std::size_t, std::vector<Violation> found) { std::move(found.begin(), found.end(), std::back_inserter(out)); });
   return out;
 }
 

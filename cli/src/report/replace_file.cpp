@@ -30,15 +30,25 @@ int close_checked(UniqueFd& fd) {
   return ::close(fd.release()) == 0 ? 0 : errno;
 }
 
+// Writes what `make` makes to the descriptor: 0, or the error number of the first failed write,
+// after which the rest is passed over.
+int write_made(int fd, const TextMaker& make) {
+  int code = 0;
+  make([&](std::string_view piece) {
+    if (code == 0) code = write_all(fd, piece);
+  });
+  return code;
+}
+
 bool is_special_file(int directory, const std::string& name) {
   struct stat info {};
   return ::fstatat(directory, name.c_str(), &info, 0) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
-void write_in_place(int directory, const std::string& name, std::string_view text) {
+void write_in_place(int directory, const std::string& name, const TextMaker& make) {
   UniqueFd fd(::openat(directory, name.c_str(), O_WRONLY | O_CLOEXEC));
   if (fd.get() < 0) throw plugin_api::os_error(errno);
-  int code = write_all(fd.get(), text);
+  int code = write_made(fd.get(), make);
   int closed = close_checked(fd);
   if (code == 0) code = closed;
   if (code != 0) throw plugin_api::os_error(code);
@@ -52,7 +62,7 @@ void rename_into_place(int directory, const std::string& temporary, const std::s
   throw plugin_api::os_error(code);
 }
 
-void replace_through_named_file(int directory, const std::string& name, std::string_view text) {
+void replace_through_named_file(int directory, const std::string& name, const TextMaker& make) {
   RemoveOnSignal cleanup;
   for (unsigned attempt = 0;; ++attempt) {
     std::string temporary = temporary_name(attempt);
@@ -60,7 +70,13 @@ void replace_through_named_file(int directory, const std::string& name, std::str
     UniqueFd fd(::openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.get() < 0 && errno == EEXIST && attempt < kLastAttempt) continue;
     if (fd.get() < 0) throw plugin_api::os_error(errno);
-    int code = write_all(fd.get(), text);
+    int code = 0;
+    try {
+      code = write_made(fd.get(), make);
+    } catch (...) {
+      ::unlinkat(directory, temporary.c_str(), 0);
+      throw;
+    }
     int closed = close_checked(fd);
     return rename_into_place(directory, temporary, name, code != 0 ? code : closed);
   }
@@ -69,20 +85,21 @@ void replace_through_named_file(int directory, const std::string& name, std::str
 // The file gets a name only once it is complete: a temporary one, since a link cannot replace
 // the destination, and then the destination's by renaming. False when the file system (or a
 // system without /proc) cannot do it; nothing is left behind then.
-bool replace_through_unnamed_file(int directory, const std::string& name, std::string_view text) {
+bool replace_through_unnamed_file(int directory, const std::string& name, const TextMaker& make) {
   UniqueFd fd(::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   if (fd.get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return false;
   if (fd.get() < 0) throw plugin_api::os_error(errno);
-  if (int code = write_all(fd.get(), text)) throw plugin_api::os_error(code);
-
+  // Asked before the text is made, which can be made only once.
   std::string self = fmt::format("/proc/self/fd/{}", fd.get());
+  if (::access(self.c_str(), F_OK) != 0) return false;
+  if (int code = write_made(fd.get(), make)) throw plugin_api::os_error(code);
+
   RemoveOnSignal cleanup;
   for (unsigned attempt = 0;; ++attempt) {
     std::string temporary = temporary_name(attempt);
     cleanup.watch(directory, temporary);
     if (::linkat(AT_FDCWD, self.c_str(), directory, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       if (errno == EEXIST && attempt < kLastAttempt) continue;
-      if (errno == ENOENT) return false;
       throw plugin_api::os_error(errno);
     }
     rename_into_place(directory, temporary, name, close_checked(fd));
@@ -92,10 +109,15 @@ bool replace_through_unnamed_file(int directory, const std::string& name, std::s
 
 }  // namespace
 
+void replace_file(int directory, const std::string& name, const TextMaker& make, TemporaryFile temporary) {
+  if (is_special_file(directory, name)) return write_in_place(directory, name, make);
+  if (temporary == TemporaryFile::unnamed_where_possible && replace_through_unnamed_file(directory, name, make)) return;
+  replace_through_named_file(directory, name, make);
+}
+
 void replace_file(int directory, const std::string& name, std::string_view text, TemporaryFile temporary) {
-  if (is_special_file(directory, name)) return write_in_place(directory, name, text);
-  if (temporary == TemporaryFile::unnamed_where_possible && replace_through_unnamed_file(directory, name, text)) return;
-  replace_through_named_file(directory, name, text);
+  replace_file(
+      directory, name, [&](const std::function<void(std::string_view)>& write) { write(text); }, temporary);
 }
 
 }  // namespace quorvix::cli

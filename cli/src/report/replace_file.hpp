@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "quorvix/cli/text_maker.hpp"
+
 namespace quorvix::cli {
 
 enum class TemporaryFile {
@@ -12,10 +14,15 @@ enum class TemporaryFile {
   named,
 };
 
-// Writes `text` as the entry `name` of the open directory `directory`, replacing what was there
-// only once the text is complete, so a failure leaves the old file (or no file) in place. A
-// device or a pipe (say /dev/null) is written in place: renaming over it would put a plain file
-// where the device was. Throws the operating system's error.
+// Writes the text `make` makes as the entry `name` of the open directory `directory`, each piece
+// as it comes, replacing what was there only once the text is complete, so a failure (of a write
+// or of `make`) leaves the old file (or no file) in place. A device or a pipe (say /dev/null) is
+// written in place: renaming over it would put a plain file where the device was. Throws the
+// operating system's error, or what `make` throws.
+void replace_file(int directory, const std::string& name, const TextMaker& make,
+                  TemporaryFile temporary = TemporaryFile::unnamed_where_possible);
+
+// The same for a text made already.
 void replace_file(int directory, const std::string& name, std::string_view text,
                   TemporaryFile temporary = TemporaryFile::unnamed_where_possible);
 

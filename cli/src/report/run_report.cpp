@@ -1,5 +1,8 @@
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -131,24 +134,37 @@ void run_report(const Report& report) {
   const graph::Snapshot& current = analysis.snapshot;
   ArtifactSelection selected = select_artifacts(report, analysis.output);
 
-  // The page is made from the snapshot's written text when there is one, not by writing it again.
-  std::optional<std::string> json_text;
+  // The page is made from the snapshot's written pieces when there are some, not by writing it again.
+  std::vector<std::string> json_pieces;
   if (selected.json) {
     ArtifactDestination destination = expand_for(
         current, template_for(report.output_json_path, analysis.output.json, "output.json.path", analysis.config_file,
                               kDefaultJsonPath));
-    json_text = graph::snapshot_to_json_text(current, graph::JsonLayout::indented) + "\n";
-    write_artifact(destination, *json_text, "json");
+    write_artifact(
+        destination,
+        [&](const std::function<void(std::string_view)>& write) {
+          graph::write_snapshot_json(current, graph::JsonLayout::indented, [&](std::string piece) {
+            write(piece);
+            if (selected.html) json_pieces.push_back(std::move(piece));
+          });
+          write("\n");
+        },
+        "json");
+  } else if (selected.html) {
+    graph::write_snapshot_json(current, graph::JsonLayout::compact,
+                               [&](std::string piece) { json_pieces.push_back(std::move(piece)); });
   }
   if (selected.html) {
     ArtifactDestination destination = expand_for(
         current, template_for(report.output_html_path, analysis.output.html, "output.html.path", analysis.config_file,
                               kDefaultHtmlPath));
     if (baseline) destination.path = diff_page_path(destination.path);
-    write_artifact(destination,
-                   json_text ? viewer::render_html_viewer_from_text(baseline, std::move(*json_text))
-                             : viewer::render_html_viewer(baseline, &current),
-                   "html");
+    write_artifact(
+        destination,
+        [&](const std::function<void(std::string_view)>& write) {
+          viewer::write_html_viewer(baseline, std::move(json_pieces), write);
+        },
+        "html");
   }
   if (!selected.prompt && !selected.scorecard) return;
 

@@ -49,17 +49,21 @@ UniqueFd open_confined(const ArtifactDestination& destination, std::string_view 
 
 }  // namespace
 
-void write_artifact(const ArtifactDestination& destination, std::string_view text, std::string_view kind) {
+void write_artifact(const ArtifactDestination& destination, const TextMaker& make, std::string_view kind) {
   std::string shown = plugin_api::text::to_valid_utf8(destination.path);
   std::string writing = fmt::format("writing {} to {}", kind, shown);
   if (is_standard_output(destination.path)) {
-    plugin_api::with_context(writing, [&] { write_stdout(text); });
+    plugin_api::with_context(writing, [&] { make(write_stdout); });
     return;
   }
   fs::path path(destination.path);
   UniqueFd directory = destination.origin ? open_confined(destination, kind, writing) : open_parent(path, writing);
-  plugin_api::with_context(writing, [&] { replace_file(directory.get(), path.filename(), text); });
+  plugin_api::with_context(writing, [&] { replace_file(directory.get(), path.filename(), make); });
   plugin_api::log::line(fmt::format("{}-report={}", kind, shown));
+}
+
+void write_artifact(const ArtifactDestination& destination, std::string_view text, std::string_view kind) {
+  write_artifact(destination, [&](const std::function<void(std::string_view)>& write) { write(text); }, kind);
 }
 
 }  // namespace quorvix::cli

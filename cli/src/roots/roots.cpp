@@ -1,12 +1,13 @@
 #include "roots/roots.hpp"
 
 #include <cstdlib>
-#include <set>
+#include <iterator>
 #include <string_view>
 
 #include "quorvix/plugin_api/rust_tools.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_rust/tool_homes.hpp"
+#include "quorvix/workers/in_order.hpp"
 
 namespace quorvix::cli {
 
@@ -72,20 +73,37 @@ graph::Roots collect_roots(const std::filesystem::path& root) {
 }
 
 void prune_roots(const std::vector<plugin_api::Node>& nodes, graph::Roots& roots) {
-  std::set<std::string> used{"target"};
-  for (const auto& node : nodes) {
-    std::string_view path;
-    if (auto found = node.attributes.find("path"); found != node.attributes.end()) {
-      if (const auto* text = std::get_if<std::string>(&found->second)) path = *text;
-    }
-    for (const auto& [name, directory] : roots) {
-      std::string placeholder = "{" + name + "}";
-      if (node.id.find(placeholder) != std::string::npos || path.find(placeholder) != std::string_view::npos) {
-        used.insert(name);
-      }
-    }
+  std::vector<std::string> placeholders;
+  for (const auto& entry : roots) placeholders.push_back("{" + entry.first + "}");
+  // Batches of nodes are searched on the workers; a root is used when any batch uses it.
+  std::vector<bool> used(placeholders.size(), false);
+  constexpr std::size_t batch = 4096;
+  workers::map_batches_in_order(
+      nodes.size(), batch,
+      [&](std::size_t first, std::size_t end) {
+        std::vector<bool> found(placeholders.size(), false);
+        for (std::size_t i = first; i < end; ++i) {
+          const plugin_api::Node& node = nodes[i];
+          std::string_view path;
+          if (auto attribute = node.attributes.find("path"); attribute != node.attributes.end()) {
+            if (const auto* text = std::get_if<std::string>(&attribute->second)) path = *text;
+          }
+          for (std::size_t root = 0; root < placeholders.size(); ++root) {
+            if (node.id.find(placeholders[root]) != std::string::npos ||
+                path.find(placeholders[root]) != std::string_view::npos) {
+              found[root] = true;
+            }
+          }
+        }
+        return found;
+      },
+      [&](std::size_t, const std::vector<bool>& found) {
+        for (std::size_t root = 0; root < used.size(); ++root) used[root] = used[root] || found[root];
+      });
+  std::size_t root = 0;
+  for (auto entry = roots.begin(); entry != roots.end(); ++root) {
+    entry = used[root] || entry->first == "target" ? std::next(entry) : roots.erase(entry);
   }
-  std::erase_if(roots, [&](const auto& entry) { return !used.contains(entry.first); });
 }
 
 }  // namespace quorvix::cli

@@ -62,7 +62,7 @@ Graph analyze_ecmascript(const fs::path& root, const EcmascriptDialect& dialect,
   const std::vector<fs::path> files = collect_files(source_root, dialect.collected, options.skip_tests);
   const FileIndex index = build_file_index(root, files);
 
-  plugin_api::FileGraphBuilder graph;
+  plugin_api::FileGraphBuilder graph(files.size());
   workers::map_in_order(
       files.size(), [&](std::size_t i) { return analyze_file(files[i], root, source_root, index, dialect, options); },
       [&](std::size_t, std::optional<plugin_api::FileContribution> contribution) {

@@ -2,10 +2,8 @@
 
 #include <array>
 #include <string_view>
-#include <utility>
 
 #include "quorvix/plugin_api/text.hpp"
-#include "quorvix/workers/in_order.hpp"
 
 namespace quorvix::plugin_javascript {
 
@@ -76,24 +74,7 @@ std::optional<std::string> relative_key(const fs::path& root, const fs::path& pa
 }
 
 FileIndex build_file_index(const fs::path& root, const std::vector<fs::path>& files) {
-  // The keys and the copies of the paths are made on the workers, batch by batch, and entered
-  // in the files' order, so a later file with the same key still wins.
-  constexpr std::size_t batch = 1024;
-  FileIndex index;
-  index.reserve(files.size());
-  workers::map_batches_in_order(
-      files.size(), batch,
-      [&](std::size_t first, std::size_t end) {
-        std::vector<std::pair<std::string, fs::path>> entries;
-        for (std::size_t i = first; i < end; ++i) {
-          if (auto key = relative_key(root, files[i])) entries.emplace_back(std::move(*key), files[i]);
-        }
-        return entries;
-      },
-      [&](std::size_t, std::vector<std::pair<std::string, fs::path>> entries) {
-        for (auto& [key, file] : entries) index.insert_or_assign(std::move(key), std::move(file));
-      });
-  return index;
+  return plugin_api::index_files(files, [&](const fs::path& file) { return relative_key(root, file); });
 }
 
 }  // namespace quorvix::plugin_javascript

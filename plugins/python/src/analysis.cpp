@@ -91,7 +91,7 @@ std::optional<plugin_api::FileContribution> analyze_file(const fs::path& root, c
 plugin_api::Graph analyze_python(const fs::path& root, const plugin_api::AnalyzeOptions& options) {
   const std::vector<fs::path> files = collect_python_files(root, options.skip_tests);
   const ModuleIndex index = build_module_index(root, files);
-  plugin_api::FileGraphBuilder graph;
+  plugin_api::FileGraphBuilder graph(files.size());
   workers::map_in_order(
       files.size(), [&](std::size_t i) { return analyze_file(root, files[i], index, options); },
       [&](std::size_t, std::optional<plugin_api::FileContribution> contribution) {

@@ -37,11 +37,7 @@ std::optional<std::string> python_module_name(const fs::path& root, const fs::pa
 }
 
 ModuleIndex build_module_index(const fs::path& root, const std::vector<fs::path>& files) {
-  ModuleIndex index;
-  for (const fs::path& file : files) {
-    if (auto name = python_module_name(root, file)) index.insert_or_assign(std::move(*name), file);
-  }
-  return index;
+  return plugin_api::index_files(files, [&](const fs::path& file) { return python_module_name(root, file); });
 }
 
 std::string module_visibility(std::string_view module_name) {

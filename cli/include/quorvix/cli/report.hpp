@@ -8,6 +8,7 @@
 
 #include "quorvix/cli/args.hpp"
 #include "quorvix/cli/config.hpp"
+#include "quorvix/cli/text_maker.hpp"
 #include "quorvix/graph/snapshot.hpp"
 
 namespace quorvix::cli {
@@ -61,5 +62,9 @@ struct ArtifactDestination {
 // killed run where the file system can make unnamed files), then "{kind}-report={path}" is
 // logged. Throws plugin_api::Error, also when a path that must stay inside leads out.
 void write_artifact(const ArtifactDestination& destination, std::string_view text, std::string_view kind);
+
+// The same for the text `make` makes, each piece written as it comes, so that a large text is
+// never held whole. `make` is called once.
+void write_artifact(const ArtifactDestination& destination, const TextMaker& make, std::string_view kind);
 
 }  // namespace quorvix::cli

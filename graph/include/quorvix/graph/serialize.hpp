@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "quorvix/graph/snapshot.hpp"
@@ -20,6 +21,14 @@ enum class JsonLayout { indented, compact };
 // The snapshot's stored text: its JSON object brought into canonical order (nodes by id, edges
 // by endpoints, keys by bytes), then written two-space indented or compact.
 std::string snapshot_to_json_text(const Snapshot& snapshot, JsonLayout layout);
+
+// Receives a text's pieces in order.
+using PieceTaker = std::function<void(std::string piece)>;
+
+// The same text handed to `take` in pieces, in order, each as soon as it is made: most of a large
+// snapshot is written on the workers, and a piece can go on to a file while later ones are made,
+// where joining them would copy the whole text once more. A piece never ends inside a string.
+void write_snapshot_json(const Snapshot& snapshot, JsonLayout layout, const PieceTaker& take);
 
 // Turns a JSON text into its compact layout in place by dropping the whitespace outside strings:
 // the two layouts differ in nothing else, so a snapshot written indented needs no second writing.

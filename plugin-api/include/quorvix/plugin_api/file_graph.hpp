@@ -34,6 +34,10 @@ class FileContribution {
 // node id is emitted once, edges as often as they are added.
 class FileGraphBuilder {
  public:
+  // Room for the files about to be added is made at once: growing into it would move every node
+  // made so far, again and again, on the thread the workers hand their files to.
+  explicit FileGraphBuilder(std::size_t expected_files = 0);
+
   // A file's node, then the nodes of the packages it is the first to use, then its edges.
   void add(FileContribution file);
 

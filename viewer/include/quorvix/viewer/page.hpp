@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quorvix/graph/snapshot.hpp"
 
@@ -11,9 +13,11 @@ namespace quorvix::viewer {
 // A null pointer means that side has no snapshot.
 std::string render_html_viewer(const graph::Snapshot* baseline, const graph::Snapshot* current);
 
-// The same page, for a current snapshot already written as JSON text (either layout): the text is
-// taken over and becomes the page, so a large snapshot is neither written twice nor held twice.
-std::string render_html_viewer_from_text(const graph::Snapshot* baseline, std::string current_json);
+// The same page handed to `write` in pieces, for a current snapshot already written as JSON text
+// in pieces (either layout, as graph::write_snapshot_json makes them): a large snapshot is neither
+// written twice nor joined into one text.
+void write_html_viewer(const graph::Snapshot* baseline, std::vector<std::string> current_json,
+                       const std::function<void(std::string_view)>& write);
 
 // `<script type="application/json" id="{id}">{payload}</script>`; the payload is "null" without a snapshot.
 std::string snapshot_json_block(std::string_view id, const graph::Snapshot* snapshot);

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -33,13 +33,15 @@ template <typename Work, typename Merge>
 void map_in_order(std::size_t count, Work&& work, Merge&& merge, std::size_t workers = worker_count(),
                   std::span<const std::uint64_t> costs = {}) {
   using Result = std::invoke_result_t<Work&, std::size_t>;
-  std::vector<std::optional<Result>> results(count);
+  // A pointer per result: only the results waiting for their merge take room. A slot of each
+  // result's own size for every item would make the calling thread fill megabytes of fresh pages
+  // before any work starts.
+  std::vector<std::unique_ptr<Result>> results(count);
   run_in_order(
-      count, [&](std::size_t i) { results[i].emplace(work(i)); },
+      count, [&](std::size_t i) { results[i] = std::make_unique<Result>(work(i)); },
       [&](std::size_t i) {
-        Result result = std::move(*results[i]);
-        results[i].reset();
-        merge(i, std::move(result));
+        const std::unique_ptr<Result> result = std::move(results[i]);
+        merge(i, std::move(*result));
       },
       workers, costs);
 }

@@ -3,13 +3,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "quorvix/plugin_api/file_index.hpp"
 
 namespace quorvix::plugin_javascript {
 
 // Module key → file: the key names a source file regardless of its extension.
-using FileIndex = std::unordered_map<std::string, std::filesystem::path>;
+using FileIndex = plugin_api::FileIndex;
 
 // The path relative to `root`, components joined by "/", with a final ECMAScript
 // extension removed and a final "index" dropped; none outside the root, for the

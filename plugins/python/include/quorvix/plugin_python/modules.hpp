@@ -4,13 +4,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "quorvix/plugin_api/file_index.hpp"
 
 namespace quorvix::plugin_python {
 
 // Dotted module name → the file that holds it.
-using ModuleIndex = std::unordered_map<std::string, std::filesystem::path>;
+using ModuleIndex = plugin_api::FileIndex;
 
 // The dotted name of a ".py" file below `root`: pkg/util.py is pkg.util, and an
 // __init__.py carries its package's name. None for a file outside the root, for a name
