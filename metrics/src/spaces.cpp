@@ -53,12 +53,12 @@ OpenSpace open_space(const NodeContext& node, MetricSpaceKind kind, std::uint64_
   space.kind = kind;
   if (kind == MetricSpaceKind::Unit) {
     if (ts_node_child_count(node.node()) != 0) {
-      space.start_line = start_row(node.node()) + 1;
-      space.end_line = end_row(node.node());
+      space.start_line = node.start_row_of(node.node()) + 1;
+      space.end_line = node.end_row_of(node.node());
     }
   } else {
-    space.start_line = start_row(node.node()) + 1;
-    space.end_line = end_row(node.node()) + 1;
+    space.start_line = node.start_row_of(node.node()) + 1;
+    space.end_line = node.end_row_of(node.node()) + 1;
   }
   space.name = collapse_whitespace(get_func_space_name(node));
   return open;
@@ -119,10 +119,21 @@ OpenSpace& holder_of(std::vector<OpenSpace>& open, std::uint64_t step) {
   return *(after - 1);
 }
 
+// Moves past the subtree of the walk's node: to its next sibling, else to the next sibling of
+// the nearest ancestor that has one; false when the walk is over. The cursor never leaves the
+// subtree it was made on.
+bool to_next_node(Cursor& walk, std::uint32_t& depth) {
+  while (!walk.goto_next_sibling()) {
+    if (!walk.goto_parent()) break;
+    --depth;
+  }
+  return depth != 0;
+}
+
 }  // namespace
 
 std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode root, std::string_view source,
-                                          std::string_view path) {
+                                          std::string_view path, LeftOutLines left_out) {
   // A cursor walks the tree in document order, so that memory follows the depth of the tree and
   // not the width of its widest node: a long array literal has millions of children.
   Cursor walk(root);
@@ -136,6 +147,10 @@ std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode roo
 
   for (std::uint64_t step = 0;; ++step) {
     const TSNode current = walk.node();
+    if (depth != 0 && left_out.holds(current)) {
+      if (!to_next_node(walk, depth)) break;
+      continue;
+    }
     const std::uint32_t level = depth == 0 ? 0 : child_levels[depth - 1];
     if (level < last_level) {
       close_spaces(open, last_level - level);
@@ -148,7 +163,7 @@ std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode roo
     self.kind = ts_node_symbol(current);
     PathEntry* parent = ancestors.size() > 1 ? &ancestors[ancestors.size() - 2] : nullptr;
     fill_ancestry(rules, self, parent);
-    NodeContext node{rules, source, cursor, self, parent};
+    NodeContext node{rules, source, cursor, self, parent, left_out};
 
     const FunctionClass function = function_class(node);
     const MetricSpaceKind space_kind = get_space_kind(rules, self.kind);
@@ -180,13 +195,7 @@ std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode roo
       ++depth;
       continue;
     }
-    // Next sibling, else the next sibling of the nearest ancestor that has one; the cursor never
-    // leaves the subtree it was made on.
-    while (!walk.goto_next_sibling()) {
-      if (!walk.goto_parent()) break;
-      --depth;
-    }
-    if (depth == 0) break;
+    if (!to_next_node(walk, depth)) break;
   }
 
   close_spaces(open, open.size());

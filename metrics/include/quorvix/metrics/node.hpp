@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "quorvix/metrics/left_out_lines.hpp"
+
 namespace quorvix::metrics {
 
 // Owns a tree-sitter tree cursor; one is reused for every child scan of a walk, because
@@ -115,9 +117,13 @@ struct NodeContext {
   Cursor& cursor;
   PathEntry& self;
   PathEntry* parent;  // null for the root
+  const LeftOutLines& left_out;
 
   TSNode node() const { return self.node; }
   TSSymbol kind() const { return self.kind; }
+  // The rows of a node, as the measured text reads without its left-out lines.
+  std::uint32_t start_row_of(TSNode node) const { return left_out.row(ts_node_start_point(node).row); }
+  std::uint32_t end_row_of(TSNode node) const { return left_out.row(ts_node_end_point(node).row); }
 };
 
 }  // namespace quorvix::metrics
