@@ -60,6 +60,9 @@ TEST(SharedParses, RealTreesGetTheSameMetricsFromOneReadAndParsePerFile) {
       {"javascript", fs::path(QUORVIX_SOURCE_DIR) / "node_modules" / "ajv", 10},
       // Rust files with test items measure the text without them, parsed again from their own tree.
       {"rust", kFixtures / "rust-test-items", 5},
+      // Test items that are whole entries of an item list are measured on the first tree, passed
+      // by; those that share a line with code outside them, or lead the file, are not.
+      {"rust", kFixtures / "rust-test-item-lines", 5},
       {"rust", kFixtures / "rust-single-package", 8},
       // Mended Rust files find their test items in the mended tree and measure a parse of their
       // own text.

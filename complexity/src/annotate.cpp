@@ -119,25 +119,32 @@ void SharedParses::measure(const plugin_api::ParsedFile& parsed) {
   const RowSpans test_rows = *language == LANG::Rust && !parsed.doubtful_syntax
                                  ? test_item_rows(ts_tree_root_node(parsed.tree), parsed.bytes)
                                  : RowSpans();
-  StrippedSource stripped;
-  std::string_view text = parsed.bytes;
-  if (!test_rows.empty()) {
-    stripped = without_rows(parsed.bytes, test_rows);
-    text = stripped.text;
-  }
   // The metrics count the grammar's own reading of the text they measure. A mended tree reads
   // other text, so only the file's own tree can measure it as it is, or spare the lines that
   // test items leave alone a second parse.
   const TSTree* own_tree = parsed.mended ? parsed.own_tree : parsed.tree;
+  // Test items that are whole entries of item lists need no parse without them at all.
+  std::optional<metrics::LeftOutLines> test_lines;
+  if (!test_rows.empty() && !parsed.mended) {
+    test_lines = test_item_lines(ts_tree_root_node(own_tree), parsed.bytes, test_rows);
+  }
+  StrippedSource stripped;
+  std::string_view text = parsed.bytes;
+  if (test_lines) {
+    stripped.tloc = test_lines->line_count();
+  } else if (!test_rows.empty()) {
+    stripped = without_rows(parsed.bytes, test_rows);
+    text = stripped.text;
+  }
   std::optional<metrics::Tree> reparsed;
   if (own_tree == nullptr || (parsed.mended && !test_rows.empty())) {
     reparsed.emplace(metrics::parse_source(*language, text));
-  } else if (!test_rows.empty()) {
+  } else if (!test_rows.empty() && !test_lines) {
     reparsed.emplace(metrics::reparse_source(*language, own_tree, parsed.bytes, text));
   }
   const TSNode root = reparsed ? reparsed->get_root() : ts_tree_root_node(own_tree);
-  const std::optional<metrics::MetricSpace> unit =
-      metrics::measure_spaces(metrics::rules_for(*language), root, text, parsed.file.native());
+  const std::optional<metrics::MetricSpace> unit = metrics::measure_spaces(
+      metrics::rules_for(*language), root, text, parsed.file.native(), test_lines.value_or(metrics::LeftOutLines()));
   std::unique_ptr<const Measured> measured;
   if (unit) measured.reset(new Measured{unit->metrics, stripped.tloc});
   const std::lock_guard lock(mutex_);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "quorvix/metrics/left_out_lines.hpp"
 #include "quorvix/plugin_api/thread_parser.hpp"
 
 namespace quorvix::metrics {
@@ -322,14 +323,6 @@ TSInputEdit whole_change(std::string_view earlier_text, std::string_view source)
       .new_end_point = point_at(source, source.size() - suffix),
   };
 }
-
-// Consecutive whole lines of a text, from the start of one to the start of the line after.
-struct LineRun {
-  std::uint32_t start_byte = 0;
-  std::uint32_t end_byte = 0;
-  std::uint32_t start_row = 0;
-  std::uint32_t end_row = 0;
-};
 
 // The runs of lines to leave out of `earlier_text`, each line ending in a feed, to get `source`;
 // nothing when no such runs give it. Edits as small as these let the parser reuse every item

@@ -53,12 +53,12 @@ OpenSpace open_space(const NodeContext& node, MetricSpaceKind kind, std::uint64_
   space.kind = kind;
   if (kind == MetricSpaceKind::Unit) {
     if (ts_node_child_count(node.node()) != 0) {
-      space.start_line = start_row(node.node()) + 1;
-      space.end_line = end_row(node.node());
+      space.start_line = node.start_row_of(node.node()) + 1;
+      space.end_line = node.end_row_of(node.node());
     }
   } else {
-    space.start_line = start_row(node.node()) + 1;
-    space.end_line = end_row(node.node()) + 1;
+    space.start_line = node.start_row_of(node.node()) + 1;
+    space.end_line = node.end_row_of(node.node()) + 1;
   }
   space.name = collapse_whitespace(get_func_space_name(node));
   return open;
@@ -119,14 +119,51 @@ OpenSpace& holder_of(std::vector<OpenSpace>& open, std::uint64_t step) {
   return *(after - 1);
 }
 
+// A cursor's walk in document order that counts the children of each node it enters, so that
+// the cursor is never sent to look for a child of a leaf or a sibling after a last child: a
+// search that finds nothing costs it as much as one that finds a node.
+class TreeWalk {
+ public:
+  explicit TreeWalk(TSNode root) : cursor_(root) {}
+
+  TSNode node() const { return cursor_.node(); }
+  std::uint32_t depth() const { return static_cast<std::uint32_t>(siblings_after_.size()); }
+
+  // To the first child of `node`, the walk's node; false when it has none.
+  bool enter(TSNode node) {
+    const std::uint32_t children = ts_node_child_count(node);
+    if (children == 0 || !cursor_.goto_first_child()) return false;
+    siblings_after_.push_back(children - 1);
+    return true;
+  }
+
+  // Past the subtree of the walk's node: to its next sibling, else to the next sibling of the
+  // nearest ancestor that has one; false when the walk is over. The cursor never leaves the
+  // subtree it was made on.
+  bool pass() {
+    while (!siblings_after_.empty()) {
+      if (siblings_after_.back() > 0 && cursor_.goto_next_sibling()) {
+        --siblings_after_.back();
+        return true;
+      }
+      siblings_after_.pop_back();
+      cursor_.goto_parent();
+    }
+    return false;
+  }
+
+ private:
+  Cursor cursor_;
+  std::vector<std::uint32_t> siblings_after_;  // per depth below the root
+};
+
 }  // namespace
 
 std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode root, std::string_view source,
-                                          std::string_view path) {
+                                          std::string_view path, LeftOutLines left_out) {
   // A cursor walks the tree in document order, so that memory follows the depth of the tree and
   // not the width of its widest node: a long array literal has millions of children.
-  Cursor walk(root);
-  std::uint32_t depth = 0;
+  TreeWalk walk(root);
   std::vector<std::uint32_t> child_levels;  // per depth: spaces open for that node's children
   std::vector<PathEntry> ancestors;
   std::vector<OpenSpace> open;
@@ -136,6 +173,11 @@ std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode roo
 
   for (std::uint64_t step = 0;; ++step) {
     const TSNode current = walk.node();
+    const std::uint32_t depth = walk.depth();
+    if (depth != 0 && left_out.holds(current)) {
+      if (!walk.pass()) break;
+      continue;
+    }
     const std::uint32_t level = depth == 0 ? 0 : child_levels[depth - 1];
     if (level < last_level) {
       close_spaces(open, last_level - level);
@@ -148,7 +190,7 @@ std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode roo
     self.kind = ts_node_symbol(current);
     PathEntry* parent = ancestors.size() > 1 ? &ancestors[ancestors.size() - 2] : nullptr;
     fill_ancestry(rules, self, parent);
-    NodeContext node{rules, source, cursor, self, parent};
+    NodeContext node{rules, source, cursor, self, parent, left_out};
 
     const FunctionClass function = function_class(node);
     const MetricSpaceKind space_kind = get_space_kind(rules, self.kind);
@@ -176,17 +218,7 @@ std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode roo
 
     child_levels.resize(depth);
     child_levels.push_back(child_level);
-    if (walk.goto_first_child()) {
-      ++depth;
-      continue;
-    }
-    // Next sibling, else the next sibling of the nearest ancestor that has one; the cursor never
-    // leaves the subtree it was made on.
-    while (!walk.goto_next_sibling()) {
-      if (!walk.goto_parent()) break;
-      --depth;
-    }
-    if (depth == 0) break;
+    if (!walk.enter(current) && !walk.pass()) break;
   }
 
   close_spaces(open, open.size());

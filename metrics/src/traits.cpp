@@ -1,16 +1,8 @@
 #include "quorvix/metrics/traits.hpp"
 
-#include <cstring>
+#include "quorvix/metrics/node.hpp"
 
 namespace quorvix::metrics {
-
-namespace {
-
-TSFieldId field_id(const TSLanguage* language, const char* name) {
-  return ts_language_field_id_for_name(language, name, static_cast<std::uint32_t>(std::strlen(name)));
-}
-
-}  // namespace
 
 LanguageRules::LanguageRules(const TSLanguage* language)
     : language_(language),

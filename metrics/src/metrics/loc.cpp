@@ -39,8 +39,8 @@ void Stats::add_code_rows_of(const Stats& child) {
 }
 
 void compute_loc(const NodeContext& node, Stats& stats, bool opened, bool unit) {
-  const std::uint32_t start = start_row(node.node());
-  std::uint32_t end = end_row(node.node());
+  const std::uint32_t start = node.start_row_of(node.node());
+  std::uint32_t end = node.end_row_of(node.node());
   if (opened) {
     stats.start = start;
     stats.end = end;
@@ -68,7 +68,7 @@ void compute_loc(const NodeContext& node, Stats& stats, bool opened, bool unit) 
     case LineClass::DocString:
       if (node.parent != nullptr && node.rules.has_mark(node.parent->kind, MarkExpressionStatement)) {
         stats.add_comment_lines(start, end);
-      } else if (node.parent == nullptr || start_row(node.parent->node) != start) {
+      } else if (node.parent == nullptr || node.start_row_of(node.parent->node) != start) {
         stats.mark_code_row(start);
       }
       return;

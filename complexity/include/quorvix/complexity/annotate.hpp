@@ -14,9 +14,10 @@
 namespace quorvix::complexity {
 
 // Metrics of files measured on the syntax tree the plugin made of them, so that each file is read
-// and parsed once (a Rust file with test items is parsed again without them, reusing its tree
-// where its text is kept, and a mended one once more as it is). A file whose tree is of another
-// grammar than the metrics would use is left to `annotate`.
+// and parsed once (a Rust file's test items are passed by on that tree where they are whole
+// items of a module, else the file is parsed again without them, reusing its tree where its text
+// is kept; a mended one is parsed once more as it is). A file whose tree is of another grammar
+// than the metrics would use is left to `annotate`.
 class SharedParses {
  public:
   SharedParses();

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "quorvix/metrics/left_out_lines.hpp"
+
 namespace quorvix::metrics {
 
 // Owns a tree-sitter tree cursor; one is reused for every child scan of a walk, because
@@ -69,18 +71,20 @@ inline std::string_view node_text(TSNode node, std::string_view source) {
   return source.substr(start, end - start);
 }
 
-// The child in the grammar's field `name`, if the node has one.
-inline std::optional<TSNode> child_by_field_name(TSNode node, std::string_view name) {
-  TSNode child = ts_node_child_by_field_name(node, name.data(), static_cast<std::uint32_t>(name.size()));
-  if (ts_node_is_null(child)) return std::nullopt;
-  return child;
-}
-
 inline std::optional<TSNode> child_by_field(TSNode node, TSFieldId field) {
   if (field == 0) return std::nullopt;
   TSNode child = ts_node_child_by_field_id(node, field);
   if (ts_node_is_null(child)) return std::nullopt;
   return child;
+}
+
+// The id of the field `name` in `language`; 0 when it has none. Remembered per thread, since
+// tree-sitter compares the name with each of the grammar's fields in turn.
+TSFieldId field_id(const TSLanguage* language, std::string_view name);
+
+// The child in the grammar's field `name`, if the node has one.
+inline std::optional<TSNode> child_by_field_name(TSNode node, std::string_view name) {
+  return child_by_field(node, field_id(ts_node_language(node), name));
 }
 
 // The three nesting counters of a node: conditional nesting, functions inside functions,
@@ -115,9 +119,13 @@ struct NodeContext {
   Cursor& cursor;
   PathEntry& self;
   PathEntry* parent;  // null for the root
+  const LeftOutLines& left_out;
 
   TSNode node() const { return self.node; }
   TSSymbol kind() const { return self.kind; }
+  // The rows of a node, as the measured text reads without its left-out lines.
+  std::uint32_t start_row_of(TSNode node) const { return left_out.row(ts_node_start_point(node).row); }
+  std::uint32_t end_row_of(TSNode node) const { return left_out.row(ts_node_end_point(node).row); }
 };
 
 }  // namespace quorvix::metrics

@@ -14,6 +14,7 @@
 #include "quorvix/metrics/metrics/functions.hpp"
 #include "quorvix/metrics/metrics/halstead.hpp"
 #include "quorvix/metrics/metrics/loc.hpp"
+#include "quorvix/metrics/left_out_lines.hpp"
 #include "quorvix/metrics/traits.hpp"
 
 namespace quorvix::metrics {
@@ -60,8 +61,9 @@ struct MetricSpace {
 
 class LanguageRules;
 
-// One walk over the tree: the file's root space, or nothing when no node opened a space.
+// One walk over the tree: the file's root space, or nothing when no node opened a space. The
+// lines of `left_out` are measured as if `source` had never held them.
 std::optional<MetricSpace> measure_spaces(const LanguageRules& rules, TSNode root, std::string_view source,
-                                          std::string_view path);
+                                          std::string_view path, LeftOutLines left_out = {});
 
 }  // namespace quorvix::metrics
