@@ -1,10 +1,17 @@
 #include "quorvix/metrics/left_out_lines.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace quorvix::metrics {
 
-LeftOutLines::LeftOutLines(std::vector<LineRun> runs) : runs_(std::move(runs)) {}
+LeftOutLines::LeftOutLines(std::vector<LineRun> runs) : runs_(std::move(runs)) {
+  std::uint32_t lines = 0;
+  for (const LineRun& run : runs_) {
+    lines_before_.push_back(lines);
+    lines += run.end_row - run.start_row;
+  }
+}
 
 bool LeftOutLines::holds(TSNode node) {
   const std::uint32_t start = ts_node_start_byte(node);
@@ -13,18 +20,19 @@ bool LeftOutLines::holds(TSNode node) {
 }
 
 std::uint32_t LeftOutLines::row(std::uint32_t row) const {
-  std::uint32_t left_out = 0;
-  for (const LineRun& run : runs_) {
-    if (run.start_row >= row) break;
-    left_out += (row < run.end_row ? row : run.end_row) - run.start_row;
-  }
+  // Of the runs that start before `row`, all but the last end before it too: runs never touch.
+  const auto after = std::partition_point(runs_.begin(), runs_.end(),
+                                          [&](const LineRun& run) { return run.start_row < row; });
+  if (after == runs_.begin()) return row;
+  const LineRun& last = *(after - 1);
+  const std::uint32_t left_out = lines_before_[static_cast<std::size_t>(after - 1 - runs_.begin())] +
+                                 std::min(row, last.end_row) - last.start_row;
   return row - left_out;
 }
 
 std::uint32_t LeftOutLines::line_count() const {
-  std::uint32_t lines = 0;
-  for (const LineRun& run : runs_) lines += run.end_row - run.start_row;
-  return lines;
+  if (runs_.empty()) return 0;
+  return lines_before_.back() + runs_.back().end_row - runs_.back().start_row;
 }
 
 }  // namespace quorvix::metrics

@@ -37,6 +37,9 @@ class LeftOutLines {
 
  private:
   std::vector<LineRun> runs_;
+  // Per run, the lines left out by the runs before it: every node asks for its rows, and a file
+  // of many separate test functions has as many runs.
+  std::vector<std::uint32_t> lines_before_;
   std::size_t next_ = 0;  // the first run that does not end before the last node asked about
 };
 
