@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 
 #include "quorvix/metrics/node.hpp"
 #include "test_item_rows.hpp"
@@ -46,34 +47,56 @@ std::optional<std::vector<LineRun>> line_runs(std::string_view source, RowSpans 
   return runs;
 }
 
-// Whether dropping the run's lines from the text drops whole items of one item list and
-// nothing else: every node it touches either lies inside it, as an entry of a module's or the
-// file's item list, or holds it whole.
-bool cuts_out_whole_items(TSNode root, const LineRun& run) {
-  metrics::Cursor cursor(root);
-  TSNode node = root;
-  for (;;) {
+// How one run of lines meets the children of a node.
+struct RunMeeting {
+  bool entries_inside = false;  // some children lie wholly inside it
+  std::optional<TSNode> holder;  // the one child that reaches outside it
+  bool whole = true;             // false once a second child reaches outside it
+};
+
+// Whether dropping the lines of `runs` (ascending, none touching) from the text drops whole
+// items of item lists and nothing else: every node a run touches either lies inside it, as an
+// entry of a module's or the file's item list, or holds it whole. The children of each node on
+// the way down are gone through once for all the runs they hold, since a file can hold
+// thousands of separate test items.
+bool cuts_out_whole_items(metrics::Cursor& cursor, TSNode node, std::span<const LineRun> runs) {
+  for (const LineRun& run : runs) {
     if (ts_node_start_byte(node) >= run.start_byte || ts_node_end_byte(node) < run.end_byte) return false;
-    std::optional<TSNode> holder;
-    bool entries_inside = false;
-    bool whole = true;
-    metrics::act_on_child(cursor, node, [&](TSNode child) {
-      const std::uint32_t start = ts_node_start_byte(child);
-      const std::uint32_t end = ts_node_end_byte(child);
-      if (end <= run.start_byte || start >= run.end_byte) return start < run.end_byte;
-      if (start >= run.start_byte && end <= run.end_byte) {
-        entries_inside = true;
-      } else if (holder) {
-        whole = false;
-      } else {
-        holder = child;
-      }
-      return whole;
-    });
-    if (!whole || (holder && entries_inside)) return false;
-    if (!holder) return entries_inside && lists_items(node);
-    node = *holder;
   }
+  std::vector<RunMeeting> meetings(runs.size());
+  std::size_t open = 0;  // the first run that a later child may still meet
+  metrics::act_on_child(cursor, node, [&](TSNode child) {
+    const std::uint32_t start = ts_node_start_byte(child);
+    const std::uint32_t end = ts_node_end_byte(child);
+    for (std::size_t i = open; i < runs.size() && runs[i].start_byte < end; ++i) {
+      if (runs[i].end_byte <= start) continue;
+      RunMeeting& meeting = meetings[i];
+      if (start >= runs[i].start_byte && end <= runs[i].end_byte) {
+        meeting.entries_inside = true;
+      } else if (meeting.holder) {
+        meeting.whole = false;
+      } else {
+        meeting.holder = child;
+      }
+    }
+    while (open < runs.size() && runs[open].end_byte <= end) ++open;
+    return open < runs.size();
+  });
+  for (std::size_t i = 0; i < runs.size();) {
+    const RunMeeting& meeting = meetings[i];
+    if (!meeting.whole || (meeting.holder && meeting.entries_inside)) return false;
+    if (!meeting.holder) {
+      if (!meeting.entries_inside || !lists_items(node)) return false;
+      ++i;
+      continue;
+    }
+    // The runs that the same child holds are followed into it together.
+    std::size_t last = i + 1;
+    while (last < runs.size() && meetings[last].holder && ts_node_eq(*meetings[last].holder, *meeting.holder)) ++last;
+    if (!cuts_out_whole_items(cursor, *meeting.holder, runs.subspan(i, last - i))) return false;
+    i = last;
+  }
+  return true;
 }
 
 }  // namespace
@@ -85,9 +108,8 @@ std::optional<metrics::LeftOutLines> test_item_lines(TSNode root, std::string_vi
   if (ts_node_has_error(root)) return std::nullopt;
   std::optional<std::vector<LineRun>> runs = line_runs(source, spans);
   if (!runs) return std::nullopt;
-  for (const LineRun& run : *runs) {
-    if (!cuts_out_whole_items(root, run)) return std::nullopt;
-  }
+  metrics::Cursor cursor(root);
+  if (!cuts_out_whole_items(cursor, root, *runs)) return std::nullopt;
   return metrics::LeftOutLines(std::move(*runs));
 }
 
