@@ -279,7 +279,7 @@ TEST_F(WriteArtifact, SignalDuringTheWriteRemovesTheTemporaryFileAndEndsWithTheS
   int directory = ::open(dir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(directory, 0);
   for (TemporaryFile temporary : {TemporaryFile::unnamed_where_possible, TemporaryFile::named}) {
-    auto write = [&](const std::string& text) { replace_file(directory, "report.json", text, temporary); };
+    auto write = [&](const std::string& text) { replace_file(directory, "report.json", whole_text(text), temporary); };
     for (int signal : {SIGINT, SIGTERM}) {
       std::ofstream(path("report.json")) << "old report";
       int status = wait_status_of_interrupted_write(write, signal, false);

@@ -115,9 +115,4 @@ void replace_file(int directory, const std::string& name, const TextMaker& make,
   replace_through_named_file(directory, name, make);
 }
 
-void replace_file(int directory, const std::string& name, std::string_view text, TemporaryFile temporary) {
-  replace_file(
-      directory, name, [&](const std::function<void(std::string_view)>& write) { write(text); }, temporary);
-}
-
 }  // namespace quorvix::cli

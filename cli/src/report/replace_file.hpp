@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "quorvix/cli/text_maker.hpp"
 
@@ -20,10 +19,6 @@ enum class TemporaryFile {
 // written in place: renaming over it would put a plain file where the device was. Throws the
 // operating system's error, or what `make` throws.
 void replace_file(int directory, const std::string& name, const TextMaker& make,
-                  TemporaryFile temporary = TemporaryFile::unnamed_where_possible);
-
-// The same for a text made already.
-void replace_file(int directory, const std::string& name, std::string_view text,
                   TemporaryFile temporary = TemporaryFile::unnamed_where_possible);
 
 }  // namespace quorvix::cli

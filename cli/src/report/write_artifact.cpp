@@ -63,7 +63,7 @@ void write_artifact(const ArtifactDestination& destination, const TextMaker& mak
 }
 
 void write_artifact(const ArtifactDestination& destination, std::string_view text, std::string_view kind) {
-  write_artifact(destination, [&](const std::function<void(std::string_view)>& write) { write(text); }, kind);
+  write_artifact(destination, whole_text(text), kind);
 }
 
 }  // namespace quorvix::cli

@@ -9,4 +9,9 @@ namespace quorvix::cli {
 // to its file piece by piece, never held whole.
 using TextMaker = std::function<void(const std::function<void(std::string_view)>& write)>;
 
+// A text made already, handed on as one piece.
+inline TextMaker whole_text(std::string_view text) {
+  return [text](const std::function<void(std::string_view)>& write) { write(text); };
+}
+
 }  // namespace quorvix::cli
