@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include <tree_sitter/api.h>
@@ -143,8 +144,9 @@ void SharedParses::measure(const plugin_api::ParsedFile& parsed) {
     reparsed.emplace(metrics::reparse_source(*language, own_tree, parsed.bytes, text));
   }
   const TSNode root = reparsed ? reparsed->get_root() : ts_tree_root_node(own_tree);
-  const std::optional<metrics::MetricSpace> unit = metrics::measure_spaces(
-      metrics::rules_for(*language), root, text, parsed.file.native(), test_lines.value_or(metrics::LeftOutLines()));
+  const std::optional<metrics::MetricSpace> unit =
+      metrics::measure_spaces(metrics::rules_for(*language), root, text, parsed.file.native(),
+                              std::move(test_lines).value_or(metrics::LeftOutLines()));
   std::unique_ptr<const Measured> measured;
   if (unit) measured.reset(new Measured{unit->metrics, stripped.tloc});
   const std::lock_guard lock(mutex_);
