@@ -28,9 +28,11 @@ std::optional<std::string> nonempty_env(const char* name) {
   return std::string(value);
 }
 
+// A relative home is where the tools find it: they run in the file system's root.
 std::optional<std::filesystem::path> tool_home(const char* variable, const char* in_user_home) {
-  if (auto named = nonempty_env(variable)) return std::filesystem::path(*named);
-  if (auto user_home = nonempty_env("HOME")) return std::filesystem::path(*user_home) / in_user_home;
+  const std::filesystem::path children_directory = "/";
+  if (auto named = nonempty_env(variable)) return children_directory / *named;
+  if (auto user_home = nonempty_env("HOME")) return children_directory / *user_home / in_user_home;
   return std::nullopt;
 }
 

@@ -132,9 +132,10 @@ plugin_api::Error cargo_offline_error(const std::filesystem::path& manifest, con
       path, path, cargo_error.what()));
 }
 
-plugin_api::Error cargo_stale_lock_error(const std::filesystem::path& manifest, const plugin_api::Error& cargo_error) {
+plugin_api::Error cargo_stale_lock_error(const std::filesystem::path& manifest, const std::filesystem::path& lock_file_path,
+                                         const plugin_api::Error& cargo_error) {
   const std::string path = plugin_api::text::path_text(manifest);
-  const std::string lock_file = plugin_api::text::path_text(manifest.parent_path() / "Cargo.lock");
+  const std::string lock_file = plugin_api::text::path_text(lock_file_path);
   return plugin_api::Error(fmt::format(
       "cargo metadata (offline) failed for {}: {} is out of date\n"
       "\n"

@@ -1,14 +1,19 @@
 #include "quorvix/plugin_rust/cargo_tree_guard.hpp"
 
+#include "inside_root.hpp"
 #include "quorvix/plugin_rust/tool_homes.hpp"
 #include "workspace_files.hpp"
 
 namespace quorvix::plugin_rust {
 
-LockFileKeeper guard_cargo_tree(const std::filesystem::path& root) {
-  refuse_tool_homes_inside(root);
-  refuse_workspace_files_outside(root);
-  return LockFileKeeper(root);
+namespace fs = std::filesystem;
+
+LockFileKeeper guard_cargo_tree(const fs::path& root) {
+  const fs::path tree = real_root(root);
+  refuse_tool_homes_inside(tree);
+  // The manifest as cargo is given it, whose spelling decides where cargo looks for a workspace.
+  const fs::path manifest = fs::absolute(root / "Cargo.toml").lexically_normal();
+  return LockFileKeeper(check_workspace_files(manifest, tree));
 }
 
 }  // namespace quorvix::plugin_rust

@@ -15,8 +15,8 @@ bool is_present(const fs::path& path) {
 
 }  // namespace
 
-LockFileKeeper::LockFileKeeper(const fs::path& root)
-    : lock_file_(root / "Cargo.lock"), existed_(is_present(lock_file_)) {}
+LockFileKeeper::LockFileKeeper(fs::path lock_file)
+    : lock_file_(std::move(lock_file)), existed_(is_present(lock_file_)) {}
 
 LockFileKeeper::~LockFileKeeper() {
   if (existed_) return;

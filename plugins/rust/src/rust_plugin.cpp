@@ -1,5 +1,7 @@
 #include "quorvix/plugin_rust/rust_plugin.hpp"
 
+#include <unordered_set>
+
 #include "quorvix/plugin_api/source_tree.hpp"
 #include "quorvix/plugin_rust/cargo_metadata.hpp"
 #include "quorvix/plugin_rust/module_graph.hpp"
@@ -19,10 +21,23 @@ bool RustPlugin::detect(const fs::path& root, const plugin_api::AnalyzeOptions&)
 
 std::vector<plugin_api::Level> RustPlugin::levels() const { return {rust_level()}; }
 
+namespace {
+
+// A member of the workspace whose package lies outside the analysed tree (a sibling of the
+// analysed member crate) is analysed as any other outside package, so edges to it are kept.
+void keep_members_inside(CargoMetadata& metadata, const fs::path& tree) {
+  std::unordered_set<std::string> outside;
+  for (const auto& package : metadata.packages) {
+    if (!is_within(fs::path(package.manifest_path).parent_path(), tree)) outside.insert(package.id);
+  }
+  std::erase_if(metadata.workspace_members, [&](const std::string& id) { return outside.contains(id); });
+}
+
+}  // namespace
+
 plugin_api::Graph RustPlugin::analyze(const fs::path& root, const std::string&,
                                       const plugin_api::AnalyzeOptions& options) const {
-  const fs::path tree = real_root(root);
-  const LockFileKeeper lock_file = guard_cargo_tree(tree);
+  const LockFileKeeper lock_file = guard_cargo_tree(root);
   const fs::path manifest = root / "Cargo.toml";
   std::vector<std::string> args{"--offline"};
   for (auto& arg : lock_file.cargo_args()) args.push_back(std::move(arg));
@@ -30,8 +45,10 @@ plugin_api::Graph RustPlugin::analyze(const fs::path& root, const std::string&,
   try {
     metadata = read_workspace_metadata("cargo metadata --offline", manifest, args);
   } catch (const plugin_api::Error& error) {
-    throw lock_file.refused_update(error) ? cargo_stale_lock_error(manifest, error) : cargo_offline_error(manifest, error);
+    throw lock_file.refused_update(error) ? cargo_stale_lock_error(manifest, lock_file.path(), error)
+                                          : cargo_offline_error(manifest, error);
   }
+  keep_members_inside(metadata, real_root(root));
   ModuleGraph graph;
   package_crate_records(metadata, graph);
   build_module_graph(metadata, root, options.skip_tests, graph, options.parsed_file);

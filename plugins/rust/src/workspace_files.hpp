@@ -4,11 +4,17 @@
 
 namespace quorvix::plugin_rust {
 
-// Fails, naming the file, when cargo would read or write a file outside `root` (a canonical path)
-// for the workspace whose manifest is `root`/Cargo.toml: that manifest, its lock file, and every
-// manifest the workspace reaches through members, path dependencies, patches, replacements and
-// `package.workspace`, links followed. cargo quotes a file it cannot parse and writes the lock
-// file wherever a link points; files inside the tree are the tree's own to show and change.
-void refuse_workspace_files_outside(const std::filesystem::path& root);
+// Judges, before cargo runs, every file cargo reads or writes for the package or workspace whose
+// manifest is `manifest` (absolute, lexically normal), found as cargo finds them: paths joined
+// with `..` as text; the workspace root cargo takes (the manifest's own `[workspace]`, else its
+// `package.workspace`, else the nearest parent directory whose Cargo.toml holds a workspace that
+// does not exclude it), with every Cargo.toml cargo reads on the way up; that root's members,
+// `[workspace.dependencies]`, `[patch]` and `[replace]` paths; and every path dependency of every
+// manifest reached, of every kind and target, and the workspace each inherits from. A manifest
+// outside `tree` reached by a plain path is an outside package and passes; the refusals are those
+// of CargoPathJudge, a Cargo.toml or Cargo.lock that is not a regular file, and a manifest that
+// cannot be read, whose names cannot then be checked. Returns the Cargo.lock of the workspace
+// root, which cargo reads, or writes when there is none.
+std::filesystem::path check_workspace_files(const std::filesystem::path& manifest, const std::filesystem::path& tree);
 
 }  // namespace quorvix::plugin_rust

@@ -179,36 +179,39 @@ void write_package(const std::filesystem::path& tree, const std::string& manifes
 // these is refused before cargo starts, and the refusal quotes nothing of what lies outside.
 TEST(RustPluginAnalyze, WorkspaceFilesThatLeadOutOfTheTreeAreRefusedBeforeCargoRuns) {
   namespace fs = std::filesystem;
+  static constexpr const char* kLeadsOut = " leads out of the analysed tree";
   struct Case {
     const char* name;
     const char* refused;  // relative to the tree
+    const char* why;
     std::function<void(const fs::path& tree, const fs::path& outside)> plant;
   };
   const std::vector<Case> cases{
-      {"linked manifest", "Cargo.toml",
+      {"linked manifest", "Cargo.toml", kLeadsOut,
        [](const fs::path& tree, const fs::path& outside) {
          fs::remove(tree / "Cargo.toml");
          fs::create_symlink(outside / "secret", tree / "Cargo.toml");
        }},
-      {"linked lock file", "Cargo.lock",
+      {"linked lock file", "Cargo.lock", kLeadsOut,
        [](const fs::path& tree, const fs::path& outside) { fs::create_symlink(outside / "secret", tree / "Cargo.lock"); }},
-      {"lock file linked to where cargo would create one", "Cargo.lock",
+      {"lock file linked to where cargo would create one", "Cargo.lock", kLeadsOut,
        [](const fs::path& tree, const fs::path& outside) {
          fs::create_symlink(outside / "created.lock", tree / "Cargo.lock");
        }},
-      {"path dependency outside", "../outside/dep/Cargo.toml",
+      // A package outside the tree is cargo's to read, but this one is no manifest: cargo would quote it.
+      {"path dependency outside that is no manifest", "../outside/dep/Cargo.toml", " cannot be read as TOML 1.0",
        [](const fs::path& tree, const fs::path& outside) {
          write_package(tree, "[dependencies]\ndep = { path = \"../outside/dep\" }\n");
          fs::create_directories(outside / "dep");
          fs::copy_file(outside / "secret", outside / "dep/Cargo.toml");
        }},
-      {"linked manifest of a target's path dependency", "dep/Cargo.toml",
+      {"linked manifest of a target's path dependency", "dep/Cargo.toml", kLeadsOut,
        [](const fs::path& tree, const fs::path& outside) {
          write_package(tree, "[target.'cfg(unix)'.dependencies]\ndep = { path = \"dep\" }\n");
          fs::create_directories(tree / "dep");
          fs::create_symlink(outside / "secret", tree / "dep/Cargo.toml");
        }},
-      {"member glob through a linked directory", "crates/linked/Cargo.toml",
+      {"member glob through a linked directory", "crates/linked/Cargo.toml", kLeadsOut,
        [](const fs::path& tree, const fs::path& outside) {
          write_file(tree / "Cargo.toml", "[workspace]\nmembers = [\"crates/*\"]\n");
          fs::create_directories(outside / "member");
@@ -227,8 +230,7 @@ TEST(RustPluginAnalyze, WorkspaceFilesThatLeadOutOfTheTreeAreRefusedBeforeCargoR
     c.plant(tree, outside);
     ScopedEnv cargo("CARGO", std::nullopt);
     const std::string error = analysis_error(tree);
-    EXPECT_THAT(error, HasSubstr("cargo is not run, because " + (tree / c.refused).lexically_normal().string() +
-                                 " leads out of the analysed tree"));
+    EXPECT_THAT(error, HasSubstr("cargo is not run, because " + (tree / c.refused).lexically_normal().string() + c.why));
     EXPECT_THAT(error, Not(HasSubstr("s3cr3t")));
     EXPECT_FALSE(fs::exists(outside / "created.lock"));
   }

@@ -11,7 +11,8 @@ namespace quorvix::plugin_api {
 
 // The directories cargo and rustup take their own configuration from, as they find them:
 // `CARGO_HOME` and `RUSTUP_HOME` unless empty, else `.cargo` and `.rustup` in HOME; nothing when
-// neither is known.
+// neither is known. A relative path is taken from the file system's root, where cargo and rustc
+// run and so resolve it.
 std::optional<std::filesystem::path> cargo_home();
 std::optional<std::filesystem::path> rustup_home();
 

@@ -53,8 +53,9 @@ CargoMetadata read_workspace_metadata(const std::string& label, const std::files
 // The advice given when cargo cannot describe the workspace offline.
 plugin_api::Error cargo_offline_error(const std::filesystem::path& manifest, const plugin_api::Error& cargo_error);
 
-// The advice given when the workspace's Cargo.lock no longer matches its manifests: cargo was told
-// not to rewrite it, and only the project can bring it up to date.
-plugin_api::Error cargo_stale_lock_error(const std::filesystem::path& manifest, const plugin_api::Error& cargo_error);
+// The advice given when the workspace's Cargo.lock, `lock_file`, no longer matches its manifests:
+// cargo was told not to rewrite it, and only the project can bring it up to date.
+plugin_api::Error cargo_stale_lock_error(const std::filesystem::path& manifest, const std::filesystem::path& lock_file,
+                                         const plugin_api::Error& cargo_error);
 
 }  // namespace quorvix::plugin_rust

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+namespace quorvix::plugin_rust {
+
+// `relative` joined to `directory` with `.` and `..` taken as text, as cargo joins the paths a
+// manifest names before it opens them: `l/..` is the directory itself, whatever `l` links to.
+std::filesystem::path cargo_join(const std::filesystem::path& directory, const std::filesystem::path& relative);
+
+// Where a path that cargo opens leads, links followed one at a time from the file system's root.
+struct CargoPathEnd {
+  std::filesystem::path real;  // the real path, or as far as it resolves
+  bool exists = false;         // something is there
+  bool dangling = false;       // the path ends in a link that leads nowhere
+};
+
+// Judges the paths cargo will read or write for an analysed tree, and refuses, naming the path and
+// quoting nothing of any file, the ones that must not be opened: a path that enters /proc, /sys or
+// /dev before or after its links are followed, where a file can hold the environment or never end;
+// and a path through a link inside the tree that leads out of it, since the tree chooses where such
+// a link points. Paths that leave the tree as written are the machine's own files and pass.
+class CargoPathJudge {
+ public:
+  explicit CargoPathJudge(std::filesystem::path tree);
+
+  const std::filesystem::path& tree() const { return tree_; }
+
+  // `path` is absolute and lexically normal. Throws plugin_api::Error with the refusal.
+  CargoPathEnd judge(const std::filesystem::path& path);
+
+  // The same, and a Cargo.toml or Cargo.lock that is there must be a regular file.
+  CargoPathEnd judge_file(const std::filesystem::path& path);
+
+ private:
+  void refuse_system_path(const std::filesystem::path& path) const;
+  CargoPathEnd resolve(const std::filesystem::path& path);
+  CargoPathEnd follow(const std::filesystem::path& directory, const std::filesystem::path& name, int& links_left);
+
+  std::filesystem::path tree_;
+  std::filesystem::path judged_;  // the path being judged, which the refusals name
+  std::unordered_map<std::string, CargoPathEnd> ends_;
+};
+
+}  // namespace quorvix::plugin_rust
