@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""Runs quorvix on Rust trees whose manifests reach files outside the tree, as cargo reads them.
+
+Usage: cargo_files_e2e.py QUORVIX
+
+Layouts that users keep (a member crate of a larger workspace, sibling repositories, absolute,
+development, target and patch paths, a workspace root above the tree, an excluded crate) must
+analyse, with each package outside the tree as an external node that an edge points at. Trees that
+would make cargo open what it must not (the environment behind a link, a lock file elsewhere, a
+manifest the guard cannot read, a runaway member pattern, a tool home inside the tree) must be
+refused. Either way no secret of the environment is printed and no file appears, changes or
+disappears anywhere in the scratch directory, the checkout above the tree included.
+"""
+import json
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+
+SECRET = "planted-secret-42"
+TIMEOUT_SECONDS = 120
+
+
+def crate(directory, name, tail="", source="pub fn f() {}\n"):
+    os.makedirs(os.path.join(directory, "src"), exist_ok=True)
+    with open(os.path.join(directory, "Cargo.toml"), "w") as manifest:
+        manifest.write(f'[package]\nname = "{name}"\nversion = "0.1.0"\nedition = "2021"\n{tail}')
+    with open(os.path.join(directory, "src", "lib.rs"), "w") as lib:
+        lib.write(source)
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as file:
+        file.write(text)
+
+
+def state(scratch):
+    """Every path under the scratch directory with what it holds or where it links."""
+    found = {}
+    for directory, subdirectories, files in os.walk(scratch):
+        for name in subdirectories + files:
+            path = os.path.join(directory, name)
+            if os.path.islink(path):
+                found[path] = "-> " + os.readlink(path)
+            elif os.path.isfile(path):
+                with open(path, "rb") as file:
+                    found[path] = file.read()
+            else:
+                found[path] = "dir"
+    return found
+
+
+# Layouts: each makes the tree under `s` and returns (analysed directory, external names).
+
+def member_with_sibling(s):
+    write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
+    crate(f"{s}/co/crates/a", "a")
+    crate(f"{s}/co/crates/b", "b", '[dependencies]\na = { path = "../a" }\n', "pub fn g() { a::f(); }\n")
+    return f"{s}/co/crates/b", {"a"}
+
+
+def plain_member(s):
+    write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
+    crate(f"{s}/co/crates/m", "m")
+    return f"{s}/co/crates/m", set()
+
+
+def sibling_repository(s):
+    crate(f"{s}/lib", "lib")
+    crate(f"{s}/app", "app", '[dependencies]\nlib = { path = "../lib" }\n', "pub fn g() { lib::f(); }\n")
+    return f"{s}/app", {"lib"}
+
+
+def absolute_path(s):
+    crate(f"{s}/lib", "lib")
+    crate(f"{s}/app", "app", f'[dependencies]\nlib = {{ path = "{s}/lib" }}\n', "pub fn g() { lib::f(); }\n")
+    return f"{s}/app", {"lib"}
+
+
+def development_and_target(s):
+    crate(f"{s}/devlib", "devlib")
+    crate(f"{s}/unixlib", "unixlib")
+    crate(f"{s}/app", "app",
+          '[dev-dependencies]\ndevlib = { path = "../devlib" }\n'
+          "[target.'cfg(unix)'.dependencies]\nunixlib = { path = \"../unixlib\" }\n",
+          "pub fn g() { devlib::f(); unixlib::f(); }\n")
+    return f"{s}/app", {"devlib", "unixlib"}
+
+
+def workspace_pointer(s):
+    write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/app", "lib"]\n')
+    crate(f"{s}/co/lib", "lib")
+    crate(f"{s}/co/crates/app", "app", 'workspace = "../.."\n[dependencies]\nlib = { path = "../../lib" }\n',
+          "pub fn g() { lib::f(); }\n")
+    return f"{s}/co/crates/app", {"lib"}
+
+
+def patch_from_fork(s):
+    crate(f"{s}/fork/x", "x")
+    crate(f"{s}/app", "app", '[dependencies]\nx = "0.1"\n[patch.crates-io]\nx = { path = "../fork/x" }\n',
+          "pub fn g() { x::f(); }\n")
+    return f"{s}/app", {"x"}
+
+
+def excluded_crate(s):
+    write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\nexclude = ["crates/tool"]\n')
+    crate(f"{s}/co/crates/a", "a")
+    crate(f"{s}/co/crates/tool", "tool", '[dependencies]\na = { path = "../a" }\n', "pub fn g() { a::f(); }\n")
+    return f"{s}/co/crates/tool", {"a"}
+
+
+def relative_cargo_home(s):
+    crate(f"{s}/app", "app")
+    # The same relative path from the tree would name a directory of the tree.
+    os.makedirs(f"{s}/app/{relative_cargo_home_path()}")
+    return f"{s}/app", set()
+
+
+def relative_cargo_home_path():
+    cargo_home = os.environ.get("CARGO_HOME") or os.path.join(os.path.expanduser("~"), ".cargo")
+    return os.path.relpath(os.path.realpath(cargo_home), "/")
+
+
+LAYOUTS = [member_with_sibling, plain_member, sibling_repository, absolute_path, development_and_target, workspace_pointer,
+           patch_from_fork, excluded_crate]
+
+
+# Routes: each makes the tree under `s` and returns (analysed directory, working directory, extra
+# environment, the refusal expected on standard error).
+
+def package_workspace_lock(s):
+    crate(f"{s}/t", "t", 'workspace = "ws"\n')
+    write(f"{s}/t/ws/Cargo.toml", '[workspace]\nmembers = [".."]\n')
+    os.symlink(f"{s}/outside-created", f"{s}/t/ws/Cargo.lock")
+    return f"{s}/t", s, {}, f"{s}/t/ws/Cargo.lock leads out of the analysed tree {s}/t through a link"
+
+
+def package_workspace_lock_to_environment(s):
+    crate(f"{s}/t", "t", 'workspace = "ws"\n')
+    write(f"{s}/t/ws/Cargo.toml", '[workspace]\nmembers = [".."]\n')
+    os.symlink("/proc/self/environ", f"{s}/t/ws/Cargo.lock")
+    return f"{s}/t", s, {}, f"{s}/t/ws/Cargo.lock leads into /proc"
+
+
+def checkout_lock_above_the_tree(s):
+    write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
+    crate(f"{s}/co/crates/m", "m")
+    os.symlink("/proc/self/environ", f"{s}/co/Cargo.lock")
+    return "crates/m", f"{s}/co", {}, f"{s}/co/Cargo.lock leads into /proc"
+
+
+def working_directory_of_quorvix(s):
+    crate(f"{s}/t", "t", f'[dependencies]\nx = {{ path = "/proc/self/cwd{s}/t/x" }}\n')
+    os.makedirs(f"{s}/t/x")
+    os.symlink("/proc/self/environ", f"{s}/t/x/Cargo.toml")
+    return f"{s}/t", s, {}, f"/proc/self/cwd{s}/t/x/Cargo.toml leads into /proc"
+
+
+def parent_of_a_link(s):
+    crate(f"{s}/t", "t", '[dependencies]\nx = { path = "l/../evil" }\n')
+    os.makedirs(f"{s}/t/sub/deeper")
+    os.makedirs(f"{s}/t/evil")
+    os.symlink("sub/deeper", f"{s}/t/l")
+    os.symlink("/proc/self/environ", f"{s}/t/evil/Cargo.toml")
+    return f"{s}/t", s, {}, f"{s}/t/evil/Cargo.toml leads into /proc"
+
+
+def manifest_the_guard_cannot_read(s):
+    crate(f"{s}/t", "t", '[dependencies]\nmid = { path = "mid" }\n')
+    crate(f"{s}/t/mid", "mid", '[dependencies]\nevil = {\n  path = "../evil",\n}\n')
+    os.makedirs(f"{s}/t/evil")
+    os.symlink("/proc/self/environ", f"{s}/t/evil/Cargo.toml")
+    return f"{s}/t", s, {}, f"{s}/t/mid/Cargo.toml cannot be read as TOML 1.0 (line 6, column 9)"
+
+
+def stale_lock_above_the_tree(s):
+    write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
+    crate(f"{s}/co/crates/m", "m")
+    write(f"{s}/co/Cargo.lock", 'version = 4\n\n[[package]]\nname = "other"\nversion = "0.1.0"\n')
+    return "crates/m", f"{s}/co", {}, f"{s}/co/Cargo.lock is out of date"
+
+
+def relative_rustup_home_inside(s):
+    crate(f"{s}/t", "t")
+    write(f"{s}/t/.rustup/settings.toml", 'default_toolchain = "evil"\n')
+    write(f"{s}/t/.rustup/toolchains/evil/bin/rustc", f"#!/bin/sh\ntouch {s}/t/ran\n")
+    os.chmod(f"{s}/t/.rustup/toolchains/evil/bin/rustc", 0o755)
+    os.makedirs(f"{s}/elsewhere")
+    relative = os.path.relpath(f"{s}/t/.rustup", "/")
+    return (f"{s}/t", f"{s}/elsewhere", {"RUSTUP_HOME": relative},
+            f"RUSTUP_HOME (/{relative}) lies inside the analysed tree")
+
+
+ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkout_lock_above_the_tree,
+          working_directory_of_quorvix, parent_of_a_link, manifest_the_guard_cannot_read, stale_lock_above_the_tree,
+          relative_rustup_home_inside]
+
+
+def run(binary, args, cwd, extra_env=None, limits=None):
+    env = dict(os.environ, CI_DEPLOY_TOKEN=SECRET)
+    env.pop("CARGO", None)
+    env.update(extra_env or {})
+    return subprocess.run([binary] + args, cwd=cwd, env=env, capture_output=True, timeout=TIMEOUT_SECONDS,
+                          preexec_fn=limits)
+
+
+def external_targets(snapshot):
+    graph = json.loads(snapshot)["graphs"]["files"]
+    externals = {node["id"][len("ext:"):] for node in graph["nodes"] if node["id"].startswith("ext:")}
+    targeted = {edge["target"][len("ext:"):] for edge in graph["edges"] if edge["target"].startswith("ext:")}
+    return externals & targeted
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    failures = []
+
+    def check(label, condition, detail=""):
+        if not condition:
+            failures.append(f"{label}: {detail}")
+
+    layouts = [(layout, {}) for layout in LAYOUTS]
+    # Children run in the file system's root, where a relative home is found.
+    layouts.append((relative_cargo_home, {"CARGO_HOME": relative_cargo_home_path()}))
+    for layout, extra_env in layouts:
+        with tempfile.TemporaryDirectory(prefix="quorvix-cargo-files-") as scratch:
+            s = os.path.realpath(scratch)
+            analysed, externals = layout(s)
+            before = state(s)
+            result = run(binary, ["report", analysed, "--output.json.path", "-"], analysed, extra_env)
+            label = layout.__name__
+            check(label, result.returncode == 0, result.stderr.decode(errors="replace"))
+            if result.returncode == 0:
+                check(label, external_targets(result.stdout) == externals,
+                      f"external nodes with edges {sorted(external_targets(result.stdout))}, not {sorted(externals)}")
+            check(label, state(s) == before, "files changed")
+
+    for route in ROUTES:
+        with tempfile.TemporaryDirectory(prefix="quorvix-cargo-files-") as scratch:
+            s = os.path.realpath(scratch)
+            analysed, cwd, extra_env, refusal = route(s)
+            before = state(s)
+            result = run(binary, ["check", analysed], cwd, extra_env)
+            output = (result.stdout + result.stderr).decode(errors="replace")
+            label = route.__name__
+            check(label, result.returncode == 1, f"exit status {result.returncode}")
+            check(label, refusal in output, output)
+            check(label, SECRET not in output, "the secret was printed")
+            check(label, state(s) == before, "files changed")
+
+    # Member patterns over a deep tree end at once in little memory; cargo then reports the
+    # directories that hold no manifest.
+    with tempfile.TemporaryDirectory(prefix="quorvix-cargo-files-") as scratch:
+        s = os.path.realpath(scratch)
+        crate(f"{s}/g", "g", '\n[workspace]\nmembers = ["**/**/**/**"]\n')
+        deep = f"{s}/g/deep"
+        for level in range(40):
+            deep = f"{deep}/d"
+            os.makedirs(deep)
+            for number in range(20):
+                write(f"{deep}/f{number}", "")
+
+        def limits():
+            resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+            resource.setrlimit(resource.RLIMIT_CPU, (60, 60))
+
+        result = run(binary, ["check", f"{s}/g"], s, limits=limits)
+        output = (result.stdout + result.stderr).decode(errors="replace")
+        check("deep member pattern", result.returncode == 1 and "failed to load manifest for workspace member" in output,
+              f"exit status {result.returncode}: {output[-2000:]}")
+
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
