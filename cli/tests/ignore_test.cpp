@@ -231,6 +231,24 @@ TEST(DevOnlyCrates, ReadsARealCargoWorkspace) {
   EXPECT_EQ(graph.edges.size(), 1u);
 }
 
+// The analysed member crate of a larger workspace reaches its sibling only for its tests: the
+// sibling is an outside package there, so it counts as dev-only; the checkout's lock is left alone.
+TEST(DevOnlyCrates, ASiblingMemberOutsideTheTreeIsAnOutsidePackage) {
+  test_support::ScratchDir checkout;
+  const std::string package = "[package]\nversion = \"0.1.0\"\nedition = \"2021\"\n";
+  test_support::write_file(checkout / "Cargo.toml", "[workspace]\nmembers = [\"crates/*\"]\n");
+  test_support::write_file(checkout / "crates/a/Cargo.toml", package + "name = \"a\"\n");
+  test_support::write_file(checkout / "crates/a/src/lib.rs", "");
+  test_support::write_file(checkout / "crates/b/Cargo.toml",
+                           package + "name = \"b\"\n[dev-dependencies]\na = { path = \"../a\" }\n");
+  test_support::write_file(checkout / "crates/b/src/lib.rs", "");
+  test_support::ScopedEnv offline("CARGO_NET_OFFLINE", "true");
+  ::testing::internal::CaptureStderr();
+  EXPECT_THAT(dev_only_crate_names(checkout / "crates/b"), ElementsAre("a"));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(std::filesystem::exists(checkout / "Cargo.lock"));
+}
+
 // The tree's cargo configuration names a compiler and both wrappers, and its toolchain file
 // points rustup's proxies at a toolchain of its own; cargo runs the compiler for `metadata`
 // too, so each would write its marker file.

@@ -8,6 +8,7 @@
 
 #include "quorvix/plugin_api/rust_tools.hpp"
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_rust/cargo_tree_guard.hpp"
 
 namespace quorvix::cli {
@@ -72,20 +73,26 @@ std::optional<DepEntry> read_dep_entry(const Value& element) {
   return DepEntry{*package_id, dev_only};
 }
 
-std::set<std::string> dev_only_crates_from_metadata(std::string_view metadata) {
+std::set<std::string> dev_only_crates_from_metadata(std::string_view metadata, const std::filesystem::path& tree) {
   Value root = plugin_api::with_context("cargo metadata produced invalid JSON",
                                         [&] { return plugin_api::json::parse(metadata); });
 
   std::map<std::string, std::string> names;
+  std::set<std::string> outside_tree;
   for (const auto& package : required_list(&root, "packages", "packages array")) {
     const std::string* id = text_member(package, "id");
     const std::string* name = text_member(package, "name");
     if (id && name) names[*id] = *name;
+    const std::string* manifest = text_member(package, "manifest_path");
+    if (id && manifest && !tree.empty() &&
+        !plugin_api::resolve_inside(std::filesystem::path(*manifest).parent_path(), tree)) {
+      outside_tree.insert(*id);
+    }
   }
 
   std::vector<std::string> members;
   for (const auto& element : required_list(&root, "workspace_members", "workspace_members array")) {
-    if (element.is_string()) members.push_back(element.as_string());
+    if (element.is_string() && !outside_tree.contains(element.as_string())) members.push_back(element.as_string());
   }
 
   std::map<std::string, std::vector<DepEntry>> resolve;
@@ -122,7 +129,7 @@ std::set<std::string> dev_only_crate_names(const std::filesystem::path& root) {
   if (!outcome.started()) throw Error(*outcome.start_error).context("cargo metadata failed — is cargo installed?");
   if (outcome.stop_reason) throw Error(fmt::format("cargo metadata {}", *outcome.stop_reason));
   if (!outcome.succeeded()) throw Error(fmt::format("cargo metadata exited with {}", plugin_api::wait_status_text(outcome.wait_status)));
-  return dev_only_crates_from_metadata(outcome.out);
+  return dev_only_crates_from_metadata(outcome.out, root);
 }
 
 }  // namespace quorvix::cli

@@ -23,7 +23,9 @@ std::optional<DepEntry> read_dep_entry(const plugin_api::json::Value& element);
 // development dependencies. Throws plugin_api::Error.
 std::set<std::string> dev_only_crate_names(const std::filesystem::path& root);
 
-// The same computation over the text `cargo metadata` printed.
-std::set<std::string> dev_only_crates_from_metadata(std::string_view metadata);
+// The same computation over the text `cargo metadata` printed. With `tree`, the analysed
+// directory, a member whose package lies outside it (a sibling of an analysed member crate) is
+// an outside package, as the analysis takes it, and reachability starts from the others.
+std::set<std::string> dev_only_crates_from_metadata(std::string_view metadata, const std::filesystem::path& tree = {});
 
 }  // namespace quorvix::cli
