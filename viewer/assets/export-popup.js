@@ -210,10 +210,12 @@ function previewMarkup(markdown) {
 // at the first backquote. So each markdown code span on a line (a run of backquotes up to the
 // next run of just that length) is put in that form, the backquotes inside written as character
 // references, and every other backquote (escaped, or with no partner) is written that way too.
-const PREVIEW_CODE_RE = /\\[\s\S]|(`+)(?!`)(.*?[^`\n\r\u2028\u2029])\1(?!`)|`+/g;
+// A fenced code block, as snarkdown finds one, is left to it.
+const PREVIEW_CODE_RE = /^(``` *\w*\n[\s\S]*?\n```)$|\\[\s\S]|(`+)(?!`)(.*?[^`\n\r\u2028\u2029])\2(?!`)|`+/gm;
 
 function previewCodeSpans(markup) {
-  return markup.replace(PREVIEW_CODE_RE, (match, fence, content) => {
+  return markup.replace(PREVIEW_CODE_RE, (match, block, fence, content) => {
+    if (block) return match;
     if (!fence) return match.replace(/`/g, '&#96;');
     const inner = /^ [\s\S]* $/.test(content) && /[^ ]/.test(content) ? content.slice(1, -1) : content;
     return '`' + inner.replace(/`/g, '&#96;') + '`';
