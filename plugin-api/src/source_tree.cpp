@@ -163,7 +163,8 @@ bool detect_with_marker(const fs::path& root, std::string_view marker) {
   return !error && fs::exists(status);
 }
 
-std::vector<fs::path> walk_files(const fs::path& directory, const std::function<bool(const fs::directory_entry&)>& keep) {
+std::vector<fs::path> walk_files(const fs::path& directory, const std::function<bool(const fs::directory_entry&)>& keep,
+                                 const std::function<bool(const fs::path&)>& may_keep_below) {
   // The top of the tree is listed here and what lies below it is walked on the workers, part by
   // part, the parts joined in the order of the listing: the files come in the order of a walk
   // done in a row, which the file system's listing order alone decides.
@@ -199,24 +200,33 @@ std::vector<fs::path> walk_files(const fs::path& directory, const std::function<
         std::move(part_walked.unreadable.begin(), part_walked.unreadable.end(), std::back_inserter(walked.unreadable));
       },
       workers);
+  std::erase_if(walked.unreadable, [&](const fs::path& folder) { return !may_keep_below(folder); });
   if (!walked.unreadable.empty()) warn_unreadable(walked.unreadable);
   return std::move(walked.files);
 }
 
 std::vector<fs::path> collect_source_files(const fs::path& directory, const SourceFileRules& rules,
                                           bool skip_tests) {
-  return walk_files(directory, [&](const fs::directory_entry& entry) {
-    if (!has_own_type(entry, fs::file_type::regular)) return false;
-    if (!rules.wanted(entry.path())) return false;
-    const fs::path relative = entry.path().lexically_relative(directory);
+  // Whether the rules let a path below the directory through: no component of it excluded and,
+  // when tests are left out, no test path. `ending` is "/" for a folder, whose files are asked for.
+  const auto admitted = [&](const fs::path& relative, std::string_view ending) {
     for (const fs::path& component : relative) {
       if (rules.excluded(text::path_text(component))) return false;
     }
     if (!skip_tests) return true;
-    std::string path = text::path_text(relative);
+    std::string path = text::path_text(relative) + std::string(ending);
     std::replace(path.begin(), path.end(), '\\', '/');
     return !rules.is_test(path);
-  });
+  };
+  const auto keep = [&](const fs::directory_entry& entry) {
+    return has_own_type(entry, fs::file_type::regular) && rules.wanted(entry.path()) &&
+           admitted(entry.path().lexically_relative(directory), "");
+  };
+  const auto may_keep_below = [&](const fs::path& folder) {
+    const fs::path relative = folder.lexically_relative(directory);
+    return relative == "." || admitted(relative, "/");
+  };
+  return walk_files(directory, keep, may_keep_below);
 }
 
 std::vector<std::uint64_t> file_sizes(const std::vector<fs::path>& files) {

@@ -139,6 +139,13 @@ enum class Escaping {
   lines,     // control characters other than the line feed and the tab
 };
 
+// Separators that end a line for some readers, and the bidirectional controls, which reorder
+// what follows them on screen: a name holding one could pass for another text.
+bool moves_text_around(char32_t c) {
+  return c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+         c == 0x200E || c == 0x200F || c == 0x061C;
+}
+
 // The debugging form of each character: control characters and bytes that are not UTF-8 escaped,
 // as far as `escaping` asks.
 void append_debug_escaped(std::string& out, std::string_view text, Escaping escaping) {
@@ -162,7 +169,7 @@ void append_debug_escaped(std::string& out, std::string_view text, Escaping esca
       case '\t': out += keep_layout ? "\t" : "\\t"; break;
       case '\0': out += "\\0"; break;
       default:
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || moves_text_around(c)) {
           out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
         } else {
           out.append(text.substr(pos, length));

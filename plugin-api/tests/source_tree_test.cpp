@@ -46,8 +46,9 @@ TEST(WalkFiles, ATreeWalkedInPartsKeepsTheOrderOfAWalkInARow) {
 
   const std::vector<fs::path> expected = walked_in_a_row(tree.path());
   ASSERT_EQ(expected.size(), 6u + 36u + 144u + 600u);
-  EXPECT_EQ(walk_files(tree.path(), is_kept), expected);
-  EXPECT_EQ(walk_files(tree / "flat", is_kept), walked_in_a_row(tree / "flat"));
+  const auto anywhere = [](const fs::path&) { return true; };
+  EXPECT_EQ(walk_files(tree.path(), is_kept, anywhere), expected);
+  EXPECT_EQ(walk_files(tree / "flat", is_kept, anywhere), walked_in_a_row(tree / "flat"));
 }
 
 }  // namespace

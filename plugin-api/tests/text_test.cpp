@@ -47,6 +47,29 @@ TEST(Text, EscapeNameDoublesBackslashesSoNoTwoNamesLookAlike) {
   EXPECT_NE(text::escape_name("a\\nb"), text::escape_name("a\nb"));
 }
 
+// Line and paragraph separators end a line for some readers, and the bidirectional controls
+// reorder what follows them on screen: each is escaped like the control characters.
+TEST(Text, EveryEscapingCoversSeparatorsAndBidirectionalControls) {
+  const std::string_view hidden[] = {
+      "\u2028", "\u2029", "\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066",
+      "\u2067", "\u2068", "\u2069", "\u200E", "\u200F", "\u061C",
+  };
+  const std::string_view shown[] = {
+      "\\u{2028}", "\\u{2029}", "\\u{202a}", "\\u{202b}", "\\u{202c}", "\\u{202d}", "\\u{202e}",
+      "\\u{2066}", "\\u{2067}", "\\u{2068}", "\\u{2069}", "\\u{200e}", "\\u{200f}", "\\u{61c}",
+  };
+  for (std::size_t i = 0; i < std::size(hidden); ++i) {
+    std::string name = "a" + std::string(hidden[i]) + "b";
+    std::string escaped = "a" + std::string(shown[i]) + "b";
+    EXPECT_EQ(text::escape_name(name), escaped) << escaped;
+    EXPECT_EQ(text::escape_controls(name), escaped) << escaped;
+    EXPECT_EQ(text::escape_terminal_controls(name), escaped) << escaped;
+    EXPECT_EQ(text::debug_quoted(name), "\"" + escaped + "\"") << escaped;
+  }
+  // Neighbours that change no line or direction stay as they are.
+  EXPECT_EQ(text::escape_name("\u200D\u2027\u202F\u2070\u061B"), "\u200D\u2027\u202F\u2070\u061B");
+}
+
 TEST(Text, EscapeTerminalControlsKeepsLineFeedsAndTabs) {
   EXPECT_EQ(text::escape_terminal_controls("a\n\tb\x1b]0;x\x07\r\x7f\xc2\x9b\x9b\"\\"), "a\n\tb\\u{1b}]0;x\\u{7}\\r\\u{7f}\\u{9b}\\x9B\"\\");
 }

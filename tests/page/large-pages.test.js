@@ -158,7 +158,7 @@ test('after a search the table holds its full window and scrolls to the last mat
 // http(s) and mailto, images as their alt text.
 function wholePreview(markdown) {
   const template = document.createElement('template');
-  template.innerHTML = snarkdown(escHtml(markdown));
+  template.innerHTML = previewMarkup(markdown);
   for (const img of template.content.querySelectorAll('img')) img.replaceWith(img.getAttribute('alt') || '');
   for (const a of template.content.querySelectorAll('a')) {
     if (/^(https?|mailto):/i.test(a.getAttribute('href'))) Object.assign(a, { target: '_blank', rel: 'noopener noreferrer' });

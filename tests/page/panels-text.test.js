@@ -320,6 +320,22 @@ Coupling weight.
   assert.deepEqual([bySloc.warn, bySloc.info], [0, 0]);
 });
 
+// The preview hands snarkdown every code span in the one form it reads, so a span holds what
+// markdown puts in it; backquotes that open no span, and fenced blocks, show as they are.
+test('code spans in the form the preview\'s markdown reader takes', () => {
+  const ctx = page();
+  const cases = [
+    ['- ``src/c`[y](https://evil.example/y)`d.js`` (HK: 3)', '- `src/c&#96;[y](https://evil.example/y)&#96;d.js` (HK: 3)'],
+    ['`` `a ``, `` b` ``, `` ` ``, ` c `, `  `', '`&#96;a`, `b&#96;`, `&#96;`, `c`, `  `'],
+    ['a ` b ``c`` d ```', 'a &#96; b `c` d &#96;&#96;&#96;'],
+    ['\\`x`', '\\&#96;x&#96;'],
+    ['\\\\`y`', '\\\\`y`'],
+    ['`one\ntwo`', '&#96;one\ntwo&#96;'],
+    ['```js\nlet a = `x`;\n```\n`z`', '```js\nlet a = `x`;\n```\n`z`'],
+  ];
+  for (const [markdown, shown] of cases) assert.equal(ctx.previewCodeSpans(markdown), shown, markdown);
+});
+
 test('warning types: each exceeded metric with thresholds, plus one for cycles', () => {
   const limits = { info: 1, warning: 10 };
   const attrs = { ...ATTRIBUTES, cognitive: { value_type: 'int', thresholds: limits }, sloc: { value_type: 'int', thresholds: limits } };

@@ -100,41 +100,54 @@ function composePrompt(presetId) {
     '- Prepare a precise, detailed estimate and a report of where the modules below violate it.',
     '- If you find more serious violations elsewhere during research, mention them in the report too.',
     '- Show a summary of the report in chat.',
-    `- If any violation is found, suggest saving the report to a file as a plan for a detailed review, named \`.quorvix/<YYYYMMDD-HHMMSS>-${preset.id}.md\` (e.g. \`.quorvix/20260601-191019-${preset.id}.md\`).`,
+    `- If any violation is found, suggest saving the report to a file as a plan for a detailed review, named ${codeSpan(`.quorvix/<YYYYMMDD-HHMMSS>-${preset.id}.md`)} (e.g. ${codeSpan(`.quorvix/20260601-191019-${preset.id}.md`)}).`,
     '', '**Focus the research and report primarily on the modules below.**');
   return lines.join('\n');
 }
 
 // The prompt is markdown handed to an assistant: a line break in a file name could start a heading
 // or an instruction of its own. Names are shown on one line as the command-line prompt shows them,
-// control characters escaped and backslashes doubled, so no escaped name reads as another.
+// control characters escaped and backslashes doubled, so no escaped name reads as another. The
+// line and paragraph separators and the bidirectional controls count as control characters: the
+// first end a line for some readers, the others reorder what follows them on screen.
 const PROMPT_NAME_ESCAPES = { '\\': '\\\\', '\n': '\\n', '\r': '\\r', '\t': '\\t', '\0': '\\0' };
 
 function promptName(text) {
-  return String(text).replace(/[\\\u0000-\u001f\u007f-\u009f]/g,
+  return String(text).replace(/[\\\u0000-\u001f\u007f-\u009f\u2028\u2029\u202a-\u202e\u2066-\u2069\u200e\u200f\u061c]/g,
     c => PROMPT_NAME_ESCAPES[c] ?? `\\u{${c.codePointAt(0).toString(16)}}`);
 }
 
-function modulePath(node) {
+// The text as one markdown code span, whatever it holds: the fence is one backquote longer than
+// the longest run inside, and a space pads a text that begins or ends with a backquote, or with a
+// space at both ends (a reader strips one there).
+function codeSpan(text) {
+  const longest = (text.match(/`+/g) || []).reduce((most, run) => Math.max(most, run.length), 0);
+  const fence = '`'.repeat(longest + 1);
+  const padded = /^`|`$/.test(text) || (/^ [\s\S]* $/.test(text) && /[^ ]/.test(text));
+  const pad = padded ? ' ' : '';
+  return fence + pad + text + pad + fence;
+}
+
+function moduleSpan(node) {
   const path = promptName(stripRootToken(nodeAttr(node, 'path') ?? node.id));
   const line = nodeAttr(node, 'line');
-  return line == null ? path : `${path}:${line}`;
+  return codeSpan(line == null ? path : `${path}:${line}`);
 }
 
 // A prompt names tens of thousands of edge ends, mostly the same nodes again, so each end's
-// path is made once per node index.
-const edgeEndPaths = new WeakMap();
+// code span is made once per node index.
+const edgeEndSpans = new WeakMap();
 
-function edgeEndPath(id, byId) {
-  let paths = edgeEndPaths.get(byId);
-  if (!paths) edgeEndPaths.set(byId, paths = new Map());
-  let path = paths.get(id);
-  if (path === undefined) {
+function edgeEndSpan(id, byId) {
+  let spans = edgeEndSpans.get(byId);
+  if (!spans) edgeEndSpans.set(byId, spans = new Map());
+  let span = spans.get(id);
+  if (span === undefined) {
     const node = byId.get(id);
-    path = promptName(node ? stripRootToken(nodeAttr(node, 'path') ?? node.id) : id);
-    paths.set(id, path);
+    span = codeSpan(promptName(node ? stripRootToken(nodeAttr(node, 'path') ?? node.id) : id));
+    spans.set(id, span);
   }
-  return path;
+  return span;
 }
 
 function connectionSets(edges, activeIds) {
@@ -157,12 +170,12 @@ function promptModules(level, choice, inputs) {
 }
 
 function moduleSection(level, choice, active) {
-  const list = active.map(n => `- \`${modulePath(n)}\``);
+  const list = active.map(n => `- ${moduleSpan(n)}`);
   if (choice.source !== 'recommended') return ['## Modules', '', ...list].join('\n');
   if (choice.metric === 'cycle') return ['## Modules in a dependency cycle', '', ...list].join('\n');
   const short = attrShort(level, choice.metric);
   const formula = attrFormula(level, choice.metric);
-  const intro = [attrDesc(level, choice.metric), formula && `**Formula:** \`${formula}\``].filter(Boolean).join('\n\n');
+  const intro = [attrDesc(level, choice.metric), formula && `**Formula:** ${codeSpan(formula)}`].filter(Boolean).join('\n\n');
   const lines = active.map((n, i) => {
     const raw = nodeAttr(n, choice.metric);
     const shown = typeof raw === 'number' ? Math.round(raw) : raw;
@@ -180,7 +193,7 @@ function promptMarkdown(level, choice, inputs, active, sets) {
   for (const [mode, heading] of [['conn-common', 'common'], ['conn-in', 'in'], ['conn-out', 'out']]) {
     if (!choice.conns.has(mode)) continue;
     const lines = sets[mode].map(e =>
-      `- \`${edgeEndPath(e.source, inputs.byId)}\` → \`${edgeEndPath(e.target, inputs.byId)}\` (${e.kind ?? ''})`);
+      `- ${edgeEndSpan(e.source, inputs.byId)} → ${edgeEndSpan(e.target, inputs.byId)} (${e.kind ?? ''})`);
     parts.push([`## Connections — ${heading}`, '', ...lines].join('\n'));
   }
   return parts.join('\n\n');
@@ -190,7 +203,23 @@ function promptMarkdown(level, choice, inputs, active, sets) {
 // mailto survive, opening in a new tab without opener or referrer; images would load from the
 // network, so they show as their alt text.
 function previewMarkup(markdown) {
-  return snarkdown(escHtml(markdown));
+  return snarkdown(previewCodeSpans(escHtml(markdown)));
+}
+
+// snarkdown reads a code span only as one backquote on each side with none inside, and ends it
+// at the first backquote. So each markdown code span on a line (a run of backquotes up to the
+// next run of just that length) is put in that form, the backquotes inside written as character
+// references, and every other backquote (escaped, or with no partner) is written that way too.
+// A fenced code block, as snarkdown finds one, is left to it.
+const PREVIEW_CODE_RE = /^(``` *\w*\n[\s\S]*?\n```)$|\\[\s\S]|(`+)(?!`)(.*?[^`\n\r\u2028\u2029])\2(?!`)|`+/gm;
+
+function previewCodeSpans(markup) {
+  return markup.replace(PREVIEW_CODE_RE, (match, block, fence, content) => {
+    if (block) return match;
+    if (!fence) return match.replace(/`/g, '&#96;');
+    const inner = /^ [\s\S]* $/.test(content) && /[^ ]/.test(content) ? content.slice(1, -1) : content;
+    return '`' + inner.replace(/`/g, '&#96;') + '`';
+  });
 }
 
 function previewNodes(html) {

@@ -31,13 +31,15 @@ std::string principle_section(const Preset& preset) {
   text += "- Show a summary of the report in chat.\n";
   text += fmt::format(
       "- If any violation is found, suggest saving the report to a file as a plan for a detailed review, named "
-      "`.quorvix/<YYYYMMDD-HHMMSS>-{}.md`.\n\n",
-      preset.id);
+      "{}.\n\n",
+      code_span(fmt::format(".quorvix/<YYYYMMDD-HHMMSS>-{}.md", preset.id)));
   text += "**Focus the research and report primarily on the modules below.**";
   return text;
 }
 
-std::string module_line(std::string_view id) { return fmt::format("- `{}`\n", display_path(id)); }
+std::string module_name(std::string_view id) { return code_span(display_path(id)); }
+
+std::string module_line(std::string_view id) { return fmt::format("- {}\n", module_name(id)); }
 
 std::string metric_modules_section(const graph::LevelGraph& level, std::string_view metric,
                                    const std::vector<const Node*>& modules) {
@@ -46,11 +48,11 @@ std::string metric_modules_section(const graph::LevelGraph& level, std::string_v
   auto spec = level.node_attributes.find(std::string(metric));
   if (spec != level.node_attributes.end()) {
     if (spec->second.description) text += *spec->second.description + "\n\n";
-    if (spec->second.formula) text += fmt::format("**Formula:** `{}`\n\n", *spec->second.formula);
+    if (spec->second.formula) text += fmt::format("**Formula:** {}\n\n", code_span(*spec->second.formula));
   }
   for (const Node* node : modules) {
     double value = metric_value(*node, metric);
-    text += value != 0 ? fmt::format("- `{}` ({}: {})\n", display_path(node->id), label,
+    text += value != 0 ? fmt::format("- {} ({}: {})\n", module_name(node->id), label,
                                      format_metric_value(level, metric, value))
                        : module_line(node->id);
   }
@@ -102,7 +104,7 @@ bool is_outgoing_edge(const Edge& edge, const IdSet& selected) {
 }
 
 std::string connection_line(const Edge& edge) {
-  return fmt::format("- `{}` → `{}` ({})", display_path(edge.source), display_path(edge.target), edge.kind);
+  return fmt::format("- {} → {} ({})", module_name(edge.source), module_name(edge.target), edge.kind);
 }
 
 void write_connections(std::vector<std::string>& sections, std::string_view word,

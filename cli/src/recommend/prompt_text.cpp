@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +55,21 @@ std::vector<Severity> parse_severities(const std::vector<std::string>& words) {
 std::string display_path(std::string_view id) {
   std::size_t end = id.starts_with('{') ? id.find("}/", 1) : std::string_view::npos;
   return plugin_api::text::escape_name(end == std::string_view::npos ? id : id.substr(end + 2));
+}
+
+std::string code_span(std::string_view text) {
+  std::size_t longest_run = 0;
+  for (std::size_t at = text.find('`'); at != std::string_view::npos;) {
+    std::size_t end = std::min(text.find_first_not_of('`', at), text.size());
+    longest_run = std::max(longest_run, end - at);
+    at = text.find('`', end);
+  }
+  std::string fence(longest_run + 1, '`');
+  bool spaces_only = text.find_first_not_of(' ') == std::string_view::npos;
+  bool stripped_space = !spaces_only && text.front() == ' ' && text.back() == ' ';
+  bool padded = !text.empty() && (text.front() == '`' || text.back() == '`' || stripped_space);
+  std::string_view pad = padded ? " " : "";
+  return fmt::format("{0}{1}{2}{1}{0}", fence, pad, text);
 }
 
 std::string metric_label(const graph::LevelGraph& level, std::string_view key) {

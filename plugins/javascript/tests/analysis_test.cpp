@@ -122,19 +122,50 @@ TEST(JavascriptAnalysis, BadContentIsAnalysedAsFarAsItParses) {
             20000);
 }
 
+// The graph an unprivileged user's analysis gives, one line each, or its error's text; and its
+// lines on standard error.
+testing::UnprivilegedRun analyze_without_privileges(const std::filesystem::path& root, bool skip_tests = false) {
+  return testing::run_without_privileges([&] {
+    std::string text;
+    for (const std::string& line : graph_lines(analyze(root, skip_tests), root)) text += line + "\n";
+    return text;
+  });
+}
+
 TEST(JavascriptAnalysis, UnreadableFilesAndDirectoriesAreLeftOut) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
   TempDir dir;
+  testing::let_others_in(dir);
   dir.write("a.js", "import b from './b';\n");
   const auto b = dir.write("b.js", "import c from 'c';\n");
   dir.write("locked/c.js", "import d from 'd';\n");
   std::filesystem::permissions(b, std::filesystem::perms::none);
   std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::none);
   // b.js stays in the index, so a.js still names it, but it is no node of its own.
-  EXPECT_THAT(graph_lines(analyze(dir.path()), dir.path()),
-              ::testing::ElementsAre("edge {root}/a.js -uses:1-> {root}/b.js",
-                                     "node {root}/a.js file a.js loc=2 visibility=public"));
+  EXPECT_EQ(analyze_without_privileges(dir.path()).result,
+            "edge {root}/a.js -uses:1-> {root}/b.js\n"
+            "node {root}/a.js file a.js loc=2 visibility=public\n");
   std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_all);
+}
+
+// A folder whose files would all be left out anyway (a hidden one, an installed package, a build
+// output, and a test folder when test files are left out) is no loss when it cannot be read.
+TEST(JavascriptAnalysis, UnreadableFoldersThatWouldNotBeAnalysedAreNotWarnedAbout) {
+  TempDir dir;
+  testing::let_others_in(dir);
+  dir.write("package.json", "{}");
+  dir.write("src/a.js", "import x from 'x';\n");
+  const char* locked[] = {"src/.cache", "src/node_modules/pkg", "src/dist", "src/__tests__", "src/locked"};
+  for (const char* folder : locked) {
+    dir.write(std::string(folder) + "/m.js");
+    std::filesystem::permissions(dir.path() / folder, std::filesystem::perms::none);
+  }
+  testing::UnprivilegedRun run = analyze_without_privileges(dir.path(), true);
+  EXPECT_EQ(run.result, "edge {root}/src/a.js -uses:1-> ext:x\n"
+                        "node ext:x external x external=true\n"
+                        "node {root}/src/a.js file a.js loc=2 visibility=public\n");
+  EXPECT_THAT(run.log, ::testing::EndsWith("] warning: 1 entry could not be read and was left out of the analysis: " +
+                                           (dir.path() / "src/locked").string() + "\n"));
+  for (const char* folder : locked) std::filesystem::permissions(dir.path() / folder, std::filesystem::perms::owner_all);
 }
 
 TEST(JavascriptPlugin, DescribesItself) {

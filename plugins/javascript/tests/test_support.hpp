@@ -1,17 +1,20 @@
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/plugin.hpp"
 
 namespace quorvix::plugin_javascript::testing {
@@ -44,6 +47,59 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The unprivileged run of `run_without_privileges` must be able to list the tree's top.
+inline void let_others_in(const TempDir& dir) {
+  using std::filesystem::perms;
+  std::filesystem::permissions(dir.path(), perms::owner_all | perms::others_read | perms::others_exec);
+}
+
+inline std::string read_all(int fd) {
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+  ::close(fd);
+  return text;
+}
+
+// What `body` gives when an unprivileged user runs it: its result, or the text of the error it
+// throws, and its lines on standard error. It runs in a child process, which drops privileges
+// when this process is the superuser, whom permissions do not stop.
+struct UnprivilegedRun {
+  std::string result;
+  std::string log;
+};
+
+inline UnprivilegedRun run_without_privileges(const std::function<std::string()>& body) {
+  int result_pipe[2];
+  int log_pipe[2];
+  if (::pipe(result_pipe) != 0 || ::pipe(log_pipe) != 0) return {"pipe failed", ""};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(result_pipe[0]);
+    ::close(log_pipe[0]);
+    ::dup2(log_pipe[1], STDERR_FILENO);
+    std::string result;
+    if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) {
+      try {
+        result = body();
+      } catch (const plugin_api::Error& error) {
+        result = error.what();
+      }
+    } else {
+      result = "could not drop privileges";
+    }
+    (void)!::write(result_pipe[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(result_pipe[1]);
+  ::close(log_pipe[1]);
+  UnprivilegedRun run;
+  run.result = read_all(result_pipe[0]);
+  run.log = read_all(log_pipe[0]);
+  ::waitpid(child, nullptr, 0);
+  return run;
+}
 
 inline std::filesystem::path fixture(const std::string& name) {
   return std::filesystem::canonical(std::filesystem::path(QUORVIX_SOURCE_DIR) / "tests/fixtures" / name);

@@ -1,13 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_python/python_plugin.hpp"
 #include "test_support.hpp"
@@ -17,59 +14,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using plugin_javascript::testing::graph_lines;
+using plugin_javascript::testing::let_others_in;
+using plugin_javascript::testing::run_without_privileges;
 using plugin_javascript::testing::TempDir;
+using plugin_javascript::testing::UnprivilegedRun;
 
 plugin_api::Graph analyze(const fs::path& root) { return PythonPlugin().analyze(root, "files", {}); }
 
-std::string read_all(int fd) {
-  std::string text;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-  ::close(fd);
-  return text;
-}
-
-// What an analysis run by an unprivileged user says, when this process is the superuser, whom
-// permissions do not stop: its error's text and its lines on standard error.
-struct UnprivilegedRun {
-  std::string error;
-  std::string log;
-};
-
+// What an analysis run by an unprivileged user says: "no error" or its error's text, and its
+// lines on standard error.
 UnprivilegedRun analyze_without_privileges(const fs::path& root) {
-  int error_pipe[2];
-  int log_pipe[2];
-  if (::pipe(error_pipe) != 0 || ::pipe(log_pipe) != 0) return {"pipe failed", ""};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(error_pipe[0]);
-    ::close(log_pipe[0]);
-    ::dup2(log_pipe[1], STDERR_FILENO);
-    std::string message = "no error";
-    if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) {
-      try {
-        analyze(root);
-      } catch (const plugin_api::Error& error) {
-        message = error.what();
-      }
-    } else {
-      message = "could not drop privileges";
-    }
-    (void)!::write(error_pipe[1], message.data(), message.size());
-    ::_exit(0);
-  }
-  ::close(error_pipe[1]);
-  ::close(log_pipe[1]);
-  UnprivilegedRun run;
-  run.error = read_all(error_pipe[0]);
-  run.log = read_all(log_pipe[0]);
-  ::waitpid(child, nullptr, 0);
-  return run;
-}
-
-// The unprivileged run must be able to list the tree's top.
-void let_others_in(const TempDir& dir) {
-  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  return run_without_privileges([&] {
+    analyze(root);
+    return std::string("no error");
+  });
 }
 
 TEST(PythonAnalysis, AnUnreadableModuleFailsWithTheOperatingSystemsTextAlone) {
@@ -77,7 +35,7 @@ TEST(PythonAnalysis, AnUnreadableModuleFailsWithTheOperatingSystemsTextAlone) {
   let_others_in(dir);
   dir.write("a.py", "import os\n");
   fs::permissions(dir.write("b.py", "import sys\n"), fs::perms::owner_read);
-  EXPECT_EQ(analyze_without_privileges(dir.path()).error, "Permission denied (os error 13)");
+  EXPECT_EQ(analyze_without_privileges(dir.path()).result, "Permission denied (os error 13)");
 }
 
 TEST(PythonAnalysis, UnreadableDirectoriesAreLeftOutWithAWarningNamingThem) {
@@ -87,7 +45,7 @@ TEST(PythonAnalysis, UnreadableDirectoriesAreLeftOutWithAWarningNamingThem) {
   one.write("locked/b.py");
   fs::permissions(one.path() / "locked", fs::perms::none);
   UnprivilegedRun run = analyze_without_privileges(one.path());
-  EXPECT_EQ(run.error, "no error");
+  EXPECT_EQ(run.result, "no error");
   EXPECT_THAT(run.log, ::testing::EndsWith("] warning: 1 entry could not be read and was left out of the analysis: " +
                                            (one.path() / "locked").string() + "\n"));
 
@@ -104,6 +62,34 @@ TEST(PythonAnalysis, UnreadableDirectoriesAreLeftOutWithAWarningNamingThem) {
   // Left as they were, an owner without privileges could not clean up.
   fs::permissions(one.path() / "locked", fs::perms::owner_all);
   for (const char* name : {"p", "q", "r", "s"}) fs::permissions(many.path() / name, fs::perms::owner_all);
+}
+
+// A folder whose files would all be left out anyway (a hidden one, a virtual environment, a
+// cache, and a test folder when test files are left out) is no loss when it cannot be read.
+TEST(PythonAnalysis, UnreadableFoldersThatWouldNotBeAnalysedAreNotWarnedAbout) {
+  TempDir dir;
+  let_others_in(dir);
+  dir.write("a.py", "import os\n");
+  const char* locked[] = {".git/objects", "venv/lib", "__pycache__", "pkg/node_modules", "tests", "pkg/locked"};
+  for (const char* folder : locked) {
+    dir.write(std::string(folder) + "/m.py");
+    fs::permissions(dir.path() / folder, fs::perms::none);
+  }
+  auto run_with = [&](bool skip_tests) {
+    return run_without_privileges([&] {
+      plugin_api::AnalyzeOptions options;
+      options.skip_tests = skip_tests;
+      return std::to_string(PythonPlugin().analyze(dir.path(), "files", options).nodes.size()) + " nodes";
+    });
+  };
+  UnprivilegedRun run = run_with(true);
+  EXPECT_EQ(run.result, "2 nodes");
+  EXPECT_THAT(run.log, ::testing::EndsWith("] warning: 1 entry could not be read and was left out of the analysis: " +
+                                           (dir.path() / "pkg/locked").string() + "\n"));
+  EXPECT_THAT(run_with(false).log,
+              ::testing::ContainsRegex("warning: 2 entries could not be read and were left out of the analysis: "
+                                       "[^,]+/(tests|pkg/locked), [^,]+/(tests|pkg/locked)\n$"));
+  for (const char* folder : locked) fs::permissions(dir.path() / folder, fs::perms::owner_all);
 }
 
 TEST(PythonAnalysis, FifosLinksAndLinkLoopsAreNoModules) {

@@ -29,6 +29,10 @@ std::vector<Severity> parse_severities(const std::vector<std::string>& words);
 // file name must not break a line of the markdown prompt or the scorecard (a line feed could start
 // a heading or an instruction of its own), nor pass for another name.
 std::string display_path(std::string_view id);
+// The text as one markdown code span, whatever it holds: the fence is one backquote longer than
+// the longest run inside, and a space pads a text that begins or ends with a backquote, or with a
+// space at both ends (a reader strips one there).
+std::string code_span(std::string_view text);
 // The metric's short label, else its label, else the key.
 std::string metric_label(const graph::LevelGraph& level, std::string_view key);
 // "1.2K"-style for metrics declared `abbreviate` from 1000 up, else the value rounded to an integer.

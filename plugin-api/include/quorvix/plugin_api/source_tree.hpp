@@ -16,14 +16,17 @@ bool detect_with_marker(const std::filesystem::path& root, std::string_view mark
 // The entries below `directory` that `keep` accepts, depth first in the order the file
 // system lists them. A directory that `keep` passes over is entered; links are not
 // followed, so link loops end. Directories that cannot be listed are passed over, and a warning
-// on standard error tells how many and names the first few. Parts of the tree are walked on
-// workers, so `keep` may be called from several threads at once.
+// on standard error tells how many and names the first few, of those where `may_keep_below`
+// says `keep` could accept a file below them: the others are no loss. Parts of the tree are
+// walked on workers, so `keep` may be called from several threads at once.
 std::vector<std::filesystem::path> walk_files(const std::filesystem::path& directory,
-                                              const std::function<bool(const std::filesystem::directory_entry&)>& keep);
+                                              const std::function<bool(const std::filesystem::directory_entry&)>& keep,
+                                              const std::function<bool(const std::filesystem::path&)>& may_keep_below);
 
 // What a plugin collects from a tree: the regular files `wanted` takes, none with a path
 // component below the walked directory (its own name included) that `excluded` takes, and with
-// `skip_tests` none whose path below it ("/"-separated) `is_test` takes.
+// `skip_tests` none whose path below it ("/"-separated) `is_test` takes. `is_test` is also asked
+// about a folder, by its path with a "/" at the end: true when every file below it is a test.
 struct SourceFileRules {
   std::function<bool(const std::filesystem::path&)> wanted;
   std::function<bool(std::string_view)> excluded;

@@ -24,7 +24,8 @@ std::string path_text(const std::filesystem::path& path);
 // Removes Unicode white space (the White_Space property) from both ends of UTF-8 text.
 std::string_view trim_unicode_space(std::string_view text);
 // The text between double quotes with quotes, backslashes and control
-// characters escaped, as a debugging form shows it.
+// characters escaped, as a debugging form shows it. Here and below, "control characters" also
+// means the line and paragraph separators (U+2028, U+2029) and the bidirectional controls.
 std::string debug_quoted(std::string_view text);
 // The text with its control characters (ESC included) and bytes that are not UTF-8 escaped as the
 // debugging form writes them, quotes and backslashes left as they are: for text from outside that
