@@ -20,6 +20,7 @@ import tempfile
 
 ADVICE = "outside the working directory — pass --output.{kind}.path to write there"
 GIT_ADVICE = "where git keeps the repository — pass --output.{kind}.path to write there"
+NOT_REGULAR_ADVICE = "not a regular file — pass --output.{kind}.path to write there"
 
 
 class Scratch:
@@ -131,6 +132,18 @@ def links_staying_inside(scratch):
     print("a link that stays inside is followed: ok")
 
 
+def special_files_at_configuration_paths(scratch):
+    toml = os.path.join(scratch.work, "quorvix.toml")
+    os.mkfifo(os.path.join(scratch.work, "pipe.json"))
+    os.symlink("pipe.json", os.path.join(scratch.work, "to-pipe.json"))
+    for name in ("pipe.json", "to-pipe.json"):
+        scratch.file("quorvix.toml", f'[output.json]\npath = "{name}"\n')
+        expect_refused(scratch, [], "json", f"`output.json.path` in {toml}", "names a FIFO", name, NOT_REGULAR_ADVICE)
+    if not stat.S_ISFIFO(os.stat(os.path.join(scratch.work, "pipe.json")).st_mode):
+        fail("the FIFO was replaced")
+    print("a FIFO at a configuration path refused at once: ok")
+
+
 def git_directory_paths(scratch):
     git_config = os.path.join(scratch.work, ".git", "config")
     os.mkdir(os.path.dirname(git_config))
@@ -198,7 +211,7 @@ def command_line_links(scratch):
 def main():
     binary, snapshot = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     for case in (configuration_file_paths, links_leading_out, links_staying_inside,
-                 git_directory_paths, command_line_paths, command_line_links):
+                 special_files_at_configuration_paths, git_directory_paths, command_line_paths, command_line_links):
         with tempfile.TemporaryDirectory(prefix="quorvix-paths-") as root:
             case(Scratch(binary, snapshot, os.path.realpath(root)))
 
