@@ -50,14 +50,16 @@ void write_caller_path(const std::string& path, const TextMaker& make, const std
 }
 
 // A path the measured tree may have chosen: it must stay inside the working directory, out of `.git`.
-UniqueFd open_confined(const ArtifactDestination& destination, std::string_view kind, const std::string& writing) {
+void write_confined(const ArtifactDestination& destination, const TextMaker& make, std::string_view kind,
+                    const std::string& writing) {
   ConfinedParent parent = open_confined_parent(destination.path);
   if (parent.refusal) {
     throw plugin_api::Error(fmt::format("{} {} — pass --output.{}.path to write there",
                                         *destination.origin, *parent.refusal, kind))
         .context(writing);
   }
-  return std::move(parent.directory);
+  const fs::path name = fs::path(destination.path).filename();
+  plugin_api::with_context(writing, [&] { replace_file(parent.directory.get(), name, make); });
 }
 
 }  // namespace
@@ -70,8 +72,7 @@ void write_artifact(const ArtifactDestination& destination, const TextMaker& mak
     return;
   }
   if (destination.origin) {
-    UniqueFd directory = open_confined(destination, kind, writing);
-    plugin_api::with_context(writing, [&] { replace_file(directory.get(), fs::path(destination.path).filename(), make); });
+    write_confined(destination, make, kind, writing);
   } else {
     write_caller_path(destination.path, make, writing);
   }
