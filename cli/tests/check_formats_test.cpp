@@ -188,6 +188,11 @@ TEST(PrintGithub, FilePartAndEscaping) {
        "::error file=a%2Cb%3Ac%25.py,line=1,title=quorvix cycle.unknown (files)::{target}/a,b:c%25.py: 50%25 "
        "done%0D%0Anext, line: 2\n"},
       {{"cycle.unknown", "?", "files", "", std::nullopt, "m", 1.0}, "::error title=quorvix cycle.unknown (files)::m\n"},
+      // Control characters of names reach the log as the human format shows them; line breaks
+      // stay the format's own.
+      {{"cycle.unknown", "?", "fi\x07les", "{target}/\x1b]0;x\x07,\x7f\t\xff.py", std::nullopt, "a\x1b[2J\nb", 1.0},
+       "::error file=\\u{1b}]0;x\\u{7}%2C\\u{7f}\\t\\xFF.py,line=1,title=quorvix cycle.unknown (fi\\u{7}les)::"
+       "{target}/\\u{1b}]0;x\\u{7},\\u{7f}\\t\\xFF.py: a\\u{1b}[2J%0Ab\n"},
   };
   for (const auto& c : cases) {
     std::string out;

@@ -5,18 +5,22 @@ Usage: output_paths_e2e.py QUORVIX SNAPSHOT
 
 A path from a configuration file (quorvix.toml, a file named with --config, the metadata table of
 a Cargo.toml) or a default path must stay inside the working directory and out of its `.git`,
-links included: an absolute path, a ".." step, a ".git" component or a link leading out or into
-`.git` is refused with an error naming who chose the path, and nothing there is written or created. A path the caller gives on the command line
-(--output.*.path, or --config KEY=VALUE) may lead anywhere.
+links included: an absolute path, a ".." step, a ".git" component, a link leading out or into
+`.git`, or a FIFO where the file is to be is refused with an error naming who chose the path, and
+nothing there is written or created. A path the caller gives on the command line (--output.*.path,
+or --config KEY=VALUE) may lead anywhere: its links are written through, and a descriptor of the
+process (standard output) is written where it stands.
 """
 import os
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
 
 ADVICE = "outside the working directory — pass --output.{kind}.path to write there"
 GIT_ADVICE = "where git keeps the repository — pass --output.{kind}.path to write there"
+NOT_REGULAR_ADVICE = "not a regular file — pass --output.{kind}.path to write there"
 
 
 class Scratch:
@@ -128,6 +132,18 @@ def links_staying_inside(scratch):
     print("a link that stays inside is followed: ok")
 
 
+def special_files_at_configuration_paths(scratch):
+    toml = os.path.join(scratch.work, "quorvix.toml")
+    os.mkfifo(os.path.join(scratch.work, "pipe.json"))
+    os.symlink("pipe.json", os.path.join(scratch.work, "to-pipe.json"))
+    for name in ("pipe.json", "to-pipe.json"):
+        scratch.file("quorvix.toml", f'[output.json]\npath = "{name}"\n')
+        expect_refused(scratch, [], "json", f"`output.json.path` in {toml}", "names a FIFO", name, NOT_REGULAR_ADVICE)
+    if not stat.S_ISFIFO(os.stat(os.path.join(scratch.work, "pipe.json")).st_mode):
+        fail("the FIFO was replaced")
+    print("a FIFO at a configuration path refused at once: ok")
+
+
 def git_directory_paths(scratch):
     git_config = os.path.join(scratch.work, ".git", "config")
     os.mkdir(os.path.dirname(git_config))
@@ -160,10 +176,42 @@ def command_line_paths(scratch):
     print("paths from the command line lead anywhere: ok")
 
 
+def command_line_links(scratch):
+    target = os.path.join(scratch.root, "target.json")
+    with open(target, "w") as f:
+        f.write("old")
+    link = os.path.join(scratch.work, "out.json")
+    os.symlink("../target.json", link)
+    expect_written(scratch, ["--output.json.path", "out.json"], target)
+    with open(target) as f:
+        if not f.read().startswith("{"):
+            fail("the file the link leads to was not written")
+    if not os.path.islink(link):
+        fail("the link was replaced by a file")
+
+    # As /dev/stdout does, a link of the caller's leads to the process's standard output, here a
+    # file: the snapshot goes there where standard output stands, the scorecard after it, and no
+    # link is replaced.
+    to_stdout = os.path.join(scratch.work, "to-stdout")
+    os.symlink("/proc/self/fd/1", to_stdout)
+    captured = os.path.join(scratch.root, "stdout.txt")
+    with open(captured, "w") as out:
+        result = subprocess.run([scratch.binary, "report", "snapshot.json", "--output.scorecard",
+                                 "--output.json.path", "to-stdout"], cwd=scratch.work, stdin=subprocess.DEVNULL,
+                                stdout=out, stderr=subprocess.PIPE, timeout=60)
+    with open(captured) as f:
+        text = f.read()
+    if result.returncode != 0 or not text.startswith("{\n") or "}\nscorecard  (" not in text:
+        fail(f"standard output through a link: status {result.returncode}:\n{result.stderr.decode()}\n{text}")
+    if not os.path.islink(to_stdout) or sorted(os.listdir(scratch.root)) != ["stdout.txt", "target.json", "victim.rc", "work"]:
+        fail(f"something was replaced or left behind: {sorted(os.listdir(scratch.root))}")
+    print("a link on the command line is written through, standard output in place: ok")
+
+
 def main():
     binary, snapshot = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    for case in (configuration_file_paths, links_leading_out, links_staying_inside, git_directory_paths,
-                 command_line_paths):
+    for case in (configuration_file_paths, links_leading_out, links_staying_inside,
+                 special_files_at_configuration_paths, git_directory_paths, command_line_paths, command_line_links):
         with tempfile.TemporaryDirectory(prefix="quorvix-paths-") as root:
             case(Scratch(binary, snapshot, os.path.realpath(root)))
 

@@ -187,6 +187,21 @@ TEST(RunCommand, MissingProgramIsAStartFailureLoggedOnlyWhenAsked) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+// Once the program is found, a step of its start can still fail: that is a failure to start too.
+TEST(RunCommand, AStepOfTheStartThatFailsIsAStartFailure) {
+  cli::test_support::ScratchDir dir;
+  cli::test_support::write_file(dir / "not-executable", "#!/bin/sh\n");
+  CommandRequest request;
+  request.label = "start";
+  request.log_failed_start = false;
+  request.argv = {"true"};
+  request.working_dir = dir / "missing";
+  EXPECT_EQ(run_command(request).start_error, "No such file or directory (os error 2)");
+  request.working_dir.clear();
+  request.argv = {(dir / "not-executable").string()};
+  EXPECT_EQ(run_command(request).start_error, "Permission denied (os error 13)");
+}
+
 TEST(RunCommand, TimeLimitStopsTheCommandWithEverythingItStarted) {
   CommandLimits limits;
   limits.time = std::chrono::milliseconds(2000);  // room for the shell to start on a busy machine

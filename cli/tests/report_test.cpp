@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "quorvix/cli/commands.hpp"
+#include "quorvix/plugin_api/unique_fd.hpp"
+#include "report/caller_path.hpp"
 #include "report/replace_file.hpp"
 #include "report_fixture.hpp"
 
@@ -221,6 +223,41 @@ TEST_F(WriteArtifact, APipeOrDeviceIsWrittenInPlaceNotReplaced) {
   EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "through the pipe\n");
   EXPECT_TRUE(fs::is_fifo(path("pipe")));
   EXPECT_EQ(entries(), std::vector<std::string>{"pipe"});
+}
+
+// The caller's link is written through: the file at its end is replaced, the links stay.
+TEST_F(WriteArtifact, ALinkTheCallerNamesIsWrittenThroughAndKept) {
+  std::ofstream(path("target.json")) << "old";
+  fs::create_symlink("target.json", path("out.json"));
+  fs::create_symlink("out.json", path("chain.json"));
+  fs::create_symlink("new/made.json", path("dangling.json"));
+  write_artifact(chosen("chain.json"), "through two links\n", "json");
+  write_artifact(chosen("dangling.json"), "made\n", "json");
+  EXPECT_EQ(read_text(path("target.json")), "through two links\n");
+  EXPECT_EQ(read_text(path("new/made.json")), "made\n");
+  for (const char* link : {"out.json", "chain.json", "dangling.json"}) EXPECT_TRUE(fs::is_symlink(path(link))) << link;
+  EXPECT_EQ(entries(), (std::vector<std::string>{"chain.json", "dangling.json", "new", "out.json", "target.json"}));
+}
+
+// However the path names a descriptor of the process, the text goes to it from where it stands,
+// after what it already holds; nothing is replaced.
+TEST_F(WriteArtifact, ADescriptorOfTheProcessIsWrittenInPlace) {
+  EXPECT_EQ(follow_caller_path("/dev/stdout").descriptor, 1);
+  EXPECT_EQ(follow_caller_path("/dev/stderr").descriptor, 2);
+  EXPECT_EQ(follow_caller_path(path("missing")).descriptor, std::nullopt);
+
+  plugin_api::UniqueFd file(::open(path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  ASSERT_GE(file.get(), 0);
+  ASSERT_EQ(::write(file.get(), "before\n", 7), 7);
+  const std::string descriptor = std::to_string(file.get());
+  fs::create_symlink("/proc/self/fd/" + descriptor, path("to-descriptor"));
+  for (const std::string& named : {"/proc/self/fd/" + descriptor, "/dev/fd/" + descriptor, path("to-descriptor")}) {
+    write_artifact({named, std::nullopt}, named + "\n", "json");
+  }
+  EXPECT_EQ(read_text(path("stdout.txt")),
+            "before\n/proc/self/fd/" + descriptor + "\n/dev/fd/" + descriptor + "\n" + path("to-descriptor") + "\n");
+  EXPECT_TRUE(fs::is_symlink(path("to-descriptor")));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"stdout.txt", "to-descriptor"}));
 }
 
 TEST_F(WriteArtifact, ATextMadeInPiecesIsWrittenWholeOrNotAtAll) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "program_path.hpp"
 #include "quorvix/plugin_api/unique_fd.hpp"
 #include "running_groups.hpp"
+#include "start_process.hpp"
 
 extern char** environ;
 
@@ -42,19 +42,6 @@ int open_pipe(Pipe& pipe) {
   return 0;
 }
 
-// RAII holders for the spawn attribute objects.
-struct SpawnActions {
-  posix_spawn_file_actions_t actions;
-  SpawnActions() { posix_spawn_file_actions_init(&actions); }
-  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
-};
-
-struct SpawnAttributes {
-  posix_spawnattr_t attributes;
-  SpawnAttributes() { posix_spawnattr_init(&attributes); }
-  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
-};
-
 // The inherited environment as "NAME=value" entries, with the overridden names replaced.
 std::vector<std::string> child_environment(const EnvironmentOverrides& overrides) {
   std::vector<std::string> entries;
@@ -68,31 +55,17 @@ std::vector<std::string> child_environment(const EnvironmentOverrides& overrides
   return entries;
 }
 
+// The caller's address-space limit lowered to the command's.
+int address_space_limit(std::uint64_t bytes, rlimit& limit) {
+  rlimit own{};
+  if (::getrlimit(RLIMIT_AS, &own) != 0) return errno;
+  const rlim_t cap = static_cast<rlim_t>(bytes);
+  limit = {std::min(own.rlim_cur, cap), std::min(own.rlim_max, cap)};
+  return 0;
+}
+
 // Starts the child; returns 0 or the error number of the failure.
 int spawn(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
-  SpawnActions actions;
-  auto* fa = &actions.actions;
-  posix_spawn_file_actions_addopen(fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(fa, out.write.get(), STDOUT_FILENO);
-  if (request.keep_stderr) {
-    posix_spawn_file_actions_adddup2(fa, err.write.get(), STDERR_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  if (!request.working_dir.empty()) {
-    posix_spawn_file_actions_addchdir_np(fa, request.working_dir.c_str());
-  }
-
-  // The parent ignores SIGPIPE; the child gets the default action back. A process group of
-  // its own lets the command be ended with everything it started.
-  SpawnAttributes attributes;
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes.attributes, &defaults);
-  posix_spawnattr_setpgroup(&attributes.attributes, 0);
-  posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
   std::string program;
   if (int failure = find_program(request.argv.front(), program); failure != 0) return failure;
   std::vector<char*> argv;
@@ -102,18 +75,18 @@ int spawn(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  return ::posix_spawn(&pid, program.c_str(), fa, &attributes.attributes, argv.data(), envp.data());
-}
 
-// Caps the child's address space, and with it that of every process it starts from now on. The
-// child has only just been started, long before it reads anything a tree could make endless.
-int limit_address_space(pid_t pid, std::uint64_t bytes) {
-  rlimit own{};
-  if (::getrlimit(RLIMIT_AS, &own) != 0) return errno;
-  const rlim_t cap = static_cast<rlim_t>(bytes);
-  const rlimit capped{std::min(own.rlim_cur, cap), std::min(own.rlim_max, cap)};
-  if (::prlimit(pid, RLIMIT_AS, &capped, nullptr) != 0 && errno != ESRCH) return errno;
-  return 0;
+  ProcessStart start{program.c_str(),
+                     argv.data(),
+                     envp.data(),
+                     request.working_dir.empty() ? nullptr : request.working_dir.c_str(),
+                     out.write.get(),
+                     request.keep_stderr ? err.write.get() : -1,
+                     {}};
+  if (int failure = address_space_limit(request.limits.address_space_bytes, start.address_space); failure != 0) {
+    return failure;
+  }
+  return start_process(start, pid);
 }
 
 int reap(pid_t pid) {
@@ -124,17 +97,11 @@ int reap(pid_t pid) {
   return status;
 }
 
-// Starts the child under its address-space limit; returns 0 or the error number of the failure.
+// Opens the output pipes and starts the child; returns 0 or the error number of the failure.
 int start_child(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
   int failure = open_pipe(out);
   if (failure == 0) failure = open_pipe(err);
   if (failure == 0) failure = spawn(request, out, err, pid);
-  if (failure != 0) return failure;
-  failure = limit_address_space(pid, request.limits.address_space_bytes);
-  if (failure != 0) {
-    ::kill(-pid, SIGKILL);
-    reap(pid);
-  }
   return failure;
 }
 

@@ -1,25 +1,36 @@
 #include <fmt/format.h>
 
 #include "check/formats.hpp"
+#include "quorvix/plugin_api/text.hpp"
 
 namespace quorvix::cli {
 
 namespace {
 
-// Escaping of workflow commands: the message data, and property values, which also escape ":" and ",".
-std::string escape_workflow(std::string_view text, bool property) {
-  std::string out;
+// The percent escapes of workflow commands: in the message data, and in property values, which
+// also escape ":" and ",".
+void append_percent_escaped(std::string& out, std::string_view text, bool property) {
   for (char c : text) {
     switch (c) {
       case '%': out += "%25"; break;
-      case '\r': out += "%0D"; break;
-      case '\n': out += "%0A"; break;
       case ':': out += property ? "%3A" : ":"; break;
       case ',': out += property ? "%2C" : ","; break;
       default: out += c;
     }
   }
-  return out;
+}
+
+// Line breaks are the format's own escapes; the other control characters of names and messages
+// from the tree are shown escaped as the human format shows them, never sent to the log.
+std::string escape_workflow(std::string_view text, bool property) {
+  std::string out;
+  for (std::string_view rest = text;;) {
+    std::size_t end = rest.find_first_of("\r\n");
+    append_percent_escaped(out, plugin_api::text::escape_controls(rest.substr(0, end)), property);
+    if (end == std::string_view::npos) return out;
+    out += rest[end] == '\r' ? "%0D" : "%0A";
+    rest.remove_prefix(end + 1);
+  }
 }
 
 }  // namespace

@@ -51,6 +51,15 @@ std::string through_link(const fs::path& link, const std::string& target, std::s
                      plugin_api::text::to_valid_utf8(target), where);
 }
 
+// A directory is left to the replacing step, whose error names it.
+std::optional<std::string_view> special_file_kind(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return std::nullopt;
+}
+
 class Walk {
  public:
   explicit Walk(const fs::path& parent) : parent_(parent) {
@@ -78,17 +87,21 @@ class Walk {
     }
   }
 
-  // The file itself may be a link too: one that leads outside is refused, since the file is
-  // written through it when it names a device or a pipe. One that leads nowhere is replaced.
+  // The file itself may be a link too: one that leads outside is refused, one that leads nowhere
+  // is replaced. What stands there (or at the link's end) must be a regular file, if anything: a
+  // FIFO would hold the run until someone read it, and a device would be written.
   std::optional<std::string> refusal_of_file(const UniqueFd& directory, const fs::path& name,
                                              const fs::path& path) const {
     struct stat info {};
-    if (::fstatat(directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode)) {
-      return std::nullopt;
+    if (::fstatat(directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    if (S_ISLNK(info.st_mode)) {
+      UniqueFd target(::openat(directory.get(), name.c_str(), O_PATH | O_CLOEXEC));
+      if (target.get() < 0) return std::nullopt;
+      if (auto refusal = refusal_of_link(target, path)) return refusal;
+      if (::fstat(target.get(), &info) != 0) return std::nullopt;
     }
-    UniqueFd target(::openat(directory.get(), name.c_str(), O_PATH | O_CLOEXEC));
-    if (target.get() < 0) return std::nullopt;
-    return refusal_of_link(target, path);
+    if (auto kind = special_file_kind(info.st_mode)) return fmt::format("names {}, not a regular file", *kind);
+    return std::nullopt;
   }
 
  private:

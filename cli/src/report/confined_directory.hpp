@@ -19,8 +19,9 @@ struct ConfinedParent {
 // levels one by one, each opened before the next is looked up, so that what is checked is what
 // is written to. Refused: an absolute path, a ".." step, a ".git" component, and a link (the file
 // itself included) that leads out of the working directory or into a ".git" in it; a link that
-// stays elsewhere inside is followed. Throws plugin_api::Error "creating directory {parent}" when
-// a level cannot be made or opened.
+// stays elsewhere inside is followed. Refused too: a FIFO, a socket or a device where the file is
+// to be (a link's end included), which could hold the run or be written. Throws
+// plugin_api::Error "creating directory {parent}" when a level cannot be made or opened.
 ConfinedParent open_confined_parent(const std::string& path);
 
 }  // namespace quorvix::cli

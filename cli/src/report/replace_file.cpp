@@ -109,6 +109,10 @@ bool replace_through_unnamed_file(int directory, const std::string& name, const 
 
 }  // namespace
 
+void write_to_descriptor(int fd, const TextMaker& make) {
+  if (int code = write_made(fd, make)) throw plugin_api::os_error(code);
+}
+
 void replace_file(int directory, const std::string& name, const TextMaker& make, TemporaryFile temporary) {
   if (is_special_file(directory, name)) return write_in_place(directory, name, make);
   if (temporary == TemporaryFile::unnamed_where_possible && replace_through_unnamed_file(directory, name, make)) return;

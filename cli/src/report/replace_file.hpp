@@ -21,4 +21,9 @@ enum class TemporaryFile {
 void replace_file(int directory, const std::string& name, const TextMaker& make,
                   TemporaryFile temporary = TemporaryFile::unnamed_where_possible);
 
+// Writes the text `make` makes to the open descriptor, each piece as it comes, from where the
+// descriptor stands. Throws the operating system's error of the first failed write, or what
+// `make` throws.
+void write_to_descriptor(int fd, const TextMaker& make);
+
 }  // namespace quorvix::cli

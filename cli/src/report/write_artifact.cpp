@@ -10,6 +10,7 @@
 #include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/text.hpp"
+#include "report/caller_path.hpp"
 #include "report/confined_directory.hpp"
 #include "report/replace_file.hpp"
 
@@ -36,15 +37,29 @@ UniqueFd open_parent(const fs::path& path, const std::string& writing) {
   return directory;
 }
 
+// Written where the caller's path leads: a descriptor of this process as it is, a file through
+// its links, so neither a link nor a system's /dev/stdout is ever replaced by a plain file.
+void write_caller_path(const std::string& path, const TextMaker& make, const std::string& writing) {
+  CallerPath caller = plugin_api::with_context(writing, [&] { return follow_caller_path(path); });
+  if (caller.descriptor) {
+    plugin_api::with_context(writing, [&] { write_to_descriptor(*caller.descriptor, make); });
+    return;
+  }
+  UniqueFd directory = open_parent(caller.file, writing);
+  plugin_api::with_context(writing, [&] { replace_file(directory.get(), caller.file.filename(), make); });
+}
+
 // A path the measured tree may have chosen: it must stay inside the working directory, out of `.git`.
-UniqueFd open_confined(const ArtifactDestination& destination, std::string_view kind, const std::string& writing) {
+void write_confined(const ArtifactDestination& destination, const TextMaker& make, std::string_view kind,
+                    const std::string& writing) {
   ConfinedParent parent = open_confined_parent(destination.path);
   if (parent.refusal) {
     throw plugin_api::Error(fmt::format("{} {} — pass --output.{}.path to write there",
                                         *destination.origin, *parent.refusal, kind))
         .context(writing);
   }
-  return std::move(parent.directory);
+  const fs::path name = fs::path(destination.path).filename();
+  plugin_api::with_context(writing, [&] { replace_file(parent.directory.get(), name, make); });
 }
 
 }  // namespace
@@ -56,9 +71,11 @@ void write_artifact(const ArtifactDestination& destination, const TextMaker& mak
     plugin_api::with_context(writing, [&] { make(write_stdout); });
     return;
   }
-  fs::path path(destination.path);
-  UniqueFd directory = destination.origin ? open_confined(destination, kind, writing) : open_parent(path, writing);
-  plugin_api::with_context(writing, [&] { replace_file(directory.get(), path.filename(), make); });
+  if (destination.origin) {
+    write_confined(destination, make, kind, writing);
+  } else {
+    write_caller_path(destination.path, make, writing);
+  }
   plugin_api::log::line(fmt::format("{}-report={}", kind, shown));
 }
 

@@ -60,7 +60,9 @@ struct ArtifactDestination {
 // To standard output ("-" or "stdout") the text goes as it is. Otherwise missing parent
 // directories are created and the file is replaced whole (never left half-written, not even by a
 // killed run where the file system can make unnamed files), then "{kind}-report={path}" is
-// logged. Throws plugin_api::Error, also when a path that must stay inside leads out.
+// logged. The caller's path is written through its links, and one that names a descriptor of
+// the process (/dev/stdout, /dev/fd/N) is written where that descriptor stands. Throws
+// plugin_api::Error, also when a path that must stay inside leads out.
 void write_artifact(const ArtifactDestination& destination, std::string_view text, std::string_view kind);
 
 // The same for the text `make` makes, each piece written as it comes, so that a large text is
