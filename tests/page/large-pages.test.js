@@ -15,6 +15,8 @@ before(async () => {
   pages.small = writeReport('small', writeSnapshot('small', syntheticTree(40)));
   pages.large = writeReport('large', writeSnapshot('large', syntheticTree(1500)));
   pages.warned = writeReport('warned', writeSnapshot('warned', syntheticTree(501)));
+  // Deep folders of non-ASCII names: 520 files whose ids make an address past 2 MiB.
+  pages.deep = writeReport('deep', writeSnapshot('deep', syntheticTree(520, 'ディレクトリ/'.repeat(72))));
   browser = await launchBrowser();
 });
 after(() => browser?.close());
@@ -46,6 +48,94 @@ test('the Prompt Generator writes a selection of 10,000 ids into the address in 
   assert.deepEqual([...params.keys()].slice(0, 4), ['ep', 'epsrc', 'epn', 'epsort']);
   assert.equal(params.get('epn'), '7');
   assert.equal(params.get('epsrc'), 'rec');
+  assert.deepEqual(page.errors, []);
+});
+
+// What the Prompt Generator shows and what it works on.
+function generatorState(page) {
+  return page.evaluate(() => (notice => ({
+    shown: document.getElementById('export-popup-overlay')?.style.display,
+    markdown: document.getElementById('export-textarea').value,
+    count: document.querySelector('.exp-rec-count').value,
+    sort: document.querySelector('.exp-sort-select').value,
+    source: document.querySelector('input[name="exp-source"]:checked').value,
+    conns: [...document.querySelectorAll('.exp-mode-cb input:checked')].map(cb => cb.value),
+    selected: _ntSelected.files?.size ?? 0,
+    allTicked: document.querySelector('.node-table-wrap .nt-sel-th .nt-cb').checked,
+    notice: notice && !notice.hidden ? notice.textContent : null,
+  }))(document.querySelector('.exp-notice')));
+}
+
+// Waits for a page that was loaded again (not kept whole by the browser) to reopen the generator.
+async function reopened(page) {
+  await page.waitForFunction(() => document.getElementById('export-popup-overlay')?.style.display === 'flex');
+  assert.equal(await page.evaluate(() => window.__before), undefined);
+  await page.evaluate(() => { window.__before = true; });
+}
+
+// Chromium keeps at most 2 MiB of a history entry's address; the selection that would not fit
+// travels with the entry and comes back wherever the entry does.
+test('the Prompt Generator comes back with a selection too long for the address on reload, back and forward', async () => {
+  const page = await openFramed(browser, pages.deep);
+  await page.click('.node-table-wrap .node-table-title');
+  await page.click('.node-table-wrap .nt-sel-th .nt-cb');
+  await page.click('#nav-prompt-btn');
+  await page.fill('.exp-rec-count', '7');
+  await page.check('.exp-mode-cb input[value="conn-out"]');
+  const state = await generatorState(page);
+  assert.deepEqual([state.selected, state.count, state.source, state.conns, state.notice],
+    [520, '7', 'recommended', ['conn-out'], null]);
+  const address = new URL(page.url());
+  const ids = await page.evaluate(() => [..._ntSelected.files]);
+  assert.ok(address.href.length + new URLSearchParams(ids.map(id => ['epsel', id])).toString().length > 2 * 1024 * 1024);
+  assert.deepEqual([...address.searchParams], [['ep', 'files'], ['epsrc', 'rec'], ['epn', '7'], ['epsort', 'hk'],
+    ['epconn', 'conn-out'], ['epselcount', '520']]);
+  await page.evaluate(() => { window.__before = true; });
+
+  await page.reload();
+  await reopened(page);
+  assert.deepEqual(await generatorState(page), state);
+  assert.equal(page.url(), address.href);
+
+  await page.goto('about:blank');
+  await page.goBack();
+  await reopened(page);
+  assert.deepEqual(await generatorState(page), state);
+  await page.goBack();
+  await page.goForward();
+  await reopened(page);
+  assert.deepEqual(await generatorState(page), state);
+  assert.deepEqual(await page.evaluate(() => [..._ntSelected.files]), ids);
+
+  // The address alone (a copied link) brings all but the selection, and says so.
+  const copied = await openFramed(browser, pages.deep, { query: address.search });
+  await reopened(copied);
+  assert.deepEqual(await generatorState(copied), {
+    ...state, selected: 0, allTicked: false,
+    notice: 'The selection of 520 files was too long for the page\'s address and did not come with it: select the files again.',
+  });
+
+  // Closing takes the selection out of the entry as well as the address.
+  await page.click('#export-popup-close');
+  assert.deepEqual([new URL(page.url()).search, await page.evaluate(() => 'epsel' in history.state)], ['', false]);
+  assert.deepEqual([...page.errors, ...copied.errors], []);
+});
+
+test('a selection too long for the address and the history entry is not kept, and the Prompt Generator says so', async () => {
+  const page = await openFramed(browser, pages.small);
+  await page.evaluate(() => {
+    _ntSelected.files = new Set(Array.from({ length: 14000 }, (_, i) => `{target}/src/${'folder/'.repeat(140)}m${i}.js`));
+  });
+  await page.click('#nav-prompt-btn');
+  await page.fill('.exp-rec-count', '3');
+  assert.equal((await generatorState(page)).notice,
+    'The selection of 14000 files is too long for the page\'s address and its history: a reload will not restore it.');
+  assert.deepEqual([...new URL(page.url()).searchParams].slice(-3), [['epn', '3'], ['epsort', 'hk'], ['epselcount', '14000']]);
+  await page.reload();
+  await reopened(page);
+  const { count, source, selected, notice } = await generatorState(page);
+  assert.deepEqual([count, source, selected, notice], ['3', 'recommended', 0,
+    'The selection of 14000 files was too long for the page\'s address and did not come with it: select the files again.']);
   assert.deepEqual(page.errors, []);
 });
 

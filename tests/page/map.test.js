@@ -3,8 +3,9 @@
 // the large-graph guard, hostile names, navigation gestures and the hover tooltip.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const path = require('node:path');
-const { fixtureDir, writeReport, launchBrowser, openPage, waitForFrame, openFramed } = require('./harness');
+const { fixtureDir, tempPath, writeReport, launchBrowser, openPage, waitForFrame, openFramed } = require('./harness');
 const { fileNode, uses, writeSnapshot, syntheticTree } = require('./synthetic');
 
 const FRAME = '#frame-files';
@@ -16,6 +17,23 @@ const HOSTILE = {
   quoted: '{target}/src/back\\slash"]; x -> y; ".js',
   entity: '{target}/src/&lt;b&gt;.js',
 };
+
+// Every character XML cannot hold, each in a file name of its own; the first two names differ in
+// nothing else.
+const UNFIT = [...'\u0001\u0002', ...Array.from({ length: 31 }, (_, i) => String.fromCharCode(i + 1))
+  .filter((c) => !'\t\n\r'.includes(c)), '\ufffe', '\uffff'];
+const UNFIT_NAMES = UNFIT.map((c, i) => (i < 2 ? `p${c}.js` : `n${c.charCodeAt(0).toString(16)}${c}x.js`));
+
+// A JavaScript tree whose index imports every file named above.
+function unfitTree() {
+  const root = tempPath('unfit');
+  fs.mkdirSync(path.join(root, 'src'), { recursive: true });
+  fs.writeFileSync(path.join(root, 'package.json'), '{"name":"unfit"}');
+  for (const name of UNFIT_NAMES) fs.writeFileSync(path.join(root, 'src', name), 'export const v = 1;\n');
+  fs.writeFileSync(path.join(root, 'src', 'index.js'),
+    UNFIT_NAMES.map((name, i) => `import { v as v${i} } from './${name}';\n`).join(''));
+  return root;
+}
 
 const pages = {};
 let browser;
@@ -44,6 +62,7 @@ before(async () => {
   }));
   pages.nul = writeReport('nul', writeSnapshot('nul', { nodes: [fileNode('{target}/a\u0000b.js')] }));
   pages.large = writeReport('large', writeSnapshot('large', syntheticTree(501)));
+  pages.unfit = writeReport('unfit', unfitTree());
   browser = await launchBrowser();
 });
 after(() => browser?.close());
@@ -243,6 +262,29 @@ test('hostile ids and names are drawn literally, hover and open; nothing runs', 
   const failed = await openFramed(browser, pages.nul);
   assert.match(await failed.textContent(`${FRAME} .map-error`), /^Graphviz could not lay out the map: /);
   assert.equal(await failed.$eval('.loading-indicator', (indicator) => indicator.classList.contains('on')), false);
+});
+
+test('names holding characters XML cannot hold are drawn, and shown as they are off the map', async () => {
+  const page = await openFramed(browser, pages.unfit);
+  const ids = [...UNFIT_NAMES, 'index.js'].map((name) => `{target}/src/${name}`).sort();
+  assert.deepEqual(await page.$$eval(`${FRAME} .map-error`, (shown) => shown.map((e) => e.textContent.slice(0, 60))), []);
+  assert.deepEqual(await page.evaluate((frame) => [...document.querySelector(frame).closest('.view')._gNodeMap.keys()].sort(), FRAME), ids);
+  const labels = await page.$$eval(`${FRAME} g.node text`, (texts) => texts.map((text) => text.textContent).sort());
+  assert.deepEqual(labels, [...UNFIT_NAMES.map((name) => name.replace(/[^ -~]/, '\ufffd')), 'index.js'].sort());
+  assert.equal(await page.$$eval(`${FRAME} g.edge`, (edges) => edges.length), UNFIT_NAMES.length);
+
+  await page.click('.node-table-wrap .node-table-title');
+  const cells = await page.$$eval('.node-table-wrap tbody td[data-col="name"]', (tds) => tds.map((td) => td.textContent).sort());
+  assert.deepEqual(cells, ids.map((id) => id.replace('{target}/', '')).sort());
+  const id = `{target}/src/${UNFIT_NAMES[0]}`;
+  const centre = await nodeCentre(page, id);
+  await page.mouse.move(centre.x, centre.y);
+  await page.waitForSelector('#tt:not([hidden])');
+  assert.equal(await page.textContent('#tt .tt-title'), UNFIT_NAMES[0]);
+  await page.mouse.click(centre.x, centre.y);
+  await page.waitForFunction(() => document.getElementById('node-modal-overlay')?.style.display === 'flex');
+  assert.equal(await page.textContent('.nm-title'), UNFIT_NAMES[0]);
+  assert.deepEqual(page.errors, []);
 });
 
 test('navigation: zoom steps, fit, drag threshold, double-click, no wheel zoom, zoom kept across size modes', async () => {

@@ -34,14 +34,15 @@ function writeSnapshot(name, { nodes, edges = [], cycles = [], git, ui }) {
   return writeJson(`${name}.json`, snap);
 }
 
-// A tree of `count` files in folders of 25, each importing up to three earlier files.
-function syntheticTree(count) {
+// A tree of `count` files in folders of 25, each importing up to three earlier files; `folder`
+// names the folders' parent below src/.
+function syntheticTree(count, folder = '') {
   let seed = 12345;
   const random = (n) => {
     seed = (seed * 1103515245 + 12345) % 2147483648;
     return seed % n;
   };
-  const ids = Array.from({ length: count }, (_, i) => `{target}/src/d${Math.floor(i / 25)}/f${i}.js`);
+  const ids = Array.from({ length: count }, (_, i) => `{target}/src/${folder}d${Math.floor(i / 25)}/f${i}.js`);
   const nodes = ids.map((id, i) => fileNode(id, { sloc: 20 + random(800), hk: random(50000), fan_in: i % 7 }));
   const edges = [];
   ids.forEach((id, i) => {

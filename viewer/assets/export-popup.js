@@ -3,7 +3,7 @@
 // Prompt Generator: a markdown prompt for an AI assistant from a review principle and either the
 // selected nodes or the worst N by a metric, mirrored into the page address.
 
-const EP_PARAMS = ['ep', 'eppreset', 'epsrc', 'epn', 'epsort', 'epconn', 'epsel'];
+const EP_PARAMS = ['ep', 'eppreset', 'epsrc', 'epn', 'epsort', 'epconn', 'epsel', 'epselcount'];
 const EP_CONN_MODES = { in: 'conn-in', out: 'conn-out', common: 'conn-common' };
 const PREVIEW_LINK_RE = /^(https?|mailto):/i;
 
@@ -365,10 +365,19 @@ function previewPieces(html, first, per) {
 
 // ---- address state ----
 
+// Chromium stores at most this many characters of a history entry's address and drops a longer
+// one whole when the entry is kept, and with it everything the generator wrote there.
+const EP_ADDRESS_LIMIT = 2 * 1024 * 1024;
+// A selection whose ids would make the address longer travels in the history entry's state,
+// which reloads, back and forward and coming back to the page keep, and the address holds its
+// size (`epselcount`) in their place. Firefox refuses a state of more than 16 MiB and Chromium
+// stalls on one of a few tens, so past this many bytes of ids the selection is not kept at all.
+const EP_HELD_LIMIT = 12 * 1024 * 1024;
+
 function epReadUrl() {
   const params = new URLSearchParams(location.search);
   if (!params.has('ep')) return null;
-  return {
+  const state = {
     level: params.get('ep'),
     preset: params.get('eppreset') || null,
     source: params.get('epsrc') || null,
@@ -376,7 +385,19 @@ function epReadUrl() {
     sort: params.get('epsort') || null,
     conns: (params.get('epconn') || '').split(',').filter(Boolean),
     sel: params.getAll('epsel'),
+    missing: null,
   };
+  if (!state.sel.length && params.has('epselcount')) {
+    const held = history.state && history.state.epsel;
+    if (Array.isArray(held)) state.sel = held.filter(id => typeof id === 'string');
+    else state.missing = epCountText(params.get('epselcount'));
+  }
+  return state;
+}
+
+// The number of ids an address says it left out, or '' when the text is no count.
+function epCountText(text) {
+  return /^[0-9]{1,9}$/.test(text) ? String(Number(text)) : '';
 }
 
 // The query is put together apart from any URL and written once: every change to a URL's own
@@ -385,6 +406,8 @@ function epReadUrl() {
 // another part of the page writes it, so each part is encoded again only after it changed.
 const epAddress = { search: null, base: '', ids: [], idsQuery: '' };
 
+// Writes the state into the address, the selection into the entry's state where the address
+// cannot hold it; answers where the selection went: 'address', 'entry' or 'lost'.
 function epWriteUrlState(s) {
   const params = new URLSearchParams();
   params.append('ep', s.level);
@@ -393,9 +416,39 @@ function epWriteUrlState(s) {
   if (s.count) params.append('epn', s.count);
   if (s.sort) params.append('epsort', s.sort);
   if (s.conns.length) params.append('epconn', s.conns.join(','));
-  const query = [epBaseQuery(), params.toString(), epIdsQuery(s.sel)].filter(Boolean).join('&');
-  history.replaceState(history.state, '', location.pathname + `?${query}` + location.hash);
+  const head = [epBaseQuery(), params.toString()].filter(Boolean).join('&');
+  const ids = epIdsQuery(s.sel);
+  let entry = epEntryStateWithout();
+  let query = [head, ids].filter(Boolean).join('&');
+  let kept = 'address';
+  if (epAddressLength(query) > EP_ADDRESS_LIMIT) {
+    query = `${head}&epselcount=${s.sel.length}`;
+    kept = epHeldSize(s.sel) <= EP_HELD_LIMIT ? 'entry' : 'lost';
+    // An entry without a state is read from its address on a history step; so is this one.
+    if (kept === 'entry') entry = { ...(entry || getNavParams()), epsel: s.sel };
+  }
+  history.replaceState(entry, '', location.pathname + `?${query}` + location.hash);
   epAddress.search = location.search;
+  return kept;
+}
+
+// The bytes a history state takes for these ids: one per character of a text that Latin-1
+// holds, two per character of any other.
+function epHeldSize(ids) {
+  return ids.reduce((sum, id) => sum + id.length * (/[^\u0000-\u00ff]/.test(id) ? 2 : 1), 0);
+}
+
+// The length of the page's address with this query in place of its own.
+function epAddressLength(query) {
+  return location.href.length - location.search.length + 1 + query.length;
+}
+
+// The history entry's state without a selection the generator left there.
+function epEntryStateWithout() {
+  const state = history.state;
+  if (!state || typeof state !== 'object') return state;
+  const { epsel, ...rest } = state;
+  return rest;
 }
 
 // The address's own query without the generator's parameters.
@@ -423,7 +476,7 @@ function epClearUrl() {
   if (!EP_PARAMS.some(name => params.has(name))) return;
   for (const name of EP_PARAMS) params.delete(name);
   const query = params.toString();
-  history.replaceState(history.state, '', location.pathname + (query ? '?' + query : ''));
+  history.replaceState(epEntryStateWithout(), '', location.pathname + (query ? '?' + query : ''));
 }
 
 // ---- popup ----
@@ -450,6 +503,7 @@ function createExportPopup(level) {
     + '<label class="exp-src-radio"><input type="radio" name="exp-source" value="recommended"><input type="number" class="exp-rec-count" min="1" max="9999" value="1"></label>'
     + `<select class="exp-sort-select" title="Recommend the top rows sorted by this metric">${sortOptions}</select>`
     + '</div></div>'
+    + '<div class="exp-notice" role="status" hidden></div>'
     + '<div class="exp-textarea-wrap"><div id="export-preview" class="exp-md-preview"></div>'
     + '<textarea id="export-textarea" readonly hidden autocomplete="off"></textarea>'
     + '<button class="exp-copy-btn">Copy markdown <span class="exp-copy-icon">⎘</span></button></div>'
@@ -468,6 +522,8 @@ function createExportPopup(level) {
     selCount: q('.exp-sel-count'),
     count: q('.exp-rec-count'),
     sort: q('.exp-sort-select'),
+    notice: q('.exp-notice'),
+    missingNotice: '',
     preview: q('#export-preview'),
     textarea: q('#export-textarea'),
     copy: q('.exp-copy-btn'),
@@ -563,15 +619,32 @@ function buildContent(level) {
   const text = promptMarkdown(level, choice, epInputs, active, sets);
   epPopup.textarea.value = text;
   if (typeof snarkdown === 'function') renderPromptPreview(epPopup.preview, text);
-  epWriteUrlState({
+  const selection = [...(levelSelection(level, false) || [])];
+  const kept = epWriteUrlState({
     level,
     preset: choice.presetId,
     source,
     count: epPopup.count.value,
     sort: epPopup.sort.value,
     conns: [...choice.conns],
-    sel: [...(levelSelection(level, false) || [])],
+    sel: selection,
   });
+  showSelectionNotice(kept === 'lost'
+    ? `The selection of ${selection.length} files is too long for the page's address and its history: a reload will not restore it.`
+    : epPopup.missingNotice);
+}
+
+function showSelectionNotice(text) {
+  epPopup.notice.textContent = text || '';
+  epPopup.notice.hidden = !text;
+}
+
+// An address whose selection travelled with its history entry, opened without that entry (a
+// copied link, a new tab), names how many ids it could not bring.
+function missingSelectionNotice(restore) {
+  if (!restore || restore.missing === null) return '';
+  const what = restore.missing ? `The selection of ${restore.missing} files` : 'The selection';
+  return `${what} was too long for the page's address and did not come with it: select the files again.`;
 }
 
 function bindExportControls(level) {
@@ -619,6 +692,7 @@ function openExportPopup(level, restore) {
   const hasSelection = epInputs.selected.length > 0;
   for (const el of [epPopup.selectedLabel, epPopup.or, epPopup.recommendedRadio]) el.hidden = !hasSelection;
   epPopup.selCount.textContent = epInputs.selected.length;
+  epPopup.missingNotice = missingSelectionNotice(restore);
   if (restore) {
     markActivePreset(restore.preset);
     (restore.source === 'sel' ? epPopup.selectedRadio : epPopup.recommendedRadio).checked = true;

@@ -12,10 +12,24 @@ const MAP_FALLBACK_COLOURS = {
 // doubles backslashes and decodes character references, so some ids would not read back.
 const MAP_NODE_DOM_PREFIX = 'map-node-';
 
+// Graphviz copies names into its SVG as they are, and XML admits none of these characters: one
+// of them in any name would leave the whole drawing unreadable.
+const XML_UNFIT_CHARS = /[\u0001-\u0008\u000b\u000c\u000e-\u001f\ufffe\uffff]/g;
+
 // Besides DOT's own quoting, "&" is written "&amp;": Graphviz reads character references in
-// every string, and a name such as "a&lt;b" must be drawn as written.
+// every string, and a name such as "a&lt;b" must be drawn as written. A character XML cannot
+// hold is drawn as U+FFFD.
 function dotId(text) {
-  return '"' + String(text).replace(/\\/g, '\\\\').replace(/"/g, '\\"').replace(/&/g, '&amp;') + '"';
+  return '"' + String(text).replace(XML_UNFIT_CHARS, '\ufffd').replace(/\\/g, '\\\\').replace(/"/g, '\\"')
+    .replace(/&/g, '&amp;') + '"';
+}
+
+// A node's DOT name keeps the node apart from every other: ids that differ only in characters XML
+// cannot hold are written with those characters as escapes, and backslashes doubled, so that no
+// two of them meet. The name is never shown; the drawing finds its nodes by their DOM ids.
+function dotNodeName(id) {
+  return dotId(String(id).replace(/\\/g, '\\\\')
+    .replace(XML_UNFIT_CHARS, c => `\\u{${c.charCodeAt(0).toString(16)}}`));
 }
 
 function stripRootToken(id) {
@@ -142,7 +156,7 @@ function dotNodeLine(node, index, level, sides) {
       ['fillcolor', dotId(colours.fill)], ['color', dotId(colours.stroke)]);
   }
   attrs.push(['class', dotId(classes)]);
-  return `    ${dotId(node.id)} ${dotAttrs(attrs)};`;
+  return `    ${dotNodeName(node.id)} ${dotAttrs(attrs)};`;
 }
 
 function buildDOT(nodes, edges, level) {
@@ -173,7 +187,7 @@ function buildDOT(nodes, edges, level) {
     drawnPairs.add(pair);
     const classes = `edge-${edge.kind || 'unknown'} status-${edge.status} ` +
       `cycle-status-${mapEdgeCycleStatus(level, edge.source, edge.target)}`;
-    lines.push(`  ${dotId(edge.source)} -> ${dotId(edge.target)} ` +
+    lines.push(`  ${dotNodeName(edge.source)} -> ${dotNodeName(edge.target)} ` +
       `${dotAttrs([['color', `"${MAP_EDGE_COLOUR}"`], ['style', '"solid"'], ['class', dotId(classes)]])};`);
   }
   lines.push('}');
