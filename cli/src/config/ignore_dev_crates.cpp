@@ -8,7 +8,7 @@
 
 #include "quorvix/plugin_api/rust_tools.hpp"
 #include "quorvix/plugin_api/error.hpp"
-#include "quorvix/plugin_api/read_file.hpp"
+#include "quorvix/plugin_rust/cargo_metadata.hpp"
 #include "quorvix/plugin_rust/cargo_tree_guard.hpp"
 
 namespace quorvix::cli {
@@ -84,8 +84,7 @@ std::set<std::string> dev_only_crates_from_metadata(std::string_view metadata, c
     const std::string* name = text_member(package, "name");
     if (id && name) names[*id] = *name;
     const std::string* manifest = text_member(package, "manifest_path");
-    if (id && manifest && !tree.empty() &&
-        !plugin_api::resolve_inside(std::filesystem::path(*manifest).parent_path(), tree)) {
+    if (id && manifest && !tree.empty() && plugin_rust::lies_outside_tree(*manifest, tree)) {
       outside_tree.insert(*id);
     }
   }

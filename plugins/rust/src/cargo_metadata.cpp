@@ -8,6 +8,7 @@
 #include "quorvix/plugin_api/json_record.hpp"
 #include "quorvix/plugin_api/rust_tools.hpp"
 #include "quorvix/plugin_api/text.hpp"
+#include "inside_root.hpp"
 
 namespace quorvix::plugin_rust {
 
@@ -90,6 +91,10 @@ std::string cargo_program() {
 }
 
 }  // namespace
+
+bool lies_outside_tree(const std::string& manifest_path, const std::filesystem::path& tree) {
+  return !is_within(std::filesystem::path(manifest_path).parent_path(), tree);
+}
 
 CargoMetadata parse_cargo_metadata(std::string_view json_text) {
   return plugin_api::with_context("failed to interpret `cargo metadata`'s json",

@@ -28,7 +28,7 @@ namespace {
 void keep_members_inside(CargoMetadata& metadata, const fs::path& tree) {
   std::unordered_set<std::string> outside;
   for (const auto& package : metadata.packages) {
-    if (!is_within(fs::path(package.manifest_path).parent_path(), tree)) outside.insert(package.id);
+    if (lies_outside_tree(package.manifest_path, tree)) outside.insert(package.id);
   }
   std::erase_if(metadata.workspace_members, [&](const std::string& id) { return outside.contains(id); });
 }

@@ -41,6 +41,11 @@ struct CargoMetadata {
   std::optional<std::vector<CargoResolveNode>> resolve;
 };
 
+// Whether the package whose manifest is `manifest_path` lies outside the analysed tree `tree` (a
+// canonical path). Such a package is an outside package, also when cargo counts it a workspace
+// member (a sibling of an analysed member crate): its files are not the tree's.
+bool lies_outside_tree(const std::string& manifest_path, const std::filesystem::path& tree);
+
 // Reads cargo's JSON output; throws plugin_api::Error when it is not that document.
 CargoMetadata parse_cargo_metadata(std::string_view json_text);
 
