@@ -55,7 +55,12 @@ def main():
             shutil.copytree(source, work, symlinks=True)
         else:
             os.mkdir(work)
+        # A cargo home of the case's own: cargo that waits for another's lock on a shared one
+        # says so in the error that a case compares.
+        cargo_home = os.path.join(scratch, "cargo-home")
+        os.mkdir(cargo_home)
         result = subprocess.run([binary, *args], cwd=work, stdin=subprocess.DEVNULL,
+                                env=dict(os.environ, CARGO_HOME=cargo_home),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
         actual = {
             "status": f"{result.returncode}\n".encode(),

@@ -216,6 +216,9 @@ def external_targets(snapshot):
 def main():
     binary = os.path.abspath(sys.argv[1])
     failures = []
+    # cargo's package cache of this run alone, so no other test's cargo waits for its lock.
+    cargo_home = tempfile.TemporaryDirectory(prefix="quorvix-cargo-home-")
+    os.environ["CARGO_HOME"] = cargo_home.name
 
     def check(label, condition, detail=""):
         if not condition:
