@@ -1,12 +1,14 @@
 #include "quorvix/cli/report.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -282,6 +284,63 @@ TEST_F(WriteArtifact, ATextMadeInPiecesIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(entries(), std::vector<std::string>{"report.json"});
   }
   ::close(directory);
+}
+
+mode_t permission_bits(const std::string& file) {
+  struct stat info {};
+  EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+  return info.st_mode & 07777;
+}
+
+// As the shell's `>` keeps them: a private report stays private, also through the caller's link.
+TEST_F(WriteArtifact, AReplacedFileKeepsItsPermissionBits) {
+  int directory = ::open(dir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  for (TemporaryFile temporary : {TemporaryFile::unnamed_where_possible, TemporaryFile::named}) {
+    for (mode_t mode : {0600, 0640, 0751}) {
+      std::ofstream(path("report.json")) << "old report";
+      ASSERT_EQ(::chmod(path("report.json").c_str(), mode), 0);
+      replace_file(directory, "report.json", whole_text("new\n"), temporary);
+      EXPECT_EQ(permission_bits(path("report.json")), mode) << std::oct << mode;
+      EXPECT_EQ(read_text(path("report.json")), "new\n");
+    }
+  }
+  ::close(directory);
+
+  ASSERT_EQ(::chmod(path("report.json").c_str(), 0600), 0);
+  fs::create_symlink("report.json", path("link.json"));
+  write_artifact(chosen("link.json"), "through the link\n", "json");
+  EXPECT_EQ(permission_bits(path("report.json")), 0600u);
+
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  write_artifact(chosen("new.json"), "new\n", "json");
+  EXPECT_EQ(permission_bits(path("new.json")), 0666 & ~mask);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"link.json", "new.json", "report.json"}));
+}
+
+// As the shell's `>` refuses it, a file the user may not write is left as it is, and nothing is
+// made beside it. Root may write any file, so the write is tried as an ordinary user then.
+TEST_F(WriteArtifact, AFileTheUserMayNotWriteIsRefused) {
+  std::ofstream(path("read-only.json")) << "keep";
+  ASSERT_EQ(::chmod(path("read-only.json").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    const bool dropped = ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 &&
+                                              ::setuid(65534) == 0);
+    if (!dropped) ::_exit(2);
+    const std::string error = error_text([&] { write_artifact(chosen("read-only.json"), "text", "json"); });
+    if (error == "writing json to " + path("read-only.json") + ": Permission denied (os error 13)") ::_exit(0);
+    std::fprintf(stderr, "%s\n", error.c_str());
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(read_text(path("read-only.json")), "keep");
+  EXPECT_EQ(permission_bits(path("read-only.json")), 0444u);
+  EXPECT_EQ(entries(), std::vector<std::string>{"read-only.json"});
 }
 
 // The file-size limit stops the write to the temporary file at a known point with SIGXFSZ,

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -40,10 +41,18 @@ int write_made(int fd, const TextMaker& make) {
   return code;
 }
 
-bool is_special_file(int directory, const std::string& name) {
-  struct stat info {};
-  return ::fstatat(directory, name.c_str(), &info, 0) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+// The permission bits of the file being replaced, which the new one keeps as the shell's `>`
+// keeps them; none for a new file, which gets the usual ones the file-creation mask reduces.
+using KeptMode = std::optional<mode_t>;
+
+// Refuses, as the shell's `>` would, a file the user may not write.
+KeptMode mode_of_replaced(int directory, const std::string& name, const struct stat& info) {
+  if (::faccessat(directory, name.c_str(), W_OK, AT_EACCESS) != 0) throw plugin_api::os_error(errno);
+  return info.st_mode & 0777;
 }
+
+// Given before any text is written, so a private file's text is never readable in its stead.
+int keep_mode(int fd, KeptMode mode) { return mode && ::fchmod(fd, *mode) != 0 ? errno : 0; }
 
 void write_in_place(int directory, const std::string& name, const TextMaker& make) {
   UniqueFd fd(::openat(directory, name.c_str(), O_WRONLY | O_CLOEXEC));
@@ -62,7 +71,8 @@ void rename_into_place(int directory, const std::string& temporary, const std::s
   throw plugin_api::os_error(code);
 }
 
-void replace_through_named_file(int directory, const std::string& name, const TextMaker& make) {
+void replace_through_named_file(int directory, const std::string& name, const TextMaker& make,
+                                KeptMode mode) {
   RemoveOnSignal cleanup;
   for (unsigned attempt = 0;; ++attempt) {
     std::string temporary = temporary_name(attempt);
@@ -70,9 +80,9 @@ void replace_through_named_file(int directory, const std::string& name, const Te
     UniqueFd fd(::openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.get() < 0 && errno == EEXIST && attempt < kLastAttempt) continue;
     if (fd.get() < 0) throw plugin_api::os_error(errno);
-    int code = 0;
+    int code = keep_mode(fd.get(), mode);
     try {
-      code = write_made(fd.get(), make);
+      if (code == 0) code = write_made(fd.get(), make);
     } catch (...) {
       ::unlinkat(directory, temporary.c_str(), 0);
       throw;
@@ -85,13 +95,15 @@ void replace_through_named_file(int directory, const std::string& name, const Te
 // The file gets a name only once it is complete: a temporary one, since a link cannot replace
 // the destination, and then the destination's by renaming. False when the file system (or a
 // system without /proc) cannot do it; nothing is left behind then.
-bool replace_through_unnamed_file(int directory, const std::string& name, const TextMaker& make) {
+bool replace_through_unnamed_file(int directory, const std::string& name, const TextMaker& make,
+                                  KeptMode mode) {
   UniqueFd fd(::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   if (fd.get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return false;
   if (fd.get() < 0) throw plugin_api::os_error(errno);
   // Asked before the text is made, which can be made only once.
   std::string self = fmt::format("/proc/self/fd/{}", fd.get());
   if (::access(self.c_str(), F_OK) != 0) return false;
+  if (int code = keep_mode(fd.get(), mode)) throw plugin_api::os_error(code);
   if (int code = write_made(fd.get(), make)) throw plugin_api::os_error(code);
 
   RemoveOnSignal cleanup;
@@ -114,9 +126,16 @@ void write_to_descriptor(int fd, const TextMaker& make) {
 }
 
 void replace_file(int directory, const std::string& name, const TextMaker& make, TemporaryFile temporary) {
-  if (is_special_file(directory, name)) return write_in_place(directory, name, make);
-  if (temporary == TemporaryFile::unnamed_where_possible && replace_through_unnamed_file(directory, name, make)) return;
-  replace_through_named_file(directory, name, make);
+  struct stat info {};
+  KeptMode mode;
+  if (::fstatat(directory, name.c_str(), &info, 0) == 0) {
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return write_in_place(directory, name, make);
+    if (S_ISREG(info.st_mode)) mode = mode_of_replaced(directory, name, info);
+  }
+  if (temporary == TemporaryFile::unnamed_where_possible && replace_through_unnamed_file(directory, name, make, mode)) {
+    return;
+  }
+  replace_through_named_file(directory, name, make, mode);
 }
 
 }  // namespace quorvix::cli

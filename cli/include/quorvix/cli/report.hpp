@@ -61,8 +61,9 @@ struct ArtifactDestination {
 // directories are created and the file is replaced whole (never left half-written, not even by a
 // killed run where the file system can make unnamed files), then "{kind}-report={path}" is
 // logged. The caller's path is written through its links, and one that names a descriptor of
-// the process (/dev/stdout, /dev/fd/N) is written where that descriptor stands. Throws
-// plugin_api::Error, also when a path that must stay inside leads out.
+// the process (/dev/stdout, /dev/fd/N) is written where that descriptor stands. An existing file
+// keeps its permission bits, and one the user may not write is refused, as the shell's `>` does.
+// Throws plugin_api::Error, also when a path that must stay inside leads out.
 void write_artifact(const ArtifactDestination& destination, std::string_view text, std::string_view kind);
 
 // The same for the text `make` makes, each piece written as it comes, so that a large text is
