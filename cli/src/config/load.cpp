@@ -70,7 +70,8 @@ std::optional<LoadedConfig> read_cargo_metadata(const fs::path& manifest_path, c
   if (!entry) return std::nullopt;
   Config config = with_context(fmt::format("parsing [*.metadata.quorvix] in {}", plugin_api::text::path_text(manifest_path)),
                                [&] { return config_from_toml_value(*entry); });
-  return LoadedConfig{std::move(config), fmt::format("{}#metadata.quorvix", canonical_or_joined(manifest_path))};
+  return LoadedConfig{std::move(config), fmt::format("{}#metadata.quorvix", canonical_or_joined(manifest_path)),
+                      found_in};
 }
 
 LoadedConfig find_base_config(const fs::path& root, const std::vector<std::string>& config_paths) {
@@ -84,7 +85,7 @@ LoadedConfig find_base_config(const fs::path& root, const std::vector<std::strin
   if (error) working_dir.clear();
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "quorvix.toml";
-    if (has_metadata(candidate)) return {read_config_file(candidate, dir), canonical_or_joined(candidate)};
+    if (has_metadata(candidate)) return {read_config_file(candidate, dir), canonical_or_joined(candidate), dir};
   }
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "Cargo.toml";

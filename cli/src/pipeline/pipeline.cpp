@@ -170,7 +170,9 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   graph::Snapshot snapshot = graph::Snapshot::make(
       std::move(command), plugin_api::text::path_text(workspace), plugin_api::text::path_text(root), plugin, loaded.config_file,
       std::move(versions), std::move(roots), std::move(git), std::move(timings), std::move(graphs), std::move(presets));
-  return Analysis{config.rules, config.output, std::move(loaded.config_file), std::move(snapshot), std::move(violations)};
+  const bool config_from_tree = loaded.found_in && plugin_api::lies_under(*loaded.found_in, root);
+  return Analysis{config.rules, config.output, std::move(loaded.config_file), std::move(snapshot),
+                  std::move(violations), std::move(root), config_from_tree};
 }
 
 }  // namespace quorvix::cli

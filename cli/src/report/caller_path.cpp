@@ -10,15 +10,13 @@
 #include <fmt/format.h>
 
 #include "quorvix/plugin_api/read_file.hpp"
+#include "report/link_text.hpp"
 
 namespace quorvix::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// As many links as the system follows in one path.
-constexpr int kMostLinks = 40;
 
 // The descriptor an entry of this process's descriptor directory stands for, however the path
 // reaches that directory (/dev/fd, /proc/self/fd, a link of the caller's).
@@ -34,15 +32,6 @@ std::optional<int> own_descriptor(const fs::path& path) {
   auto [end, failure] = std::from_chars(name.data(), name.data() + name.size(), descriptor);
   if (failure != std::errc() || end != name.data() + name.size()) return std::nullopt;
   return descriptor;
-}
-
-// The text of the link, or none when the path is no link (or nothing) that can be read.
-std::optional<std::string> link_text(const fs::path& path) {
-  std::string target(4096, '\0');
-  ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-  if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
-  target.resize(static_cast<std::size_t>(length));
-  return target;
 }
 
 }  // namespace

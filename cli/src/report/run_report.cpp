@@ -40,10 +40,11 @@ bool artifact_asked(bool flag, const std::optional<std::string>& path, const Out
 
 constexpr std::string_view kDefaultOrigin = "the default path";
 
-// A path template with who chose it (see ArtifactDestination::origin).
+// A path template with who chose it (see ArtifactDestination).
 struct PathTemplate {
   std::string text;
   std::optional<std::string> origin;
+  bool chosen_by_tree = false;
 };
 
 // The command line's path, else the default.
@@ -54,22 +55,24 @@ PathTemplate template_for(const std::optional<std::string>& option, std::string_
 
 // The command line's path, else the configuration's (the caller's own when set inline), else the
 // default.
-PathTemplate template_for(const std::optional<std::string>& option, const OutputArtifact& configured,
-                          std::string_view key, const std::optional<std::string>& config_file,
-                          std::string_view fallback) {
+PathTemplate template_for(const std::optional<std::string>& option, const Analysis& analysis,
+                          const OutputArtifact& configured, std::string_view key, std::string_view fallback) {
   if (option || !configured.path) return template_for(option, fallback);
   if (configured.path_given_inline) return {*configured.path, std::nullopt};
-  return {*configured.path, fmt::format("`{}` in {}", key, config_file.value_or("the configuration"))};
+  return {*configured.path, fmt::format("`{}` in {}", key, analysis.config_file.value_or("the configuration")),
+          analysis.config_from_tree};
 }
 
-ArtifactDestination expand_for(const graph::Snapshot& snapshot, const PathTemplate& path_template) {
+ArtifactDestination expand_for(const Analysis& analysis, const PathTemplate& path_template) {
+  const graph::Snapshot& snapshot = analysis.snapshot;
   std::optional<std::string> commit;
   if (snapshot.git) commit = snapshot.git->commit;
   return {expand_output_template(path_template.text, snapshot.target, commit, snapshot.generated_at),
-          path_template.origin};
+          path_template.origin, analysis.tree, path_template.chosen_by_tree};
 }
 
-void write_prompt(const Report& report, const graph::Snapshot& snapshot, const graph::LevelGraph& level) {
+void write_prompt(const Report& report, const Analysis& analysis, const graph::LevelGraph& level) {
+  const graph::Snapshot& snapshot = analysis.snapshot;
   std::string preset_id;
   if (report.preset) {
     preset_id = *report.preset;
@@ -85,7 +88,7 @@ void write_prompt(const Report& report, const graph::Snapshot& snapshot, const g
   Severity severity = report.severity.empty() ? Severity::automatic : parse_severity(report.severity.front());
   std::string text = build_prompt(level, snapshot.presets, preset_id, severity, report.top);
 
-  ArtifactDestination destination = expand_for(snapshot, template_for(report.output_prompt_path, kDefaultPromptPath));
+  ArtifactDestination destination = expand_for(analysis, template_for(report.output_prompt_path, kDefaultPromptPath));
   destination.path = fill_preset_placeholder(destination.path, preset_id);
   // On standard output the prompt is read in a terminal before it is pasted anywhere, so the
   // control characters of the snapshot's texts are shown escaped there; a file keeps them.
@@ -93,11 +96,12 @@ void write_prompt(const Report& report, const graph::Snapshot& snapshot, const g
   write_artifact(destination, text, "prompt");
 }
 
-void write_scorecard(const Report& report, const graph::Snapshot& snapshot, const graph::LevelGraph& level) {
+void write_scorecard(const Report& report, const Analysis& analysis, const graph::LevelGraph& level) {
+  const graph::Snapshot& snapshot = analysis.snapshot;
   std::vector<Severity> severities = report.severity.empty() ? std::vector{Severity::warning, Severity::info}
                                                              : parse_severities(report.severity);
   std::string text = build_scorecard(snapshot.plugin, level, snapshot.presets, severities, report.top, report.preset);
-  write_artifact(expand_for(snapshot, template_for(report.output_scorecard_path, kDefaultScorecardPath)), text,
+  write_artifact(expand_for(analysis, template_for(report.output_scorecard_path, kDefaultScorecardPath)), text,
                  "scorecard");
 }
 
@@ -138,8 +142,8 @@ void run_report(const Report& report) {
   std::vector<std::string> json_pieces;
   if (selected.json) {
     ArtifactDestination destination = expand_for(
-        current, template_for(report.output_json_path, analysis.output.json, "output.json.path", analysis.config_file,
-                              kDefaultJsonPath));
+        analysis, template_for(report.output_json_path, analysis, analysis.output.json, "output.json.path",
+                               kDefaultJsonPath));
     write_artifact(
         destination,
         [&](const std::function<void(std::string_view)>& write) {
@@ -156,8 +160,8 @@ void run_report(const Report& report) {
   }
   if (selected.html) {
     ArtifactDestination destination = expand_for(
-        current, template_for(report.output_html_path, analysis.output.html, "output.html.path", analysis.config_file,
-                              kDefaultHtmlPath));
+        analysis, template_for(report.output_html_path, analysis, analysis.output.html, "output.html.path",
+                               kDefaultHtmlPath));
     if (baseline) destination.path = diff_page_path(destination.path);
     write_artifact(
         destination,
@@ -172,8 +176,8 @@ void run_report(const Report& report) {
   if (files == current.graphs.end()) {
     throw plugin_api::Error("snapshot has no `files` level to build recommendations from");
   }
-  if (selected.prompt) write_prompt(report, current, files->second);
-  if (selected.scorecard) write_scorecard(report, current, files->second);
+  if (selected.prompt) write_prompt(report, analysis, files->second);
+  if (selected.scorecard) write_scorecard(report, analysis, files->second);
 }
 
 }  // namespace quorvix::cli

@@ -12,6 +12,7 @@
 #include "quorvix/plugin_api/text.hpp"
 #include "report/caller_path.hpp"
 #include "report/confined_directory.hpp"
+#include "report/output_place.hpp"
 #include "report/replace_file.hpp"
 
 namespace quorvix::cli {
@@ -62,6 +63,21 @@ void write_confined(const ArtifactDestination& destination, const TextMaker& mak
   plugin_api::with_context(writing, [&] { replace_file(parent.directory.get(), name, make); });
 }
 
+// A link of the analysed tree never leads the write out of it, and a path the tree's own
+// configuration chose must lead into it; refused before anything is made.
+void keep_to_tree(const ArtifactDestination& destination, std::string_view kind, const std::string& writing) {
+  if (!destination.tree) return;
+  const fs::path place =
+      plugin_api::with_context(writing, [&] { return follow_output_path(destination.path, *destination.tree); });
+  if (destination.chosen_by_tree && !plugin_api::lies_under(place, *destination.tree)) {
+    throw plugin_api::Error(fmt::format("{} leads to {}, outside the analysed tree {} — pass --output.{}.path to write there",
+                                        destination.origin.value_or("the configuration"),
+                                        plugin_api::text::path_text(place),
+                                        plugin_api::text::path_text(*destination.tree), kind))
+        .context(writing);
+  }
+}
+
 }  // namespace
 
 void write_artifact(const ArtifactDestination& destination, const TextMaker& make, std::string_view kind) {
@@ -71,6 +87,7 @@ void write_artifact(const ArtifactDestination& destination, const TextMaker& mak
     plugin_api::with_context(writing, [&] { make(write_stdout); });
     return;
   }
+  keep_to_tree(destination, kind, writing);
   if (destination.origin) {
     write_confined(destination, make, kind, writing);
   } else {

@@ -15,6 +15,9 @@ struct LoadedConfig {
   Config config;
   // Where the configuration came from; absent for the built-in defaults.
   std::optional<std::string> config_file;
+  // The directory a quorvix.toml or Cargo.toml was found in by looking; absent for a file named
+  // with `--config` and for the built-in defaults.
+  std::optional<std::filesystem::path> found_in{};
 };
 
 // Finds and reads the configuration source, writes the "config: " progress

@@ -21,6 +21,10 @@ struct Analysis {
   std::optional<std::string> config_file;
   graph::Snapshot snapshot;
   std::vector<Violation> violations;
+  // The analysed directory, links resolved; absent for a snapshot input, which has none.
+  std::optional<std::filesystem::path> tree{};
+  // The configuration was found in the analysed directory, so whoever wrote the tree chose it.
+  bool config_from_tree = false;
 };
 
 // Analyses a source tree, or reads back a snapshot file (".json") or a report

@@ -2,6 +2,7 @@
 
 // The `report` command's parts: option checks, artifact selection, path templates and writing.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,12 +50,17 @@ std::string diff_page_path(std::string_view path);
 
 // Where an artifact goes. A path the caller gave on the command line may lead anywhere; one that
 // a configuration file or a built-in default chose must stay inside the working directory and out
-// of `.git`, links included, since the tree being measured may have chosen it.
+// of `.git`, links included, since the tree being measured may have chosen it. Whoever chose it,
+// a link inside the analysed tree that leads out of the tree is never written through.
 struct ArtifactDestination {
   std::string path;
   // Who chose a path that must stay inside, as messages name it ("`output.json.path` in
   // /p/quorvix.toml", "the default path"); absent for the caller's own path.
   std::optional<std::string> origin;
+  // The analysed directory, links resolved; absent for a snapshot input.
+  std::optional<std::filesystem::path> tree{};
+  // A configuration found in the analysed tree chose the path, so it must lead into the tree too.
+  bool chosen_by_tree = false;
 };
 
 // To standard output ("-" or "stdout") the text goes as it is. Otherwise missing parent
