@@ -18,13 +18,13 @@ import sys
 import tempfile
 
 
-def link_out(link, target):
-    return f"the link {{R}}/{link} in the analysed tree {{R}}/work/tree leads out of it, to {{R}}/{target}"
+def link_out(link, text):
+    return f"the link {{R}}/{link} in the analysed tree {{R}}/work/tree leads out of it, to {text}"
 
 
-def from_tree_config(config, place):
-    return (f"`output.json.path` in {{R}}/{config} leads to {{R}}/{place}, outside the analysed tree "
-            "{R}/work/tree — pass --output.json.path to write there")
+def from_tree_config(config):
+    return (f"`output.json.path` in {{R}}/{config} leads outside the analysed tree {{R}}/work/tree — "
+            "pass --output.json.path to write there")
 
 
 def toml(path):
@@ -40,27 +40,31 @@ CASES = [
     ("an existing link out of the tree",
      {"outside/victim": ("file", "keep"), "work/tree/quorvix.json": ("link", "../../outside/victim")},
      "work/tree", ["report", ".", "--output.json.path", "quorvix.json"],
-     ("refused", "quorvix.json", link_out("work/tree/quorvix.json", "outside/victim"))),
+     ("refused", "quorvix.json", link_out("work/tree/quorvix.json", "../../outside/victim"))),
     ("a dangling link out of the tree",
      {"work/tree/quorvix.json": ("link", "../../outside/new.json")},
      "work/tree", ["report", ".", "--output.json.path", "quorvix.json"],
-     ("refused", "quorvix.json", link_out("work/tree/quorvix.json", "outside/new.json"))),
+     ("refused", "quorvix.json", link_out("work/tree/quorvix.json", "../../outside/new.json"))),
     ("a directory link out of the tree",
      {"outside/victim": ("file", "keep"), "work/tree/reports": ("link", "../../outside")},
      "work/tree", ["report", ".", "--output.json.path", "reports/victim"],
-     ("refused", "reports/victim", link_out("work/tree/reports", "outside"))),
+     ("refused", "reports/victim", link_out("work/tree/reports", "../../outside"))),
+    ("a link of the tree onto another that leads out",
+     {"work/tree/quorvix.json": ("link", "latest.json"), "work/tree/latest.json": ("link", "../../outside/other.json")},
+     "work/tree", ["report", ".", "--output.json.path", "quorvix.json"],
+     ("refused", "quorvix.json", link_out("work/tree/latest.json", "../../outside/other.json"))),
     ("`..` from a subdirectory back onto a link out",
      {"work/tree/quorvix.json": ("link", "../../outside/new.json")},
      "work/tree/src", ["report", "..", "--output.json.path", "../quorvix.json"],
-     ("refused", "../quorvix.json", link_out("work/tree/quorvix.json", "outside/new.json"))),
+     ("refused", "../quorvix.json", link_out("work/tree/quorvix.json", "../../outside/new.json"))),
     ("the tree named from the directory above",
      {"work/tree/quorvix.json": ("link", "../../outside/new.json")},
      "work", ["report", "tree", "--output.json.path", "tree/quorvix.json"],
-     ("refused", "tree/quorvix.json", link_out("work/tree/quorvix.json", "outside/new.json"))),
+     ("refused", "tree/quorvix.json", link_out("work/tree/quorvix.json", "../../outside/new.json"))),
     ("the tree named through a link of the caller's",
      {"work/checkout": ("link", "tree"), "work/tree/quorvix.json": ("link", "../../outside/new.json")},
      "work", ["report", "checkout", "--output.json.path", "checkout/quorvix.json"],
-     ("refused", "checkout/quorvix.json", link_out("work/tree/quorvix.json", "outside/new.json"))),
+     ("refused", "checkout/quorvix.json", link_out("work/tree/quorvix.json", "../../outside/new.json"))),
     ("a link of the tree that stays inside it",
      {"work/tree/kept/old.json": ("file", "old"), "work/tree/latest.json": ("link", "kept/old.json")},
      "work/tree", ["report", ".", "--output.json.path", "latest.json"],
@@ -76,12 +80,12 @@ CASES = [
     ("the tree's quorvix.toml naming a file beside the tree",
      {"work/precious.txt": ("file", "precious"), "work/tree/quorvix.toml": ("file", toml("precious.txt"))},
      "work", ["report", "tree", "--output.json"],
-     ("refused", "precious.txt", from_tree_config("work/tree/quorvix.toml", "work/precious.txt"))),
+     ("refused", "precious.txt", from_tree_config("work/tree/quorvix.toml"))),
     ("the tree's Cargo.toml naming a file beside the tree",
      {"work/precious.txt": ("file", "precious"), "work/tree/Cargo.toml": ("file", CARGO_WITH_PATH.format("precious.txt"))},
      "work", ["report", "tree", "--plugin", "javascript", "--output.json"],
      ("refused", "precious.txt",
-      from_tree_config("work/tree/Cargo.toml#metadata.quorvix", "work/precious.txt"))),
+      from_tree_config("work/tree/Cargo.toml#metadata.quorvix"))),
     ("the tree's quorvix.toml naming a file in the tree, from above",
      {"work/tree/quorvix.toml": ("file", toml("tree/out/report.json"))},
      "work", ["report", "tree", "--output.json"],
@@ -98,7 +102,7 @@ CASES = [
      {"work/quorvix.toml": ("file", toml("tree/reports/report.json")), "work/elsewhere/keep": ("file", "keep"),
       "work/tree/reports": ("link", "../elsewhere")},
      "work", ["report", "tree", "--output.json"],
-     ("refused", "tree/reports/report.json", link_out("work/tree/reports", "work/elsewhere"))),
+     ("refused", "tree/reports/report.json", link_out("work/tree/reports", "../elsewhere"))),
 ]
 
 

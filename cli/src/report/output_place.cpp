@@ -37,10 +37,12 @@ class Follow {
       }
       if (++links_ > kMostLinks) throw plugin_api::os_error(ELOOP);
       fs::path leads_to = from(current, *target);
+      // Shown as the tree holds it: where it leads in the end may pass through links of the
+      // machine, which are nobody's to read in a build log.
       if (plugin_api::lies_under(current, tree_) && !plugin_api::lies_under(leads_to, tree_)) {
         throw plugin_api::Error(fmt::format("the link {} in the analysed tree {} leads out of it, to {}",
                                             plugin_api::text::path_text(next), plugin_api::text::path_text(tree_),
-                                            plugin_api::text::path_text(leads_to)));
+                                            plugin_api::text::to_valid_utf8(*target)));
       }
       current = std::move(leads_to);
     }

@@ -64,15 +64,15 @@ void write_confined(const ArtifactDestination& destination, const TextMaker& mak
 }
 
 // A link of the analysed tree never leads the write out of it, and a path the tree's own
-// configuration chose must lead into it; refused before anything is made.
+// configuration chose must lead into it; refused before anything is made. Where such a path leads
+// is not shown: it may pass through links of the machine, which are nobody's to read in a build log.
 void keep_to_tree(const ArtifactDestination& destination, std::string_view kind, const std::string& writing) {
   if (!destination.tree) return;
   const fs::path place =
       plugin_api::with_context(writing, [&] { return follow_output_path(destination.path, *destination.tree); });
   if (destination.chosen_by_tree && !plugin_api::lies_under(place, *destination.tree)) {
-    throw plugin_api::Error(fmt::format("{} leads to {}, outside the analysed tree {} — pass --output.{}.path to write there",
+    throw plugin_api::Error(fmt::format("{} leads outside the analysed tree {} — pass --output.{}.path to write there",
                                         destination.origin.value_or("the configuration"),
-                                        plugin_api::text::path_text(place),
                                         plugin_api::text::path_text(*destination.tree), kind))
         .context(writing);
   }
