@@ -180,6 +180,25 @@ TEST(ModuleTree, PathAttributesAndLookupRules) {
                                  "ws/src/../other/up.rs", "ws/src/lib.rs"));
 }
 
+// rustc takes `mod x;` of a crate root from beside it, whatever the root's name; any other file
+// keeps its modules in the folder named after it.
+TEST(ModuleTree, CrateRootsOfAnyNameKeepTheirModulesBesideThem) {
+  ScratchDir tree;
+  write_file(tree / "lib/app.rs", "mod inner;\nmod nested_only;\n");
+  write_file(tree / "lib/inner.rs", "mod deep;\n");
+  write_file(tree / "lib/inner/deep.rs", "");
+  write_file(tree / "lib/app/nested_only.rs", "");
+  write_file(tree / "tools/tool.rs", "mod helper;\nfn main() {}\n");
+  write_file(tree / "tools/helper/mod.rs", "");
+  CargoMetadata metadata = single_package(tree, {{"pkg", {"lib"}, "lib/app.rs"}, {"tool", {"bin"}, "tools/tool.rs"}});
+  ModuleGraph graph;
+  build_module_graph(metadata, tree.path(), true, graph);
+  std::vector<std::string> paths;
+  for (const auto& record : graph.records) paths.push_back(relative(tree, record.path));
+  EXPECT_THAT(paths, ElementsAre("lib/app.rs", "lib/inner.rs", "lib/inner/deep.rs", "lib/app.rs", "tools/tool.rs",
+                                 "tools/helper/mod.rs"));
+}
+
 TEST(ModuleTree, BadInputEndsInAResultOrAClearError) {
   ScratchDir tree;
   write_file(tree / "src/lib.rs", "mod broken;\n");
