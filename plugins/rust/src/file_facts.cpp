@@ -93,6 +93,13 @@ std::optional<ModuleFile> module_file(const Item& item, const std::string& name,
   return std::nullopt;
 }
 
+bool is_test_only_file(TSNode top, std::string_view source) {
+  const std::vector<rust_syntax::Attribute> attributes = rust_syntax::inner_attributes(top, source);
+  return std::any_of(attributes.begin(), attributes.end(), [&](const rust_syntax::Attribute& attribute) {
+    return rust_syntax::is_test_only_attribute(attribute, source);
+  });
+}
+
 std::vector<std::vector<std::string>> qualified_paths(const std::vector<Item>& items, std::string_view source,
                                                       bool skip_tests) {
   std::set<std::vector<std::string>> paths;
@@ -163,13 +170,15 @@ FileFacts read_file_facts(const fs::path& file, FileRole role, const fs::path& r
   rust_syntax::ParsedSource parsed = plugin_api::with_context(
       fmt::format("parsing {}", file_text), [&] { return rust_syntax::parse_rust(std::move(bytes)); });
   const TSNode top = parsed.tree.get_root();
+  FileFacts facts;
+  facts.left_out = skip_tests && role == FileRole::Module && is_test_only_file(top, parsed.text);
+  if (facts.left_out) return facts;
   if (parsed_file) {
     const TSTree* own_tree = parsed.own_tree ? parsed.own_tree->get_root().tree : nullptr;
     parsed_file({file, parsed.text, top.tree, parsed.mended, parsed.errors_in_items, own_tree});
   }
 
   std::vector<Item> items = rust_syntax::module_items(top, parsed.text);
-  FileFacts facts;
   facts.loc = count_lines(parsed.text);
   for (const auto& item : items) facts.items += item_weight(item.kind);
   facts.qualified_paths = qualified_paths(items, parsed.text, skip_tests);

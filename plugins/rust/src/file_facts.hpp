@@ -39,6 +39,10 @@ struct EndOfModBody {};
 using Declaration = std::variant<UseDeclaration, ModDeclaration, EndOfModBody>;
 
 struct FileFacts {
+  // A module file whose inner attributes keep it for tests (`#![cfg(test)]`) while tests are
+  // left out: like a `#[cfg(test)] mod` item, its module is passed over, and nothing else is
+  // gathered.
+  bool left_out = false;
   std::uint32_t loc = 0;
   std::uint32_t items = 0;  // the items that count towards a module's size
   // Every qualified path written in the file's items, sorted, each once.

@@ -116,6 +116,7 @@ class TargetWalk {
                                        false, leaf.glob});
         }
       } else if (const auto* mod = std::get_if<ModDeclaration>(&declaration)) {
+        if (left_out(*mod)) continue;
         if (frame.module_path.size() == kMaxModuleDepth) {
           throw plugin_api::Error(fmt::format("modules nested deeper than {} levels", kMaxModuleDepth))
               .context(fmt::format("parsing {}", plugin_api::text::path_text(file)));
@@ -150,6 +151,11 @@ class TargetWalk {
         frames.pop_back();
       }
     }
+  }
+
+  // A file walked already is no test file left out, and is not read again to tell.
+  bool left_out(const ModDeclaration& mod) {
+    return mod.file && !visited_files_.contains(mod.file_key) && facts_.facts(*mod.file, FileRole::Module).left_out;
   }
 
   ModuleGraph& graph_;

@@ -158,6 +158,24 @@ TEST(ModuleTree, LinesAndItemsOfEachFile) {
   EXPECT_EQ(attribute(3, "loc"), 1);
 }
 
+// A module file that keeps itself for tests counts as a `#[cfg(test)] mod` item.
+TEST(ModuleTree, ModuleFilesWithATestOnlyInnerAttribute) {
+  ScratchDir tree;
+  write_file(tree / "src/lib.rs", "mod helpers;\nmod checks;\nmod gated;\npub fn f() -> u32 { helpers::g() }\n");
+  write_file(tree / "src/helpers.rs", "pub fn g() -> u32 { 1 }\n");
+  write_file(tree / "src/checks.rs", "//! Checks.\n#![allow(unused)]\n#![cfg(test)]\nuse crate::helpers::g;\nmod deeper;\n");
+  write_file(tree / "src/checks/deeper.rs", "use crate::helpers::g;\n");
+  write_file(tree / "src/gated.rs", "#![cfg(feature = \"test\")]\nuse crate::helpers::g;\n");
+  EXPECT_THAT(edge_lines(tree, analyse(tree, library_only(tree))),
+              ElementsAre("src/gated.rs uses:2 src/helpers.rs", "src/lib.rs contains:- src/gated.rs",
+                          "src/lib.rs contains:- src/helpers.rs", "src/lib.rs uses:- src/helpers.rs"));
+  EXPECT_THAT(edge_lines(tree, analyse(tree, library_only(tree), false)),
+              ElementsAre("src/checks.rs contains:- src/checks/deeper.rs", "src/checks.rs uses:4 src/helpers.rs",
+                          "src/checks/deeper.rs uses:1 src/helpers.rs", "src/gated.rs uses:2 src/helpers.rs",
+                          "src/lib.rs contains:- src/checks.rs", "src/lib.rs contains:- src/gated.rs",
+                          "src/lib.rs contains:- src/helpers.rs", "src/lib.rs uses:- src/helpers.rs"));
+}
+
 TEST(ModuleTree, PathAttributesAndLookupRules) {
   ScratchDir tree;
   write_file(tree / "outside.rs", "this is not rust {");
