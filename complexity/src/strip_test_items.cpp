@@ -1,7 +1,6 @@
 #include "quorvix/complexity/strip_test_items.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -29,20 +28,12 @@ bool is_test_attr(const std::vector<Attribute>& attributes, std::string_view sou
   });
 }
 
-// The 0-based row of the last line; a final line feed starts no line of its own.
-std::uint32_t last_row(std::string_view source) {
-  const auto feeds = static_cast<std::uint32_t>(std::count(source.begin(), source.end(), '\n'));
-  return source.ends_with('\n') ? feeds - 1 : feeds;
-}
-
 }  // namespace
 
-// Test items are free functions and modules whose attributes mark them, and the whole file when
-// its inner attributes do (`#![cfg(test)]` in a module's own file). A marked item is not entered,
-// nor is any free function's body; every other node is searched, so items inside impl methods
-// are found too.
+// Test items are free functions and modules whose attributes mark them. A marked item is not
+// entered, nor is any free function's body; every other node is searched, so items inside
+// impl methods are found too.
 RowSpans test_item_rows(TSNode root, std::string_view source) {
-  if (is_test_attr(rust_syntax::inner_attributes(root, source), source)) return {{0, last_row(source)}};
   RowSpans spans;
   // Every marker of a test item spells one of these words out.
   const rust_syntax::WordStarts markers(source, {"test", "bench"});

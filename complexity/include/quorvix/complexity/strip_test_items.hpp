@@ -11,9 +11,8 @@ struct StrippedSource {
 };
 
 // The Rust source without the lines of its test items (free functions and modules marked
-// `#[test]`, `#[bench]` or a cfg that mentions test, and every line of a file whose inner
-// attributes mark it so), and how many lines went. Text that is not UTF-8, does not parse, or
-// holds no test item comes back unchanged.
+// `#[test]`, `#[bench]` or a cfg that mentions test), and how many lines went. Text that is
+// not UTF-8, does not parse, or holds no test item comes back unchanged.
 StrippedSource strip_test_items(std::string source);
 
 }  // namespace quorvix::complexity
