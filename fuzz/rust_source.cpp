@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quorvix_fuzz::write_file(file, {reinterpret_cast<const char*>(data), size});
   // A file the reader refuses ends the analysis there, so it is never measured.
   try {
-    quorvix::plugin_rust::read_file_facts(file, crate_folder().root(), true, quorvix_fuzz::measure_parsed);
+    quorvix::plugin_rust::read_file_facts(file, quorvix::plugin_rust::FileRole::CrateRoot, crate_folder().root(), true,
+                                            quorvix_fuzz::measure_parsed);
   } catch (const quorvix::plugin_api::Error&) {
   }
   return 0;

@@ -147,6 +147,18 @@ std::vector<Item> module_items(TSNode container, std::string_view source) {
   return items;
 }
 
+std::vector<Attribute> inner_attributes(TSNode container, std::string_view source) {
+  std::vector<Attribute> attributes;
+  metrics::Cursor cursor(container);
+  metrics::act_on_child(cursor, container, [&](TSNode child) {
+    if (std::string_view(ts_node_type(child)) == "inner_attribute_item") {
+      attributes.push_back(read_attribute(child, source));
+    }
+    return true;
+  });
+  return attributes;
+}
+
 std::optional<TSNode> mod_body(const Item& item) {
   if (item.kind != ItemKind::Mod) return std::nullopt;
   return child_by_field_name(item.node, "body");
@@ -197,6 +209,12 @@ bool is_cfg(const Attribute& attribute) {
   return attribute.arguments && attribute.path == std::vector<std::string>{"cfg"};
 }
 
+bool is_test_only_attribute(const Attribute& attribute, std::string_view source) {
+  if (is_test_marker(attribute)) return true;
+  return is_cfg(attribute) && node_text(*attribute.arguments, source).starts_with('(') &&
+         token_tree_mentions_test(*attribute.arguments, source);
+}
+
 bool is_test_only_item(const Item& item, std::string_view source) {
   switch (item.kind) {
     case ItemKind::ExternCrate:
@@ -206,11 +224,8 @@ bool is_test_only_item(const Item& item, std::string_view source) {
     default:
       break;
   }
-  return std::any_of(item.attributes.begin(), item.attributes.end(), [&](const Attribute& attribute) {
-    if (is_test_marker(attribute)) return true;
-    return is_cfg(attribute) && node_text(*attribute.arguments, source).starts_with('(') &&
-           token_tree_mentions_test(*attribute.arguments, source);
-  });
+  return std::any_of(item.attributes.begin(), item.attributes.end(),
+                     [&](const Attribute& attribute) { return is_test_only_attribute(attribute, source); });
 }
 
 std::optional<std::string> string_literal_value(TSNode node, std::string_view source) {

@@ -64,12 +64,14 @@ std::optional<std::string> relative_key(const fs::path& root, const fs::path& pa
       break;
     }
   }
-  if (last == "index") {
-    parts->pop_back();
-    if (parts->empty()) return std::nullopt;
+  if (last == "index") parts->pop_back();
+  // An index file directly under the root keeps the empty key, so the specifiers that name
+  // the root's folder ("./", "../" from a subfolder) find it as they find any folder's index.
+  std::string key;
+  for (const std::string& part : *parts) {
+    if (&part != &parts->front()) key += '/';
+    key += part;
   }
-  std::string key = parts->front();
-  for (auto part = parts->begin() + 1; part != parts->end(); ++part) key += "/" + *part;
   return key;
 }
 

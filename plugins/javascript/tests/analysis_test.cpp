@@ -87,12 +87,13 @@ TEST(JavascriptAnalysis, NodesComeOnceInCreationOrderAndRepeatedImportsStay) {
   EXPECT_EQ(graph.edges[1].line, 2u);
 }
 
-TEST(JavascriptAnalysis, WithoutSrcTheRootIsScannedAndARootIndexIsNoTarget) {
+TEST(JavascriptAnalysis, WithoutSrcTheRootIsScannedAndItsIndexIsATarget) {
   TempDir dir;
   dir.write("index.js", "import { a } from './a';\n");
   dir.write("a.js", "import main from './index';\nimport self from './a.js';\n");
   EXPECT_THAT(graph_lines(analyze(dir.path()), dir.path()),
-              ::testing::ElementsAre("edge {root}/index.js -uses:1-> {root}/a.js",
+              ::testing::ElementsAre("edge {root}/a.js -uses:1-> {root}/index.js",
+                                     "edge {root}/index.js -uses:1-> {root}/a.js",
                                      "node {root}/a.js file a.js loc=3 visibility=public",
                                      "node {root}/index.js file index.js loc=2 visibility=public"));
 }

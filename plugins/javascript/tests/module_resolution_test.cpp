@@ -28,8 +28,9 @@ TEST(RelativeKey, DropsOneEcmascriptExtensionAndAFinalIndex) {
       {"/p/src/A.JS", "src/A.JS"},
       {"/p/src/a.b", "src/a.b"},
       {"/p/src/index.mjs", "src"},
-      {"/p/index.js", std::nullopt},
-      {"/p/index", std::nullopt},
+      {"/p/index.js", ""},
+      {"/p/index.ts", ""},
+      {"/p/index", ""},
       {"/p", std::nullopt},
       {"/q/a.js", std::nullopt},
       {"/pp/a.js", std::nullopt},
@@ -44,8 +45,9 @@ TEST(RelativeKey, DropsOneEcmascriptExtensionAndAFinalIndex) {
 
 TEST(FileIndex, LaterFilesWithTheSameKeyWin) {
   const FileIndex index = build_file_index(kRoot, {"/p/src/foo.ts", "/p/src/foo/index.ts", "/p/index.js"});
-  EXPECT_EQ(index.size(), 1u);
+  EXPECT_EQ(index.size(), 2u);
   EXPECT_EQ(index.at("src/foo"), fs::path("/p/src/foo/index.ts"));
+  EXPECT_EQ(index.at(""), fs::path("/p/index.js"));
   EXPECT_EQ(build_file_index(kRoot, {"/p/src/foo/index.ts", "/p/src/foo.ts"}).at("src/foo"), "/p/src/foo.ts");
 }
 
@@ -82,6 +84,47 @@ TEST(ResolveImport, FindsIndexedFilesByKeyThroughEachCandidate) {
 TEST(ResolveImport, ABSpecifierTriesItsOwnIndexWhenNoSiblingMatches) {
   const FileIndex index = build_file_index(kRoot, {"/p/src/a.b/index.js"});
   EXPECT_EQ(resolve_import("./a.b", "/p/src/x.js", kRoot, "/p/src", index, {"js"}), fs::path("/p/src/a.b/index.js"));
+}
+
+TEST(ResolveImport, FindsTheRootsIndexFileByTheSpecifiersThatNameTheRoot) {
+  struct Case {
+    const char* importer;
+    const char* specifier;
+    std::optional<std::string> expected;
+  };
+  const ExtensionList js = {"js", "mjs"};
+  const FileIndex index = build_file_index(kRoot, {"/p/index.js", "/p/other.js", "/p/lib/use.js"});
+  const std::vector<Case> cases = {
+      {"/p/esm.mjs", "./index.js", "/p/index.js"},
+      {"/p/esm.mjs", "./index", "/p/index.js"},
+      {"/p/esm.mjs", "./index.mjs", "/p/index.js"},
+      {"/p/esm.mjs", "./", "/p/index.js"},
+      {"/p/lib/use.js", "../index.js", "/p/index.js"},
+      {"/p/lib/use.js", "../", "/p/index.js"},
+      {"/p/lib/use.js", "../index", "/p/index.js"},
+      {"/p/lib/use.js", "../other.js", "/p/other.js"},
+      // what no folder's index is found by, and what leaves the tree
+      {"/p/esm.mjs", ".", std::nullopt},
+      {"/p/lib/use.js", "..", std::nullopt},
+      {"/p/esm.mjs", "..", std::nullopt},
+      {"/p/esm.mjs", "../", std::nullopt},
+      {"/p/esm.mjs", "../index.js", std::nullopt},
+      {"/p/lib/use.js", "./", std::nullopt},
+  };
+  for (const auto& [importer, specifier, expected] : cases) {
+    const auto found = resolve_import(specifier, importer, kRoot, kRoot, index, js);
+    EXPECT_EQ(found ? std::optional<std::string>(found->string()) : std::nullopt, expected)
+        << importer << " " << specifier;
+  }
+  const ExtensionList ts = {"ts", "tsx", "js"};
+  const FileIndex typescript = build_file_index(kRoot, {"/p/index.ts", "/p/b.ts", "/p/lib/a.ts"});
+  for (const auto& [importer, specifier] : std::vector<std::pair<const char*, const char*>>{
+           {"/p/b.ts", "./index.js"}, {"/p/b.ts", "./"}, {"/p/lib/a.ts", "../index.js"}, {"/p/lib/a.ts", "../"}}) {
+    EXPECT_EQ(resolve_import(specifier, importer, kRoot, kRoot, typescript, ts), fs::path("/p/index.ts"))
+        << importer << " " << specifier;
+  }
+  EXPECT_EQ(resolve_import("./", "/p/esm.mjs", kRoot, kRoot, build_file_index(kRoot, {"/p/other.js"}), js),
+            std::nullopt);
 }
 
 TEST(ExternalPackage, NamesThePackageOfABareSpecifier) {

@@ -70,10 +70,11 @@ std::optional<ModuleFile> within_root(const fs::path& candidate, const fs::path&
 }
 
 // The file of `mod name;` declared in `file`: the first `#[path = "..."]` decides, else the
-// first standard location that exists. A file that leads out of the analysed root, through
+// first standard location that exists, beside a crate root, main.rs, lib.rs or mod.rs and in
+// the folder named after any other file. A file that leads out of the analysed root, through
 // `..` or a link, counts as missing, so nothing outside it is read.
 std::optional<ModuleFile> module_file(const Item& item, const std::string& name, const fs::path& file,
-                                      std::string_view source, const fs::path& root) {
+                                      FileRole role, std::string_view source, const fs::path& root) {
   for (const auto& attribute : item.attributes) {
     if (attribute.path != std::vector<std::string>{"path"} || !attribute.value) continue;
     auto value = rust_syntax::string_literal_value(*attribute.value, source);
@@ -84,11 +85,19 @@ std::optional<ModuleFile> module_file(const Item& item, const std::string& name,
   fs::path directory = file.parent_path();
   std::string stem = file.stem().string();
   if (directory.empty() || stem.empty() || !plugin_api::text::is_valid_utf8(stem)) return std::nullopt;
-  fs::path base = (stem == "main" || stem == "lib" || stem == "mod") ? directory : directory / stem;
+  const bool beside = role == FileRole::CrateRoot || stem == "main" || stem == "lib" || stem == "mod";
+  const fs::path base = beside ? directory : directory / stem;
   for (fs::path candidate : {base / (name + ".rs"), base / name / "mod.rs"}) {
     if (has_metadata(candidate)) return within_root(candidate, root);
   }
   return std::nullopt;
+}
+
+bool is_test_only_file(TSNode top, std::string_view source) {
+  const std::vector<rust_syntax::Attribute> attributes = rust_syntax::inner_attributes(top, source);
+  return std::any_of(attributes.begin(), attributes.end(), [&](const rust_syntax::Attribute& attribute) {
+    return rust_syntax::is_test_only_attribute(attribute, source);
+  });
 }
 
 std::vector<std::vector<std::string>> qualified_paths(const std::vector<Item>& items, std::string_view source,
@@ -104,8 +113,8 @@ std::vector<std::vector<std::string>> qualified_paths(const std::vector<Item>& i
 }
 
 // Inline module bodies are walked with an explicit stack, so deep nesting needs no deep recursion.
-std::vector<Declaration> declarations(std::vector<Item> items, const fs::path& file, std::string_view source,
-                                      const fs::path& root, bool skip_tests) {
+std::vector<Declaration> declarations(std::vector<Item> items, const fs::path& file, FileRole role,
+                                      std::string_view source, const fs::path& root, bool skip_tests) {
   std::vector<Declaration> found;
   struct Body {
     std::vector<Item> items;
@@ -135,7 +144,7 @@ std::vector<Declaration> declarations(std::vector<Item> items, const fs::path& f
         bodies.push_back(Body{rust_syntax::module_items(*inner, source)});
         continue;
       }
-      if (auto found = module_file(item, mod.name, file, source, root)) {
+      if (auto found = module_file(item, mod.name, file, role, source, root)) {
         mod.file = std::move(found->path);
         mod.file_key = std::move(found->key);
       }
@@ -153,7 +162,7 @@ std::string visit_key(const fs::path& file) {
   return plugin_api::text::path_text(error ? file : real);
 }
 
-FileFacts read_file_facts(const fs::path& file, const fs::path& root, bool skip_tests,
+FileFacts read_file_facts(const fs::path& file, FileRole role, const fs::path& root, bool skip_tests,
                           const std::function<void(const plugin_api::ParsedFile&)>& parsed_file) {
   const std::string file_text = plugin_api::text::path_text(file);
   std::string bytes = plugin_api::with_context(
@@ -161,17 +170,19 @@ FileFacts read_file_facts(const fs::path& file, const fs::path& root, bool skip_
   rust_syntax::ParsedSource parsed = plugin_api::with_context(
       fmt::format("parsing {}", file_text), [&] { return rust_syntax::parse_rust(std::move(bytes)); });
   const TSNode top = parsed.tree.get_root();
+  FileFacts facts;
+  facts.left_out = skip_tests && role == FileRole::Module && is_test_only_file(top, parsed.text);
+  if (facts.left_out) return facts;
   if (parsed_file) {
     const TSTree* own_tree = parsed.own_tree ? parsed.own_tree->get_root().tree : nullptr;
     parsed_file({file, parsed.text, top.tree, parsed.mended, parsed.errors_in_items, own_tree});
   }
 
   std::vector<Item> items = rust_syntax::module_items(top, parsed.text);
-  FileFacts facts;
   facts.loc = count_lines(parsed.text);
   for (const auto& item : items) facts.items += item_weight(item.kind);
   facts.qualified_paths = qualified_paths(items, parsed.text, skip_tests);
-  facts.declarations = declarations(std::move(items), file, parsed.text, root, skip_tests);
+  facts.declarations = declarations(std::move(items), file, role, parsed.text, root, skip_tests);
   return facts;
 }
 
@@ -179,9 +190,9 @@ FileFactsCache::FileFactsCache(const fs::path& root, bool skip_tests,
                                const std::function<void(const plugin_api::ParsedFile&)>& parsed_file)
     : root_(root), skip_tests_(skip_tests), parsed_file_(parsed_file) {}
 
-FileFactsCache::Outcome FileFactsCache::read(const fs::path& file) const {
+FileFactsCache::Outcome FileFactsCache::read(const fs::path& file, FileRole role) const {
   try {
-    return read_file_facts(file, root_, skip_tests_, parsed_file_);
+    return read_file_facts(file, role, root_, skip_tests_, parsed_file_);
   } catch (...) {
     return std::current_exception();
   }
@@ -193,10 +204,10 @@ void FileFactsCache::read_ahead(const std::vector<fs::path>& roots) {
   for (const auto& file : roots) {
     if (seen.insert(visit_key(file)).second) generation.push_back(file);
   }
-  while (!generation.empty()) {
+  for (FileRole role = FileRole::CrateRoot; !generation.empty(); role = FileRole::Module) {
     std::vector<fs::path> next;
     workers::map_in_order(
-        generation.size(), [&](std::size_t i) { return read(generation[i]); },
+        generation.size(), [&](std::size_t i) { return read(generation[i], role); },
         [&](std::size_t i, Outcome outcome) {
           if (const auto* facts = std::get_if<FileFacts>(&outcome)) {
             for (const auto& declaration : facts->declarations) {
@@ -204,16 +215,17 @@ void FileFactsCache::read_ahead(const std::vector<fs::path>& roots) {
               if (mod != nullptr && mod->file && seen.insert(mod->file_key).second) next.push_back(*mod->file);
             }
           }
-          by_file_.insert_or_assign(generation[i].native(), std::move(outcome));
+          known(role).insert_or_assign(generation[i].native(), std::move(outcome));
         },
         workers::worker_count(), plugin_api::file_sizes(generation));
     generation = std::move(next);
   }
 }
 
-const FileFacts& FileFactsCache::facts(const fs::path& file) {
-  auto found = by_file_.find(file.native());
-  if (found == by_file_.end()) found = by_file_.emplace(file.native(), read(file)).first;
+const FileFacts& FileFactsCache::facts(const fs::path& file, FileRole role) {
+  Outcomes& outcomes = known(role);
+  auto found = outcomes.find(file.native());
+  if (found == outcomes.end()) found = outcomes.emplace(file.native(), read(file, role)).first;
   if (const auto* failure = std::get_if<std::exception_ptr>(&found->second)) std::rethrow_exception(*failure);
   return std::get<FileFacts>(found->second);
 }

@@ -67,7 +67,7 @@ class TargetWalk {
     root.visibility = ModuleVisibility{ModuleVisibility::Kind::Public, ""};
     append_module(std::move(root), "crate:" + package.id);
     (*module_map_)[""] = root_id_;
-    walk_file(target.src_path, visit_key(target.src_path), root_id_, {});
+    walk_file(target.src_path, FileRole::CrateRoot, visit_key(target.src_path), root_id_, {});
   }
 
  private:
@@ -80,10 +80,10 @@ class TargetWalk {
 
   // `key` is the file's visit key, so a package walks a file once whatever its spelling and a
   // `#[path = "./a.rs"]` in a.rs ends there.
-  void walk_file(const fs::path& file, const std::string& key, const std::string& module_id,
+  void walk_file(const fs::path& file, FileRole role, const std::string& key, const std::string& module_id,
                  const ModulePath& module_path) {
     if (!visited_files_.insert(key).second) return;
-    const FileFacts& facts = facts_.facts(file);
+    const FileFacts& facts = facts_.facts(file, role);
     const std::string file_text = plugin_api::text::path_text(file);
     if (auto found = first_record_.find(module_id); found != first_record_.end()) {
       ModuleRecord& record = graph_.records[found->second];
@@ -116,6 +116,7 @@ class TargetWalk {
                                        false, leaf.glob});
         }
       } else if (const auto* mod = std::get_if<ModDeclaration>(&declaration)) {
+        if (left_out(*mod)) continue;
         if (frame.module_path.size() == kMaxModuleDepth) {
           throw plugin_api::Error(fmt::format("modules nested deeper than {} levels", kMaxModuleDepth))
               .context(fmt::format("parsing {}", plugin_api::text::path_text(file)));
@@ -144,12 +145,17 @@ class TargetWalk {
         if (mod->inline_start) {
           frames.push_back(Frame{std::move(child_id), std::move(child_path)});
         } else if (mod->file) {
-          walk_file(*mod->file, mod->file_key, child_id, child_path);
+          walk_file(*mod->file, FileRole::Module, mod->file_key, child_id, child_path);
         }
       } else {
         frames.pop_back();
       }
     }
+  }
+
+  // A file walked already is no test file left out, and is not read again to tell.
+  bool left_out(const ModDeclaration& mod) {
+    return mod.file && !visited_files_.contains(mod.file_key) && facts_.facts(*mod.file, FileRole::Module).left_out;
   }
 
   ModuleGraph& graph_;

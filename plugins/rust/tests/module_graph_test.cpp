@@ -158,6 +158,24 @@ TEST(ModuleTree, LinesAndItemsOfEachFile) {
   EXPECT_EQ(attribute(3, "loc"), 1);
 }
 
+// A module file that keeps itself for tests counts as a `#[cfg(test)] mod` item.
+TEST(ModuleTree, ModuleFilesWithATestOnlyInnerAttribute) {
+  ScratchDir tree;
+  write_file(tree / "src/lib.rs", "mod helpers;\nmod checks;\nmod gated;\npub fn f() -> u32 { helpers::g() }\n");
+  write_file(tree / "src/helpers.rs", "pub fn g() -> u32 { 1 }\n");
+  write_file(tree / "src/checks.rs", "//! Checks.\n#![allow(unused)]\n#![cfg(test)]\nuse crate::helpers::g;\nmod deeper;\n");
+  write_file(tree / "src/checks/deeper.rs", "use crate::helpers::g;\n");
+  write_file(tree / "src/gated.rs", "#![cfg(feature = \"test\")]\nuse crate::helpers::g;\n");
+  EXPECT_THAT(edge_lines(tree, analyse(tree, library_only(tree))),
+              ElementsAre("src/gated.rs uses:2 src/helpers.rs", "src/lib.rs contains:- src/gated.rs",
+                          "src/lib.rs contains:- src/helpers.rs", "src/lib.rs uses:- src/helpers.rs"));
+  EXPECT_THAT(edge_lines(tree, analyse(tree, library_only(tree), false)),
+              ElementsAre("src/checks.rs contains:- src/checks/deeper.rs", "src/checks.rs uses:4 src/helpers.rs",
+                          "src/checks/deeper.rs uses:1 src/helpers.rs", "src/gated.rs uses:2 src/helpers.rs",
+                          "src/lib.rs contains:- src/checks.rs", "src/lib.rs contains:- src/gated.rs",
+                          "src/lib.rs contains:- src/helpers.rs", "src/lib.rs uses:- src/helpers.rs"));
+}
+
 TEST(ModuleTree, PathAttributesAndLookupRules) {
   ScratchDir tree;
   write_file(tree / "outside.rs", "this is not rust {");
@@ -178,6 +196,25 @@ TEST(ModuleTree, PathAttributesAndLookupRules) {
   // The root, foo, the escaped and the missing module stay with lib.rs, up keeps its dots.
   EXPECT_THAT(paths, ElementsAre("ws/src/lib.rs", "ws/src/foo.rs", "ws/src/foo/bar/mod.rs", "ws/src/lib.rs",
                                  "ws/src/../other/up.rs", "ws/src/lib.rs"));
+}
+
+// rustc takes `mod x;` of a crate root from beside it, whatever the root's name; any other file
+// keeps its modules in the folder named after it.
+TEST(ModuleTree, CrateRootsOfAnyNameKeepTheirModulesBesideThem) {
+  ScratchDir tree;
+  write_file(tree / "lib/app.rs", "mod inner;\nmod nested_only;\n");
+  write_file(tree / "lib/inner.rs", "mod deep;\n");
+  write_file(tree / "lib/inner/deep.rs", "");
+  write_file(tree / "lib/app/nested_only.rs", "");
+  write_file(tree / "tools/tool.rs", "mod helper;\nfn main() {}\n");
+  write_file(tree / "tools/helper/mod.rs", "");
+  CargoMetadata metadata = single_package(tree, {{"pkg", {"lib"}, "lib/app.rs"}, {"tool", {"bin"}, "tools/tool.rs"}});
+  ModuleGraph graph;
+  build_module_graph(metadata, tree.path(), true, graph);
+  std::vector<std::string> paths;
+  for (const auto& record : graph.records) paths.push_back(relative(tree, record.path));
+  EXPECT_THAT(paths, ElementsAre("lib/app.rs", "lib/inner.rs", "lib/inner/deep.rs", "lib/app.rs", "tools/tool.rs",
+                                 "tools/helper/mod.rs"));
 }
 
 TEST(ModuleTree, BadInputEndsInAResultOrAClearError) {

@@ -49,6 +49,9 @@ struct Item {
 // The items of a source file or of a `{ ... }` module body, in source order.
 std::vector<Item> module_items(TSNode container, std::string_view source);
 
+// The inner attributes (`#![path args]`) of a source file or of a `{ ... }` module body.
+std::vector<Attribute> inner_attributes(TSNode container, std::string_view source);
+
 // The body of an inline module (`mod m { ... }`), if the item has one.
 std::optional<TSNode> mod_body(const Item& item);
 // The name of a `mod`: `mod r#match;` names `match`.
@@ -72,8 +75,10 @@ bool is_test_marker(const Attribute& attribute);
 // `#[cfg ...]` with an argument list.
 bool is_cfg(const Attribute& attribute);
 
-// An item of the module tree that only exists for tests: a test or bench marker, or a
+// An attribute that keeps what it marks for tests only: a test or bench marker, or a
 // `cfg(...)` list that mentions test.
+bool is_test_only_attribute(const Attribute& attribute, std::string_view source);
+// An item of the module tree that only exists for tests: one of its attributes says so.
 bool is_test_only_item(const Item& item, std::string_view source);
 
 // The value of a string literal (escapes decoded) or raw string literal; nothing for any

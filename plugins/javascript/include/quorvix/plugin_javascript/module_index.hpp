@@ -13,8 +13,8 @@ namespace quorvix::plugin_javascript {
 using FileIndex = plugin_api::FileIndex;
 
 // The path relative to `root`, components joined by "/", with a final ECMAScript
-// extension removed and a final "index" dropped; none outside the root, for the
-// root itself and for an index file directly under the root.
+// extension removed and a final "index" dropped; none outside the root and for the
+// root itself. An index file directly under the root has the empty key.
 std::optional<std::string> relative_key(const std::filesystem::path& root, const std::filesystem::path& path);
 
 // A later file with the same key replaces the earlier one.
