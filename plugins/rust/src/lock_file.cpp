@@ -36,8 +36,8 @@ plugin_api::UniqueFd open_directory(const fs::path& directory) {
 // opened only as a path), the run goes on without, as cargo's own runs do there.
 void take_turn(int directory, int operation, const fs::path& lock_file) {
   if (::flock(directory, operation | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
-  plugin_api::log::line(fmt::format("waiting for another quorvix run on the workspace of {}",
-                                    plugin_api::text::path_text(lock_file)));
+  plugin_api::log::line(fmt::format("waiting for another quorvix run on the cargo workspace at {}",
+                                    plugin_api::text::path_text(lock_file.parent_path())));
   while (::flock(directory, operation) != 0 && errno == EINTR) {
   }
 }
