@@ -1,6 +1,5 @@
 #include "quorvix/plugin_api/remove_after_commands.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>

@@ -42,6 +42,7 @@ void take_turn(int directory, int operation, const fs::path& lock_file) {
   }
 }
 
+// A file that cannot be looked at counts as there, so it is never removed.
 bool is_present(int directory, const std::string& name) {
   struct stat info {};
   return ::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
@@ -55,9 +56,9 @@ LockFileKeeper::LockFileKeeper(fs::path lock_file)
   take_turn(directory_.get(), LOCK_SH, lock_file_);
   existed_ = is_present(directory_.get(), name);
   if (!existed_) {
-    // The lock changes its kind by being let go first, so the file is looked for again: a run that
-    // got the workspace in between has removed what it wrote, and one made by the user's own cargo
-    // meanwhile is the user's.
+    // Changing the lock's kind lets it go first, so the file is looked for again: another run that
+    // wrote one in between has removed it, and one that the user's own cargo made meanwhile is the
+    // user's.
     take_turn(directory_.get(), LOCK_EX, lock_file_);
     existed_ = is_present(directory_.get(), name);
   }
