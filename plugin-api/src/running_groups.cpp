@@ -1,10 +1,14 @@
 #include "running_groups.hpp"
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
+
+#include "left_entries.hpp"
 
 namespace quorvix::plugin_api {
 
@@ -24,6 +28,13 @@ void kill_running_and_pass_on(int signal) {
     pid_t id = group.load();
     if (id > 0) ::kill(-id, SIGKILL);
   }
+  // A killed command may still finish a write it has begun; what it leaves goes once it has ended.
+  for (auto& group : running) {
+    pid_t id = group.load();
+    while (id > 0 && ::waitpid(id, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  remove_left_entries();
   // The signal stays blocked until this handler returns; then the previous action takes it.
   ::sigaction(signal, &previous_actions[signal], nullptr);
   ::raise(signal);

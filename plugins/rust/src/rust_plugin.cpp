@@ -33,21 +33,26 @@ void keep_members_inside(CargoMetadata& metadata, const fs::path& tree) {
   std::erase_if(metadata.workspace_members, [&](const std::string& id) { return outside.contains(id); });
 }
 
-}  // namespace
-
-plugin_api::Graph RustPlugin::analyze(const fs::path& root, const std::string&,
-                                      const plugin_api::AnalyzeOptions& options) const {
+// The lock file is kept only while cargo runs: a file that cargo wrote is gone again at once,
+// and another run on the workspace waits for no more than that.
+CargoMetadata read_tree_metadata(const fs::path& root) {
   const LockFileKeeper lock_file = guard_cargo_tree(root);
   const fs::path manifest = root / "Cargo.toml";
   std::vector<std::string> args{"--offline"};
   for (auto& arg : lock_file.cargo_args()) args.push_back(std::move(arg));
-  CargoMetadata metadata;
   try {
-    metadata = read_workspace_metadata("cargo metadata --offline", manifest, args);
+    return read_workspace_metadata("cargo metadata --offline", manifest, args);
   } catch (const plugin_api::Error& error) {
     throw lock_file.refused_update(error) ? cargo_stale_lock_error(manifest, lock_file.path(), error)
                                           : cargo_offline_error(manifest, error);
   }
+}
+
+}  // namespace
+
+plugin_api::Graph RustPlugin::analyze(const fs::path& root, const std::string&,
+                                      const plugin_api::AnalyzeOptions& options) const {
+  CargoMetadata metadata = read_tree_metadata(root);
   keep_members_inside(metadata, real_root(root));
   ModuleGraph graph;
   package_crate_records(metadata, graph);

@@ -11,12 +11,16 @@ manifest the guard cannot read, a runaway member pattern, a tool home inside the
 refused. Either way no secret of the environment is printed and no file appears, changes or
 disappears anywhere in the scratch directory, the checkout above the tree included.
 """
+import errno
 import json
 import os
 import resource
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 SECRET = "planted-secret-42"
 TIMEOUT_SECONDS = 120
@@ -193,6 +197,116 @@ def relative_rustup_home_inside(s):
             f"RUSTUP_HOME (/{relative}) lies inside the analysed tree")
 
 
+# Runs whose cargo writes the workspace's Cargo.lock, held at chosen moments: cargo is a stand-in that
+# runs the real one and waits on a FIFO before or after it, until the test lets that run go on.
+PAUSING_CARGO = """#!/bin/sh
+set -e
+pause() { : > "$PAUSE_DIR/$PAUSE_RUN.waiting"; read go < "$PAUSE_DIR/$PAUSE_RUN.go"; }
+[ "$PAUSE_AT" = before ] && pause
+out=$("$REAL_CARGO" "$@")
+[ "$PAUSE_AT" = after ] && pause
+printf '%s\\n' "$out"
+"""
+
+
+def wait_for(condition):
+    """Polls a state that the test waits for; false when it does not come within the time limit."""
+    deadline = time.monotonic() + TIMEOUT_SECONDS
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
+class PausedRuns:
+    def __init__(self, binary, control):
+        self.binary, self.control = binary, control
+        write(f"{control}/cargo", PAUSING_CARGO)
+        os.chmod(f"{control}/cargo", 0o755)
+
+    def start(self, name, analysed, pause_at):
+        os.mkfifo(f"{self.control}/{name}.go")
+        env = dict(os.environ, CI_DEPLOY_TOKEN=SECRET, CARGO=f"{self.control}/cargo", REAL_CARGO=shutil.which("cargo"),
+                   PAUSE_DIR=self.control, PAUSE_RUN=name, PAUSE_AT=pause_at)
+        with open(f"{self.control}/{name}.stderr", "wb") as stderr:
+            return subprocess.Popen([self.binary, "check", analysed], cwd=analysed, env=env,
+                                    stdout=subprocess.DEVNULL, stderr=stderr)
+
+    def waiting(self, name):
+        return os.path.exists(f"{self.control}/{name}.waiting")
+
+    def stderr(self, name):
+        with open(f"{self.control}/{name}.stderr", "rb") as file:
+            return file.read().decode(errors="replace")
+
+    def let_go(self, name, process):
+        """Lets the paused run go on, once its cargo waits; false when the run ended before."""
+        fd = None
+
+        def opened():
+            nonlocal fd
+            try:
+                fd = os.open(f"{self.control}/{name}.go", os.O_WRONLY | os.O_NONBLOCK)
+            except OSError as error:
+                if error.errno != errno.ENXIO:
+                    raise
+            return fd is not None or process.poll() is not None
+
+        if not wait_for(opened) or fd is None:
+            return False
+        os.write(fd, b"go\n")
+        os.close(fd)
+        return True
+
+
+def two_members_at_once(s, runs, check):
+    """The second run starts while the first one's cargo has written the lock file and still runs."""
+    write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
+    crate(f"{s}/co/crates/a", "a")
+    crate(f"{s}/co/crates/b", "b")
+    before = state(s)
+    first = runs.start("first", f"{s}/co/crates/a", "after")
+    check("two members at once", wait_for(lambda: runs.waiting("first") or first.poll() is not None),
+          "the first run's cargo did not run")
+    second = runs.start("second", f"{s}/co/crates/b", "before")
+    # The second run has looked for the lock file once its cargo waits or it waits for its turn.
+    check("two members at once",
+          wait_for(lambda: runs.waiting("second") or "waiting for another quorvix run" in runs.stderr("second")
+                   or second.poll() is not None), "the second run neither ran cargo nor waited")
+    runs.let_go("first", first)
+    first.wait(timeout=TIMEOUT_SECONDS)
+    runs.let_go("second", second)
+    second.wait(timeout=TIMEOUT_SECONDS)
+    for name, process in (("first", first), ("second", second)):
+        check(f"two members at once, {name} run", process.returncode == 0, runs.stderr(name))
+    check("two members at once", state(s) == before, "files changed")
+
+
+def interrupted_member(s, runs, check, signal_number):
+    """The run ends by a signal while its cargo has written the lock file and still runs."""
+    write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
+    crate(f"{s}/co/crates/m", "m")
+    before = state(s)
+    label = f"member run ended by {signal.Signals(signal_number).name}"
+    run = runs.start("interrupted", f"{s}/co/crates/m", "after")
+    check(label, wait_for(lambda: runs.waiting("interrupted") or run.poll() is not None), "cargo did not run")
+    run.send_signal(signal_number)
+    run.wait(timeout=TIMEOUT_SECONDS)
+    check(label, run.returncode == -signal_number, f"exit status {run.returncode}: {runs.stderr('interrupted')}")
+    check(label, state(s) == before, "files changed")
+
+
+def check_concurrent_runs(binary, check):
+    cases = [lambda s, runs: two_members_at_once(s, runs, check)]
+    cases += [lambda s, runs, number=number: interrupted_member(s, runs, check, number)
+              for number in (signal.SIGINT, signal.SIGTERM)]
+    for case in cases:
+        with tempfile.TemporaryDirectory(prefix="quorvix-cargo-files-") as scratch, \
+                tempfile.TemporaryDirectory(prefix="quorvix-paused-cargo-") as control:
+            case(os.path.realpath(scratch), PausedRuns(binary, control))
+
+
 ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkout_lock_above_the_tree,
           working_directory_of_quorvix, parent_of_a_link, manifest_the_guard_cannot_read, stale_lock_above_the_tree,
           relative_rustup_home_inside]
@@ -273,6 +387,9 @@ def main():
         output = (result.stdout + result.stderr).decode(errors="replace")
         check("deep member pattern", result.returncode == 1 and "failed to load manifest for workspace member" in output,
               f"exit status {result.returncode}: {output[-2000:]}")
+
+    # Runs on one workspace at once, and a run ended by a signal, keep the workspace as it was.
+    check_concurrent_runs(binary, check)
 
     for failure in failures:
         print(failure, file=sys.stderr)
