@@ -49,7 +49,7 @@ struct CommandOutcome {
   std::optional<std::string> stop_reason;
   std::string out;
   // The first kKeptStderrBytes of standard error, and how many bytes after them were read and
-  // not kept.
+  // not kept. Show it through relayed_stderr.
   std::string err;
   std::uint64_t err_left_out = 0;
 
