@@ -59,12 +59,14 @@ TEST(RunCommand, ChildReadsEndOfFileOnStandardInput) {
   EXPECT_EQ(outcome.out, "");
 }
 
-TEST(RunCommand, DrainsBothStreamsOfANoisyChild) {
+TEST(RunCommand, DrainsBothStreamsOfANoisyChildAndKeepsOnlyTheStartOfStandardError) {
   // Far more than a pipe buffer on each stream, interleaved.
-  auto outcome = run({"sh", "-c", "for i in 1 2 3 4; do head -c 300000 /dev/zero; head -c 300000 /dev/zero >&2; done"});
+  auto outcome = run({"sh", "-c",
+                      "echo first >&2; for i in 1 2 3 4; do head -c 300000 /dev/zero; head -c 300000 /dev/zero >&2; done"});
   ASSERT_TRUE(outcome.succeeded());
   EXPECT_EQ(outcome.out.size(), 1'200'000u);
-  EXPECT_EQ(outcome.err.size(), 1'200'000u);
+  EXPECT_EQ(outcome.err, "first\n" + std::string(kKeptStderrBytes - 6, '\0'));
+  EXPECT_EQ(outcome.err_left_out, 1'200'006u - kKeptStderrBytes);
 }
 
 TEST(RunCommand, DroppedStandardErrorIsNotKept) {

@@ -37,14 +37,24 @@ int poll_timeout(Clock::time_point deadline, bool exit_fd_missing) {
   return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
 }
 
+void append_bounded(BoundedSink& sink, const char* bytes, std::size_t count) {
+  const std::size_t room = sink.limit - std::min(sink.limit, sink.kept.size());
+  const std::size_t taken = std::min(room, count);
+  sink.kept.append(bytes, taken);
+  sink.left_out += count - taken;
+}
+
 }  // namespace
 
-bool read_until_done(pid_t pid, OutputPipes pipes, Clock::time_point deadline, std::string& out, std::string& err) {
+bool read_until_done(pid_t pid, OutputPipes pipes, Clock::time_point deadline, std::string& out, BoundedSink err) {
   UniqueFd exit_fd(open_exit_fd(pid));
   const bool exit_fd_missing = exit_fd.get() < 0;
   std::array<pollfd, 3> fds{pollfd{pipes.out, POLLIN, 0}, pollfd{pipes.err, POLLIN, 0},
                             pollfd{exit_fd.get(), POLLIN, 0}};
-  std::array<std::string*, 2> sinks{&out, &err};
+  auto take = [&](std::size_t stream, const char* bytes, std::size_t count) {
+    if (stream == 0) out.append(bytes, count);
+    else append_bounded(err, bytes, count);
+  };
   std::array<char, 65536> buffer;
   bool exited = false;
   auto mark_exited = [&] {
@@ -59,12 +69,12 @@ bool read_until_done(pid_t pid, OutputPipes pipes, Clock::time_point deadline, s
       ::kill(-pid, SIGKILL);  // nothing more can be read: end the command, whose status then tells
       return true;
     }
-    for (std::size_t i = 0; i < sinks.size(); ++i) {
+    for (std::size_t i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       ssize_t count = ::read(fds[i].fd, buffer.data(), buffer.size());
       if (count < 0 && errno == EINTR) continue;
       if (count > 0) {
-        sinks[i]->append(buffer.data(), static_cast<std::size_t>(count));
+        take(i, buffer.data(), static_cast<std::size_t>(count));
         continue;
       }
       fds[i].fd = -1;  // end of file or a read error: this stream is done

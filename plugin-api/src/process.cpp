@@ -148,7 +148,7 @@ CommandOutcome run_command(const CommandRequest& request) {
   {
     RunningGroup group(pid);
     finished = read_until_done(pid, OutputPipes{out.read.get(), err.read.get()}, start + request.limits.time,
-                               outcome.out, outcome.err);
+                               outcome.out, BoundedSink{outcome.err, outcome.err_left_out, kKeptStderrBytes});
     if (!finished) ::kill(-pid, SIGKILL);
   }
   outcome.wait_status = reap(pid);

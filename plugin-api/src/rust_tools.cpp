@@ -15,6 +15,7 @@
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
+#include "quorvix/plugin_api/relayed_stderr.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "program_path.hpp"
 
@@ -54,7 +55,7 @@ std::optional<std::string> rustup_default_toolchain() {
 std::string sysroot_failure(const CommandOutcome& outcome) {
   if (!outcome.started()) return fmt::format("could not be started: {}", *outcome.start_error);
   if (outcome.stop_reason) return *outcome.stop_reason;
-  std::string details(text::trim_unicode_space(text::to_valid_utf8(outcome.err)));
+  std::string details = relayed_stderr(outcome);
   return details.empty() ? wait_status_text(outcome.wait_status) : details;
 }
 

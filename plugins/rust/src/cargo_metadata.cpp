@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "quorvix/plugin_api/json_record.hpp"
+#include "quorvix/plugin_api/relayed_stderr.hpp"
 #include "quorvix/plugin_api/rust_tools.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "inside_root.hpp"
@@ -112,7 +113,7 @@ CargoMetadata read_workspace_metadata(const std::string& label, const std::files
   }
   if (outcome.stop_reason) throw plugin_api::Error(fmt::format("`cargo metadata` {}", *outcome.stop_reason));
   if (!outcome.succeeded()) {
-    std::string details(plugin_api::text::trim_unicode_space(plugin_api::text::to_valid_utf8(outcome.err)));
+    std::string details = plugin_api::relayed_stderr(outcome);
     if (details.empty()) details = plugin_api::wait_status_text(outcome.wait_status);
     throw plugin_api::Error(fmt::format("`cargo metadata` exited with an error: {}", details));
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -34,6 +35,10 @@ struct CommandRequest {
   CommandLimits limits;
 };
 
+// How much of a command's standard error is kept: enough for any tool's own explanation, while
+// a file the tool quotes cannot grow the run's memory or output.
+inline constexpr std::size_t kKeptStderrBytes = 16 * 1024;
+
 struct CommandOutcome {
   // The system's message when the program could not be started; then
   // nothing below applies.
@@ -43,7 +48,10 @@ struct CommandOutcome {
   // command's name: "ran longer than 10 minutes and was stopped".
   std::optional<std::string> stop_reason;
   std::string out;
+  // The first kKeptStderrBytes of standard error, and how many bytes after them were read and
+  // not kept. Show it through relayed_stderr.
   std::string err;
+  std::uint64_t err_left_out = 0;
 
   bool started() const { return !start_error.has_value(); }
   // Started, exited normally and with status 0.
