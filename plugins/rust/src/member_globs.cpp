@@ -83,8 +83,9 @@ struct Place {
   bool through_link = false;
 };
 
-// The glob crate's walk over one pattern, step for step as cargo takes it, with no step saved: a
-// path is a candidate for the part at its index; literal parts are looked up without a listing.
+// The glob crate's walk over one pattern, step for step as cargo takes it and with no step saved,
+// so that the entries counted are those cargo would look at: a path is a candidate for the part at
+// its index; literal parts are looked up without a listing.
 class MemberWalk {
  public:
   MemberWalk(const fs::path& manifest, const std::string& member, std::vector<GlobComponent> components,
