@@ -27,6 +27,7 @@ class GlobComponent {
   // Whether the name fits; a name that is not UTF-8 never does.
   bool matches(std::string_view name) const;
 
+  // What the component is read into, by the reader that is_valid_glob shares.
   struct Token {
     enum class Kind { character, any_character, any_sequence, any_depth, within, outside };
     Kind kind;
