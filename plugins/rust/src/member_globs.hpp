@@ -13,11 +13,15 @@ namespace quorvix::plugin_rust {
 // workspace, small enough that a pattern over a deep or looping tree ends at once.
 inline constexpr std::size_t kMaxMemberEntries = 100000;
 
-// The directories that the `workspace.members` entry `member` of `manifest` names, as cargo expands
-// it: joined to the manifest's directory with `..` as text, `*`, `?` and `[...]` matched within one
-// component and `**` standing for any depth (several in a row for one). Each directory state is
-// visited once, and every listed directory is judged first. Throws plugin_api::Error, naming the
-// manifest, once more than `entries_left` entries would be looked at.
+// The directories whose Cargo.toml cargo loads for the `workspace.members` entry `member` of
+// `manifest`, found as cargo finds them: the entry joined to the manifest's directory and walked by
+// the glob crate's rules (GlobComponent) with `.` and `..` taken as the file system takes them,
+// through links; each match that is a directory, named with `..` as text; the entry itself when
+// nothing matches; none when the glob crate refuses the pattern, since cargo then stops. Every
+// directory listed is judged first. Throws plugin_api::Error, naming the pattern and the manifest,
+// for a pattern with more than one `**` (cargo's walk over several grows exponentially with the
+// depth of the tree), for a listing reached through a link inside the manifest's directory that
+// leads out of it, and once more than `entries_left` entries would be looked at.
 std::vector<std::filesystem::path> member_directories(const std::filesystem::path& manifest, const std::string& member,
                                                       CargoPathJudge& judge, std::size_t& entries_left);
 

@@ -138,6 +138,10 @@ class WorkspaceWalk {
           if (!excludes(*workspace, manifest, member_manifest)) named.push_back(std::move(member_manifest));
         }
       }
+      // cargo walks these patterns too, only to compare what they match with the members.
+      for (const auto& member : texts_at(workspace, "default-members")) {
+        member_directories(manifest, member, judge_, member_entries_left_);
+      }
       if (workspace == nullptr) {
         const fs::path root = workspace_root(manifest, table);
         if (root != manifest) enqueue(root, Reading::inherited);

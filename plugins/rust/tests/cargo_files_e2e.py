@@ -197,6 +197,65 @@ def relative_rustup_home_inside(s):
             f"RUSTUP_HOME (/{relative}) lies inside the analysed tree")
 
 
+def member_pattern_over_a_linked_manifest(s, pattern, directory):
+    """`pattern` matches crates/`directory` by cargo's glob rules; the manifest there links to the environment."""
+    write(f"{s}/t/Cargo.toml", f'[workspace]\nmembers = ["{pattern}"]\n')
+    os.makedirs(f"{s}/t/crates/{directory}")
+    os.symlink("/proc/self/environ", f"{s}/t/crates/{directory}/Cargo.toml")
+    return f"{s}/t", s, {}, f"{s}/t/crates/{directory}/Cargo.toml leads into /proc"
+
+
+def member_class_with_caret(s):
+    return member_pattern_over_a_linked_manifest(s, "crates/[^a]", "a")
+
+
+def member_pattern_with_backslash(s):
+    return member_pattern_over_a_linked_manifest(s, "crates/x\\\\*", "x\\y")
+
+
+def member_question_mark_over_two_bytes(s):
+    return member_pattern_over_a_linked_manifest(s, "crates/?", "é")
+
+
+def member_pattern_listing_through_a_link(s, key):
+    """The pattern lists the parent of a link's target, where a directory bears the secret as its name."""
+    crate(f"{s}/t", "t", f'[workspace]\n{key} = ["l/../[!l]*"]\n')
+    os.makedirs(f"{s}/outside/sub")
+    os.makedirs(f"{s}/outside/{SECRET}")
+    os.symlink(f"{s}/outside/sub", f"{s}/t/l")
+    return (f"{s}/t", s, {}, f'the workspace member pattern "l/../[!l]*" of {s}/t/Cargo.toml lists {s}/t/l/.., '
+            f"where a link inside the workspace's directory {s}/t leads out of it")
+
+
+def member_names_through_a_link(s):
+    return member_pattern_listing_through_a_link(s, "members")
+
+
+def default_member_names_through_a_link(s):
+    return member_pattern_listing_through_a_link(s, "default-members")
+
+
+def member_walk_through_a_link_into_sys(s):
+    crate(f"{s}/t", "t", '[workspace]\nmembers = ["l/../s[y]s/**"]\n')
+    os.symlink("/usr", f"{s}/t/l")
+    return f"{s}/t", s, {}, f'the workspace member pattern "l/../s[y]s/**" of {s}/t/Cargo.toml lists {s}/t/l/..'
+
+
+def member_pattern_with_many_any_depths(s):
+    pattern = "**/d/**/d/**/d/**/d/**/d/**/d/**/d/**/zz"
+    crate(f"{s}/t", "t", f'[workspace]\nmembers = ["{pattern}"]\n')
+    os.makedirs(f"{s}/t/" + "/".join(["d"] * 30))
+    return f"{s}/t", s, {}, f'the workspace member pattern "{pattern}" of {s}/t/Cargo.toml holds more than one `**`'
+
+
+ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkout_lock_above_the_tree,
+          working_directory_of_quorvix, parent_of_a_link, manifest_the_guard_cannot_read, stale_lock_above_the_tree,
+          relative_rustup_home_inside,
+          member_class_with_caret, member_pattern_with_backslash, member_question_mark_over_two_bytes,
+          member_names_through_a_link, default_member_names_through_a_link, member_walk_through_a_link_into_sys,
+          member_pattern_with_many_any_depths]
+
+
 # Runs whose cargo writes the workspace's Cargo.lock, held at chosen moments: cargo is a stand-in that
 # runs the real one and waits on a FIFO before or after it, until the test lets that run go on.
 PAUSING_CARGO = """#!/bin/sh
@@ -305,11 +364,6 @@ def check_concurrent_runs(binary, check):
         with tempfile.TemporaryDirectory(prefix="quorvix-cargo-files-") as scratch, \
                 tempfile.TemporaryDirectory(prefix="quorvix-paused-cargo-") as control:
             case(os.path.realpath(scratch), PausedRuns(binary, control))
-
-
-ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkout_lock_above_the_tree,
-          working_directory_of_quorvix, parent_of_a_link, manifest_the_guard_cannot_read, stale_lock_above_the_tree,
-          relative_rustup_home_inside]
 
 
 def run(binary, args, cwd, extra_env=None, limits=None):
