@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -65,7 +66,7 @@ int address_space_limit(std::uint64_t bytes, rlimit& limit) {
 }
 
 // Starts the child; returns 0 or the error number of the failure.
-int spawn(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
+int spawn(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid, std::optional<RunningGroup>& group) {
   std::string program;
   if (int failure = find_program(request.argv.front(), program); failure != 0) return failure;
   std::vector<char*> argv;
@@ -86,7 +87,7 @@ int spawn(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
   if (int failure = address_space_limit(request.limits.address_space_bytes, start.address_space); failure != 0) {
     return failure;
   }
-  return start_process(start, pid);
+  return start_process(start, pid, group);
 }
 
 int reap(pid_t pid) {
@@ -98,10 +99,11 @@ int reap(pid_t pid) {
 }
 
 // Opens the output pipes and starts the child; returns 0 or the error number of the failure.
-int start_child(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid) {
+int start_child(const CommandRequest& request, Pipe& out, Pipe& err, pid_t& pid,
+                std::optional<RunningGroup>& group) {
   int failure = open_pipe(out);
   if (failure == 0) failure = open_pipe(err);
-  if (failure == 0) failure = spawn(request, out, err, pid);
+  if (failure == 0) failure = spawn(request, out, err, pid, group);
   return failure;
 }
 
@@ -136,7 +138,8 @@ CommandOutcome run_command(const CommandRequest& request) {
   Pipe out;
   Pipe err;
   pid_t pid = -1;
-  if (int failure = start_child(request, out, err, pid); failure != 0) {
+  std::optional<RunningGroup> group;
+  if (int failure = start_child(request, out, err, pid, group); failure != 0) {
     outcome.start_error = os_error(failure).message();
     if (request.log_failed_start) log::subcmd(request.label, std::chrono::steady_clock::now() - start);
     return outcome;
@@ -144,13 +147,11 @@ CommandOutcome run_command(const CommandRequest& request) {
   // Only the child writes now; our copies would keep the pipes from ending.
   out.write.close();
   err.write.close();
-  bool finished = false;
-  {
-    RunningGroup group(pid);
-    finished = read_until_done(pid, OutputPipes{out.read.get(), err.read.get()}, start + request.limits.time,
-                               outcome.out, BoundedSink{outcome.err, outcome.err_left_out, kKeptStderrBytes});
-    if (!finished) ::kill(-pid, SIGKILL);
-  }
+  const bool finished =
+      read_until_done(pid, OutputPipes{out.read.get(), err.read.get()}, start + request.limits.time, outcome.out,
+                      BoundedSink{outcome.err, outcome.err_left_out, kKeptStderrBytes});
+  if (!finished) ::kill(-pid, SIGKILL);
+  group.reset();
   outcome.wait_status = reap(pid);
   log::subcmd(request.label, std::chrono::steady_clock::now() - start);
   if (!finished) {

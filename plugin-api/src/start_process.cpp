@@ -69,7 +69,7 @@ bool prepare(const ProcessStart& start) {
 
 }  // namespace
 
-int start_process(const ProcessStart& start, pid_t& pid) {
+int start_process(const ProcessStart& start, pid_t& pid, std::optional<RunningGroup>& group) {
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return errno;
   UniqueFd report_read(report[0]);
@@ -83,6 +83,11 @@ int start_process(const ProcessStart& start, pid_t& pid) {
   pid = ::fork();
   if (pid == 0) run_child(start, mask, report_write.get());
   int fork_error = errno;
+  if (pid > 0) {
+    // The child makes its group too; whichever call comes first, the group exists before it is listed.
+    ::setpgid(pid, pid);
+    group.emplace(pid);
+  }
   ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   if (pid < 0) return fork_error;
   report_write.close();
@@ -96,6 +101,7 @@ int start_process(const ProcessStart& start, pid_t& pid) {
     code = got < 0 ? errno : EIO;
     ::kill(pid, SIGKILL);
   }
+  group.reset();
   while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
   return code;

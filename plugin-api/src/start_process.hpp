@@ -3,6 +3,10 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <optional>
+
+#include "running_groups.hpp"
+
 namespace quorvix::plugin_api {
 
 // Everything a child needs between fork and exec, prepared beforehand: the child of a program
@@ -20,7 +24,8 @@ struct ProcessStart {
 // Starts the program with standard input from /dev/null, in a process group of its own, with the
 // default action for every signal the parent handles and for SIGPIPE, under the address-space
 // limit. Returns once the program runs, or its start failed: 0, or the error number of the
-// failed step (the child is reaped then).
-int start_process(const ProcessStart& start, pid_t& pid);
+// failed step (the child is reaped then). The child's group is listed in `group` from the moment
+// it exists, so a signal that ends the program before the exec ends the child too.
+int start_process(const ProcessStart& start, pid_t& pid, std::optional<RunningGroup>& group);
 
 }  // namespace quorvix::plugin_api
