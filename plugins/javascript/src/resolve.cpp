@@ -25,12 +25,20 @@ fs::path normalize_lexically(const fs::path& path) {
   return result;
 }
 
+namespace {
+
+// "." and ".." name a folder as "./" and "../" do, as Node reads them.
+bool is_relative(std::string_view specifier) {
+  return specifier == "." || specifier == ".." || specifier.starts_with("./") || specifier.starts_with("../");
+}
+
+}  // namespace
+
 std::optional<fs::path> resolve_import(std::string_view specifier, const fs::path& importer, const fs::path& root,
                                        const fs::path& source_root, const FileIndex& index,
                                        const ExtensionList& extensions) {
-  if (specifier.size() < 2) return std::nullopt;
   fs::path joined;
-  if (specifier.starts_with("./") || specifier.starts_with("../")) {
+  if (is_relative(specifier)) {
     if (!importer.has_parent_path()) return std::nullopt;
     joined = importer.parent_path() / specifier;
   } else if (specifier.starts_with("@/")) {
@@ -56,8 +64,7 @@ std::optional<fs::path> resolve_import(std::string_view specifier, const fs::pat
 }
 
 std::optional<std::string> external_package(std::string_view specifier) {
-  if (specifier.empty() || specifier.starts_with("./") || specifier.starts_with("../") ||
-      specifier.starts_with("@/")) {
+  if (specifier.empty() || is_relative(specifier) || specifier.starts_with("@/")) {
     return std::nullopt;
   }
   const auto slash = specifier.find('/');

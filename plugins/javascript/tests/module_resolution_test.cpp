@@ -103,10 +103,11 @@ TEST(ResolveImport, FindsTheRootsIndexFileByTheSpecifiersThatNameTheRoot) {
       {"/p/lib/use.js", "../", "/p/index.js"},
       {"/p/lib/use.js", "../index", "/p/index.js"},
       {"/p/lib/use.js", "../other.js", "/p/other.js"},
-      // what no folder's index is found by, and what leaves the tree
-      {"/p/esm.mjs", ".", std::nullopt},
-      {"/p/lib/use.js", "..", std::nullopt},
+      {"/p/esm.mjs", ".", "/p/index.js"},
+      {"/p/lib/use.js", "..", "/p/index.js"},
+      // what leaves the tree, and a folder without an index
       {"/p/esm.mjs", "..", std::nullopt},
+      {"/p/lib/use.js", ".", std::nullopt},
       {"/p/esm.mjs", "../", std::nullopt},
       {"/p/esm.mjs", "../index.js", std::nullopt},
       {"/p/lib/use.js", "./", std::nullopt},
@@ -138,6 +139,8 @@ TEST(ExternalPackage, NamesThePackageOfABareSpecifier) {
       {"/abs/path", ""},
       {"./a", std::nullopt},
       {"../a", std::nullopt},
+      {".", std::nullopt},
+      {"..", std::nullopt},
       {"@/a", std::nullopt},
       {"", std::nullopt},
   };
