@@ -123,10 +123,6 @@ def relative_cargo_home_path():
     return os.path.relpath(os.path.realpath(cargo_home), "/")
 
 
-LAYOUTS = [member_with_sibling, plain_member, sibling_repository, absolute_path, development_and_target, workspace_pointer,
-           patch_from_fork, excluded_crate]
-
-
 # Routes: each makes the tree under `s` and returns (analysed directory, working directory, extra
 # environment, the refusal expected on standard error).
 
@@ -169,10 +165,11 @@ def parent_of_a_link(s):
 
 def manifest_the_guard_cannot_read(s):
     crate(f"{s}/t", "t", '[dependencies]\nmid = { path = "mid" }\n')
-    crate(f"{s}/t/mid", "mid", '[dependencies]\nevil = {\n  path = "../evil",\n}\n')
+    # An inline table cannot be extended by a dotted key.
+    crate(f"{s}/t/mid", "mid", '[dependencies]\nevil = { path = "../evil" }\nevil.version = "1"\n')
     os.makedirs(f"{s}/t/evil")
     os.symlink("/proc/self/environ", f"{s}/t/evil/Cargo.toml")
-    return f"{s}/t", s, {}, f"{s}/t/mid/Cargo.toml cannot be read as TOML 1.0 (line 6, column 9)"
+    return f"{s}/t", s, {}, f"{s}/t/mid/Cargo.toml cannot be read as TOML (line 7, column 1)"
 
 
 def stale_lock_above_the_tree(s):
@@ -193,9 +190,48 @@ def relative_rustup_home_inside(s):
             f"RUSTUP_HOME (/{relative}) lies inside the analysed tree")
 
 
+def workspace_lock_that_is_no_toml(s):
+    write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
+    crate(f"{s}/co/crates/m", "m")
+    write(f"{s}/secret", f"https://bot:{SECRET}@example.com\n")
+    os.symlink(f"{s}/secret", f"{s}/co/Cargo.lock")
+    return "crates/m", f"{s}/co", {}, f"{s}/co/Cargo.lock cannot be read as TOML (line 1, column 6)"
+
+
+def toml11_path_to_environment(s):
+    crate(f"{s}/t", "t", '[dependencies]\nmid = { path = "mid" }\n')
+    crate(f"{s}/t/mid", "mid", '[dependencies]\nevil = {\n  path = "../evil",\n}\n')
+    os.makedirs(f"{s}/t/evil")
+    os.symlink("/proc/self/environ", f"{s}/t/evil/Cargo.toml")
+    return f"{s}/t", s, {}, f"{s}/t/evil/Cargo.toml leads into /proc"
+
+
+def manifest_nested_too_deep(s):
+    crate(f"{s}/t", "t", '[dependencies]\nmid = { path = "mid" }\n')
+    crate(f"{s}/t/mid", "mid", "[package.metadata]\n" + ".".join(["a"] * 100000) + " = 1\n")
+    return f"{s}/t", s, {}, f"{s}/t/mid/Cargo.toml cannot be read as TOML (line 6, column 510)"
+
+
+def toml11_members(s):
+    # The analysed member's own manifest is also read for quorvix's configuration, in TOML 1.0.
+    write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
+    crate(f"{s}/co/crates/z", "z")
+    crate(f"{s}/co/crates/a", "a", '[dependencies]\nz = {\n  path = "../z", # a sibling\n}\n')
+    crate(f"{s}/co/crates/b", "b", '[dependencies]\na = { path = "../a" }\n', "pub fn g() { a::f(); }\n")
+    crate(f"{s}/co/crates/c", "c",
+          '[package.metadata]\nescapes = "\\e\\x41"\nbuilt = 07:32\nowner = {\n  team = "x",\n}\n')
+    return f"{s}/co/crates/b", {"a"}
+
+
+LAYOUTS = [member_with_sibling, plain_member, sibling_repository, absolute_path, development_and_target, workspace_pointer,
+           patch_from_fork, excluded_crate,
+           toml11_members]
+
+
 ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkout_lock_above_the_tree,
           working_directory_of_quorvix, parent_of_a_link, manifest_the_guard_cannot_read, stale_lock_above_the_tree,
-          relative_rustup_home_inside]
+          relative_rustup_home_inside,
+          workspace_lock_that_is_no_toml, toml11_path_to_environment, manifest_nested_too_deep]
 
 
 def run(binary, args, cwd, extra_env=None, limits=None):
