@@ -52,6 +52,13 @@ std::vector<std::string> texts_at(const Table* table, std::string_view key) {
   return texts;
 }
 
+// The package's own table: cargo still reads `[project]`, the old name of `[package]`, in a
+// manifest without `[package]`.
+const Table* package_table(const Table& manifest) {
+  if (const auto* package = table_at(&manifest, "package")) return package;
+  return table_at(&manifest, "project");
+}
+
 // The `path` of each dependency-like entry of `table`.
 void add_entry_paths(const Table* table, const fs::path& directory, std::vector<fs::path>& manifests) {
   if (table == nullptr) return;
@@ -169,7 +176,7 @@ class WorkspaceWalk {
   // The workspace root cargo takes for the package of `manifest`; `manifest` itself when none.
   fs::path workspace_root(const fs::path& manifest, const Table& table) {
     if (table.find("workspace") != nullptr) return manifest;
-    if (const auto* pointer = text_at(table_at(&table, "package"), "workspace")) {
+    if (const auto* pointer = text_at(package_table(table), "workspace")) {
       return cargo_join(manifest.parent_path(), *pointer) / "Cargo.toml";
     }
     for (fs::path directory = manifest.parent_path(); directory != directory.root_path();) {
@@ -181,7 +188,7 @@ class WorkspaceWalk {
       if (above == nullptr) continue;
       if (const auto* workspace = table_at(above, "workspace")) {
         if (!excludes(*workspace, candidate, manifest)) return candidate;
-      } else if (const auto* pointer = text_at(table_at(above, "package"), "workspace")) {
+      } else if (const auto* pointer = text_at(package_table(*above), "workspace")) {
         return cargo_join(directory, *pointer) / "Cargo.toml";
       }
     }

@@ -190,6 +190,15 @@ def relative_rustup_home_inside(s):
             f"RUSTUP_HOME (/{relative}) lies inside the analysed tree")
 
 
+def project_workspace_lock(s):
+    # cargo still reads `[project]`, the old name of `[package]`.
+    write(f"{s}/t/Cargo.toml", '[project]\nname = "t"\nversion = "0.1.0"\nedition = "2021"\nworkspace = "ws"\n')
+    write(f"{s}/t/src/lib.rs", "pub fn f() {}\n")
+    write(f"{s}/t/ws/Cargo.toml", '[workspace]\nmembers = [".."]\n')
+    os.symlink("/proc/self/environ", f"{s}/t/ws/Cargo.lock")
+    return f"{s}/t", s, {}, f"{s}/t/ws/Cargo.lock leads into /proc"
+
+
 def workspace_lock_that_is_no_toml(s):
     write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
     crate(f"{s}/co/crates/m", "m")
@@ -231,7 +240,7 @@ LAYOUTS = [member_with_sibling, plain_member, sibling_repository, absolute_path,
 ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkout_lock_above_the_tree,
           working_directory_of_quorvix, parent_of_a_link, manifest_the_guard_cannot_read, stale_lock_above_the_tree,
           relative_rustup_home_inside,
-          workspace_lock_that_is_no_toml, toml11_path_to_environment, manifest_nested_too_deep]
+          workspace_lock_that_is_no_toml, toml11_path_to_environment, manifest_nested_too_deep, project_workspace_lock]
 
 
 def run(binary, args, cwd, extra_env=None, limits=None):
