@@ -184,6 +184,7 @@ class WorkspaceWalk {
       // cargo does not look above a packaged copy of a crate.
       if (directory.filename() == "package" && directory.parent_path().filename() == "target") break;
       const fs::path candidate = directory / "Cargo.toml";
+      if (!cargo_sees(candidate)) continue;
       const Table* above = manifest_table(candidate);
       if (above == nullptr) continue;
       if (const auto* workspace = table_at(above, "workspace")) {

@@ -199,6 +199,22 @@ def project_workspace_lock(s):
     return f"{s}/t", s, {}, f"{s}/t/ws/Cargo.lock leads into /proc"
 
 
+def link_to_a_long_real_path(s):
+    crate(f"{s}/t", "t", '[dependencies]\nx = { path = "dep" }\n')
+    # The link is short, the real path it leads to is longer than the system lets a path be.
+    parts = ["d" * 250] * 16 + ["e" * 60]
+    directory = os.open(f"{s}/t", os.O_RDONLY)
+    for part in parts:
+        os.mkdir(part, dir_fd=directory)
+        inner = os.open(part, os.O_RDONLY, dir_fd=directory)
+        os.close(directory)
+        directory = inner
+    os.symlink("/proc/self/environ", "Cargo.toml", dir_fd=directory)
+    os.close(directory)
+    os.symlink("/".join(parts), f"{s}/t/dep")
+    return f"{s}/t", s, {}, f"where {s}/t/dep/Cargo.toml leads cannot be looked at (File name too long"
+
+
 def workspace_lock_that_is_no_toml(s):
     write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
     crate(f"{s}/co/crates/m", "m")
@@ -232,15 +248,23 @@ def toml11_members(s):
     return f"{s}/co/crates/b", {"a"}
 
 
+def dangling_manifest_link_above(s):
+    os.makedirs(f"{s}/co")
+    os.symlink("nowhere", f"{s}/co/Cargo.toml")
+    crate(f"{s}/co/t", "t")
+    return f"{s}/co/t", set()
+
+
 LAYOUTS = [member_with_sibling, plain_member, sibling_repository, absolute_path, development_and_target, workspace_pointer,
            patch_from_fork, excluded_crate,
-           toml11_members]
+           toml11_members, dangling_manifest_link_above]
 
 
 ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkout_lock_above_the_tree,
           working_directory_of_quorvix, parent_of_a_link, manifest_the_guard_cannot_read, stale_lock_above_the_tree,
           relative_rustup_home_inside,
-          workspace_lock_that_is_no_toml, toml11_path_to_environment, manifest_nested_too_deep, project_workspace_lock]
+          workspace_lock_that_is_no_toml, toml11_path_to_environment, manifest_nested_too_deep, project_workspace_lock,
+          link_to_a_long_real_path]
 
 
 def run(binary, args, cwd, extra_env=None, limits=None):
