@@ -26,25 +26,41 @@ TEST(CargoToml, ReadsTheTomlOnePointOneThatCargoReads) {
       "a = {\n  path = \"../a\", # the sibling\n  features = [\"x\"],\n}\n"
       "[package.metadata]\n"
       "escapes = \"\\e\\x41\"\n"
-      "built = 07:32\n");
+      "built = 07:32\n"
+      "description = \"\"\"\\\n  \u0160\u00e1rka\"\"\"\n");
   const json::Value* a = manifest.find("dependencies")->as_object().find("a");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->as_object().find("path")->as_string(), "../a");
   EXPECT_EQ(a->as_object().find("features")->as_array().front().as_string(), "x");
   const json::Object& metadata = manifest.find("package")->as_object().find("metadata")->as_object();
   EXPECT_EQ(metadata.find("escapes")->as_string(), "\x1b" "A");
+  // A line-ending backslash trims white space up to the first letter, here one outside ASCII.
+  EXPECT_EQ(metadata.find("description")->as_string(), "\u0160\u00e1rka");
   // Values that name no file are kept as keys only.
   EXPECT_TRUE(metadata.find("built")->is_null());
 }
 
 TEST(CargoToml, TextThatIsNoTomlIsRefusedWithItsPlaceOnly) {
-  try {
-    read_cargo_toml("[package]\nname = \"x\"\nhttps://bot:token@example.com\n");
-    FAIL() << "read";
-  } catch (const CargoTomlError& error) {
-    EXPECT_EQ(error.place.line, 3U);
-    EXPECT_EQ(error.place.column, 6U);
-    EXPECT_THAT(error.what(), testing::Not(testing::HasSubstr("token")));
+  struct Case {
+    const char* text;
+    std::size_t line;
+    std::size_t column;
+  };
+  const std::vector<Case> cases{
+      {"[package]\nname = \"x\"\nhttps://bot:token@example.com\n", 3, 6},
+      // The parser asserts what this header breaks.
+      {"version = 4\n[[\n[[package", 2, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      read_cargo_toml(c.text);
+      ADD_FAILURE() << "read";
+    } catch (const CargoTomlError& error) {
+      EXPECT_EQ(error.place.line, c.line);
+      EXPECT_EQ(error.place.column, c.column);
+      EXPECT_THAT(error.what(), testing::Not(testing::HasSubstr("token")));
+    }
   }
 }
 
