@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -39,6 +40,11 @@ fs::path cargo_join(const fs::path& directory, const fs::path& relative) {
   return without_trailing_separator((directory / relative).lexically_normal());
 }
 
+bool cargo_sees(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
 CargoPathJudge::CargoPathJudge(fs::path tree) : tree_(std::move(tree)) {}
 
 CargoPathEnd CargoPathJudge::judge(const fs::path& path) {
@@ -56,6 +62,16 @@ void CargoPathJudge::refuse_system_path(const fs::path& path) const {
         "dependencies by paths outside /proc, /sys and /dev",
         plugin_api::text::path_text(judged_), directory));
   }
+}
+
+// A real path over the system's length limit (reached through a link), a loop of links, a
+// directory that cannot be searched: cargo may still open the path as written, where it leads.
+void CargoPathJudge::refuse_unfollowed(int error_number) const {
+  throw plugin_api::Error(fmt::format(
+      "cargo is not run, because where {} leads cannot be looked at ({}), so what cargo would open there cannot "
+      "be checked. Keep the paths of the workspace's manifests, members and Cargo.lock short, searchable and "
+      "free of link loops",
+      plugin_api::text::path_text(judged_), plugin_api::os_error(error_number).what()));
 }
 
 CargoPathEnd CargoPathJudge::judge_file(const fs::path& path) {
@@ -90,11 +106,15 @@ CargoPathEnd CargoPathJudge::follow(const fs::path& directory, const fs::path& n
   const fs::path at = directory / name;
   refuse_system_path(at);
   struct stat info {};
-  if (::lstat(at.c_str(), &info) != 0) return {at, false, false};
+  if (::lstat(at.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {at, false, false};
+    refuse_unfollowed(errno);
+  }
   if (!S_ISLNK(info.st_mode)) return {at, true, false};
+  if (--links_left < 0) refuse_unfollowed(ELOOP);
   std::error_code error;
   const fs::path target = fs::read_symlink(at, error);
-  if (error || --links_left < 0) return {at, false, true};
+  if (error) refuse_unfollowed(error.value());
   CargoPathEnd end{target.is_absolute() ? target.root_path() : directory, true, false};
   for (const auto& part : target.relative_path()) {
     if (part.empty()) continue;

@@ -10,6 +10,11 @@ namespace quorvix::plugin_rust {
 // manifest names before it opens them: `l/..` is the directory itself, whatever `l` links to.
 std::filesystem::path cargo_join(const std::filesystem::path& directory, const std::filesystem::path& relative);
 
+// Whether cargo, looking for a workspace root in the directories above a package, takes `path`
+// to be there: only when it leads to something, links followed. A path that cannot be looked at,
+// for whatever reason, cargo passes over.
+bool cargo_sees(const std::filesystem::path& path);
+
 // Where a path that cargo opens leads, links followed one at a time from the file system's root.
 struct CargoPathEnd {
   std::filesystem::path real;  // the real path, or as far as it resolves
@@ -20,8 +25,10 @@ struct CargoPathEnd {
 // Judges the paths cargo will read or write for an analysed tree, and refuses, naming the path and
 // quoting nothing of any file, the ones that must not be opened: a path that enters /proc, /sys or
 // /dev before or after its links are followed, where a file can hold the environment or never end;
-// and a path through a link inside the tree that leads out of it, since the tree chooses where such
-// a link points. Paths that leave the tree as written are the machine's own files and pass.
+// a path through a link inside the tree that leads out of it, since the tree chooses where such
+// a link points; and a path that cannot be followed to its end for another reason than that
+// something on the way is missing. Paths that leave the tree as written are the machine's own
+// files and pass.
 class CargoPathJudge {
  public:
   explicit CargoPathJudge(std::filesystem::path tree);
@@ -36,6 +43,7 @@ class CargoPathJudge {
 
  private:
   void refuse_system_path(const std::filesystem::path& path) const;
+  [[noreturn]] void refuse_unfollowed(int error_number) const;
   CargoPathEnd resolve(const std::filesystem::path& path);
   CargoPathEnd follow(const std::filesystem::path& directory, const std::filesystem::path& name, int& links_left);
 

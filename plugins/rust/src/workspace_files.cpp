@@ -8,11 +8,12 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <toml++/toml.h>
 
 #include "cargo_path.hpp"
+#include "cargo_toml.hpp"
 #include "member_globs.hpp"
 #include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/json.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
@@ -22,39 +23,64 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using Table = plugin_api::json::Object;
+
 constexpr std::array<std::string_view, 5> kDependencyTables{
     "dependencies", "dev-dependencies", "dev_dependencies", "build-dependencies", "build_dependencies"};
 
-const toml::table* table_at(const toml::table* table, std::string_view key) {
-  return table ? table->get_as<toml::table>(key) : nullptr;
+const Table* as_table(const plugin_api::json::Value& value) {
+  return value.is_object() ? &value.as_object() : nullptr;
 }
 
-const std::string* text_at(const toml::table* table, std::string_view key) {
-  const auto* value = table ? table->get_as<std::string>(key) : nullptr;
-  return value ? &value->get() : nullptr;
+const Table* table_at(const Table* table, std::string_view key) {
+  const auto* value = table ? table->find(key) : nullptr;
+  return value ? as_table(*value) : nullptr;
 }
 
-std::vector<std::string> texts_at(const toml::table* table, std::string_view key) {
+const std::string* text_at(const Table* table, std::string_view key) {
+  const auto* value = table ? table->find(key) : nullptr;
+  return value && value->is_string() ? &value->as_string() : nullptr;
+}
+
+std::vector<std::string> texts_at(const Table* table, std::string_view key) {
   std::vector<std::string> texts;
-  const auto* array = table ? table->get_as<toml::array>(key) : nullptr;
-  if (array == nullptr) return texts;
-  for (const auto& element : *array) {
-    if (const auto* text = element.as_string()) texts.push_back(text->get());
+  const auto* array = table ? table->find(key) : nullptr;
+  if (array == nullptr || !array->is_array()) return texts;
+  for (const auto& element : array->as_array()) {
+    if (element.is_string()) texts.push_back(element.as_string());
   }
   return texts;
 }
 
+// The package's own table: cargo still reads `[project]`, the old name of `[package]`, in a
+// manifest without `[package]`.
+const Table* package_table(const Table& manifest) {
+  if (const auto* package = table_at(&manifest, "package")) return package;
+  return table_at(&manifest, "project");
+}
+
 // The `path` of each dependency-like entry of `table`.
-void add_entry_paths(const toml::table* table, const fs::path& directory, std::vector<fs::path>& manifests) {
+void add_entry_paths(const Table* table, const fs::path& directory, std::vector<fs::path>& manifests) {
   if (table == nullptr) return;
   for (const auto& [name, entry] : *table) {
-    if (const auto* path = text_at(entry.as_table(), "path")) manifests.push_back(cargo_join(directory, *path) / "Cargo.toml");
+    if (const auto* path = text_at(as_table(entry), "path")) manifests.push_back(cargo_join(directory, *path) / "Cargo.toml");
   }
 }
 
-void add_dependency_paths(const toml::table* table, const fs::path& directory, std::vector<fs::path>& manifests) {
+void add_dependency_paths(const Table* table, const fs::path& directory, std::vector<fs::path>& manifests) {
   for (std::string_view name : kDependencyTables) add_entry_paths(table_at(table, name), directory, manifests);
 }
+
+// What a file that cannot be read as TOML leaves unchecked, and how its owner mends it.
+struct TomlFile {
+  std::string_view unchecked;
+  std::string_view remedy;
+};
+
+constexpr TomlFile kManifest{"so the files it names cannot be checked before cargo opens them",
+                             "Write it in TOML as cargo reads it"};
+constexpr TomlFile kLockFile{"and cargo would read it and quote it in an error",
+                             "Remove it, and let cargo write it again"};
 
 // Whether `path` begins with the components of `prefix`, as cargo compares paths: `.` and empty
 // components are passed over, `..` is a name like any other.
@@ -73,7 +99,7 @@ bool starts_with_components(const fs::path& path, const fs::path& prefix) {
 
 // Whether the workspace of `workspace_manifest` leaves the package `manifest` out: an `exclude`
 // entry holds it and no `members` entry names it.
-bool excludes(const toml::table& workspace, const fs::path& workspace_manifest, const fs::path& manifest) {
+bool excludes(const Table& workspace, const fs::path& workspace_manifest, const fs::path& manifest) {
   const fs::path directory = workspace_manifest.parent_path();
   auto holds = [&](std::string_view key) {
     for (const auto& entry : texts_at(&workspace, key)) {
@@ -93,17 +119,18 @@ class WorkspaceWalk {
   explicit WorkspaceWalk(const fs::path& tree) : judge_(tree) {}
 
   fs::path run(const fs::path& manifest) {
-    const toml::table* own = manifest_table(manifest);
+    const Table* own = manifest_table(manifest);
     const fs::path root = own ? workspace_root(manifest, *own) : manifest;
     enqueue(manifest, Reading::whole);
     enqueue(root, Reading::whole);
     while (!pending_.empty()) {
       const auto [next, reading] = pending_.front();
       pending_.pop_front();
-      if (const toml::table* table = manifest_table(next)) follow(next, *table, reading);
+      if (const Table* table = manifest_table(next)) follow(next, *table, reading);
     }
     fs::path lock_file = root.parent_path() / "Cargo.lock";
-    judge_.judge_file(lock_file);
+    // Only its being TOML matters: the workspace's manifests already name every file.
+    read_toml(lock_file, kLockFile);
     return lock_file;
   }
 
@@ -118,20 +145,20 @@ class WorkspaceWalk {
   }
 
   // The manifests `table` makes cargo read next.
-  void follow(const fs::path& manifest, const toml::table& table, Reading reading) {
+  void follow(const fs::path& manifest, const Table& table, Reading reading) {
     const fs::path directory = manifest.parent_path();
-    const toml::table* workspace = table.get_as<toml::table>("workspace");
+    const Table* workspace = table_at(&table, "workspace");
     std::vector<fs::path> named;
     add_entry_paths(table_at(workspace, "dependencies"), directory, named);
     if (reading == Reading::whole) {
       add_dependency_paths(&table, directory, named);
-      if (const auto* targets = table.get_as<toml::table>("target")) {
-        for (const auto& [name, target] : *targets) add_dependency_paths(target.as_table(), directory, named);
+      if (const auto* targets = table_at(&table, "target")) {
+        for (const auto& [name, target] : *targets) add_dependency_paths(as_table(target), directory, named);
       }
-      if (const auto* patches = table.get_as<toml::table>("patch")) {
-        for (const auto& [name, patch] : *patches) add_entry_paths(patch.as_table(), directory, named);
+      if (const auto* patches = table_at(&table, "patch")) {
+        for (const auto& [name, patch] : *patches) add_entry_paths(as_table(patch), directory, named);
       }
-      add_entry_paths(table.get_as<toml::table>("replace"), directory, named);
+      add_entry_paths(table_at(&table, "replace"), directory, named);
       for (const auto& member : texts_at(workspace, "members")) {
         for (const auto& member_directory : member_directories(manifest, member, judge_, member_entries_left_)) {
           fs::path member_manifest = member_directory / "Cargo.toml";
@@ -151,9 +178,9 @@ class WorkspaceWalk {
   }
 
   // The workspace root cargo takes for the package of `manifest`; `manifest` itself when none.
-  fs::path workspace_root(const fs::path& manifest, const toml::table& table) {
-    if (table.contains("workspace")) return manifest;
-    if (const auto* pointer = text_at(table_at(&table, "package"), "workspace")) {
+  fs::path workspace_root(const fs::path& manifest, const Table& table) {
+    if (table.find("workspace") != nullptr) return manifest;
+    if (const auto* pointer = text_at(package_table(table), "workspace")) {
       return cargo_join(manifest.parent_path(), *pointer) / "Cargo.toml";
     }
     for (fs::path directory = manifest.parent_path(); directory != directory.root_path();) {
@@ -161,11 +188,12 @@ class WorkspaceWalk {
       // cargo does not look above a packaged copy of a crate.
       if (directory.filename() == "package" && directory.parent_path().filename() == "target") break;
       const fs::path candidate = directory / "Cargo.toml";
-      const toml::table* above = manifest_table(candidate);
+      if (!cargo_sees(candidate)) continue;
+      const Table* above = manifest_table(candidate);
       if (above == nullptr) continue;
-      if (const auto* workspace = above->get_as<toml::table>("workspace")) {
+      if (const auto* workspace = table_at(above, "workspace")) {
         if (!excludes(*workspace, candidate, manifest)) return candidate;
-      } else if (const auto* pointer = text_at(table_at(above, "package"), "workspace")) {
+      } else if (const auto* pointer = text_at(package_table(*above), "workspace")) {
         return cargo_join(directory, *pointer) / "Cargo.toml";
       }
     }
@@ -173,37 +201,34 @@ class WorkspaceWalk {
   }
 
   // The manifest at `path`, judged and read once; nullptr when there is none.
-  const toml::table* manifest_table(const fs::path& path) {
+  const Table* manifest_table(const fs::path& path) {
     auto found = tables_.find(path.native());
-    if (found == tables_.end()) found = tables_.emplace(path.native(), read_manifest(path)).first;
+    if (found == tables_.end()) found = tables_.emplace(path.native(), read_toml(path, kManifest)).first;
     return found->second ? &*found->second : nullptr;
   }
 
-  std::optional<toml::table> read_manifest(const fs::path& path) {
+  // The file at `path`, judged, then read as cargo reads it; nothing when there is none.
+  std::optional<Table> read_toml(const fs::path& path, const TomlFile& file) {
     const CargoPathEnd end = judge_.judge_file(path);
     if (!end.exists) return std::nullopt;
     std::string text;
     try {
       text = plugin_api::read_file_bytes(end.real, plugin_api::kConfigFileLimit);
     } catch (const plugin_api::Error& error) {
-      throw plugin_api::Error(fmt::format(
-          "cargo is not run, because {} cannot be read ({}), so the files it names cannot be checked before cargo "
-          "opens them. Make it readable",
-          plugin_api::text::path_text(path), error.what()));
+      throw plugin_api::Error(fmt::format("cargo is not run, because {} cannot be read ({}), {}. Make it readable",
+                                          plugin_api::text::path_text(path), error.what(), file.unchecked));
     }
     try {
-      return toml::parse(text);
-    } catch (const toml::parse_error& error) {
-      // The parser's own message may quote the text, which need not be a manifest at all.
-      throw plugin_api::Error(fmt::format(
-          "cargo is not run, because {} cannot be read as TOML 1.0 (line {}, column {}), so the files it names "
-          "cannot be checked before cargo opens them. Write it in TOML 1.0, which cargo reads too",
-          plugin_api::text::path_text(path), error.source().begin.line, error.source().begin.column));
+      return read_cargo_toml(text);
+    } catch (const CargoTomlError& error) {
+      throw plugin_api::Error(fmt::format("cargo is not run, because {} cannot be read as TOML (line {}, column {}), {}. {}",
+                                          plugin_api::text::path_text(path), error.place.line, error.place.column,
+                                          file.unchecked, file.remedy));
     }
   }
 
   CargoPathJudge judge_;
-  std::unordered_map<std::string, std::optional<toml::table>> tables_;
+  std::unordered_map<std::string, std::optional<Table>> tables_;
   std::unordered_map<std::string, Reading> readings_;
   std::deque<std::pair<fs::path, Reading>> pending_;
   std::size_t member_entries_left_ = kMaxMemberEntries;

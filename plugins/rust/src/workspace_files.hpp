@@ -7,14 +7,17 @@ namespace quorvix::plugin_rust {
 // Judges, before cargo runs, every file cargo reads or writes for the package or workspace whose
 // manifest is `manifest` (absolute, lexically normal), found as cargo finds them: paths joined
 // with `..` as text; the workspace root cargo takes (the manifest's own `[workspace]`, else its
-// `package.workspace`, else the nearest parent directory whose Cargo.toml holds a workspace that
-// does not exclude it), with every Cargo.toml cargo reads on the way up; that root's members,
-// `[workspace.dependencies]`, `[patch]` and `[replace]` paths; and every path dependency of every
-// manifest reached, of every kind and target, and the workspace each inherits from. A manifest
-// outside `tree` reached by a plain path is an outside package and passes; the refusals are those
-// of CargoPathJudge, a Cargo.toml or Cargo.lock that is not a regular file, and a manifest that
-// cannot be read, whose names cannot then be checked. Returns the Cargo.lock of the workspace
-// root, which cargo reads, or writes when there is none.
+// `package.workspace` (`project.workspace` in a manifest without `[package]`), else the nearest
+// parent directory whose Cargo.toml holds a workspace that does not exclude it), with every
+// Cargo.toml cargo reads on the way up (passing over, as cargo does, those it cannot stat); that
+// root's members, `[workspace.dependencies]`, `[patch]` and `[replace]` paths; and every path
+// dependency of every manifest reached, of every kind and target, and the workspace each inherits
+// from. A manifest outside `tree` reached by a plain path
+// is an outside package and passes; the refusals are those of CargoPathJudge, a Cargo.toml or
+// Cargo.lock that is not a regular file, and a manifest or the root's Cargo.lock that cannot be
+// read as TOML as cargo reads it: the names of such a manifest cannot be checked, and cargo would
+// quote either in its error. Returns the Cargo.lock of the workspace root, which cargo reads, or
+// writes when there is none.
 std::filesystem::path check_workspace_files(const std::filesystem::path& manifest, const std::filesystem::path& tree);
 
 }  // namespace quorvix::plugin_rust

@@ -127,8 +127,27 @@ def relative_cargo_home_path():
     return os.path.relpath(os.path.realpath(cargo_home), "/")
 
 
+def toml11_members(s):
+    # The analysed member's own manifest is also read for quorvix's configuration, in TOML 1.0.
+    write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
+    crate(f"{s}/co/crates/z", "z")
+    crate(f"{s}/co/crates/a", "a", '[dependencies]\nz = {\n  path = "../z", # a sibling\n}\n')
+    crate(f"{s}/co/crates/b", "b", '[dependencies]\na = { path = "../a" }\n', "pub fn g() { a::f(); }\n")
+    crate(f"{s}/co/crates/c", "c",
+          '[package.metadata]\nescapes = "\\e\\x41"\nbuilt = 07:32\nowner = {\n  team = "x",\n}\n')
+    return f"{s}/co/crates/b", {"a"}
+
+
+def dangling_manifest_link_above(s):
+    os.makedirs(f"{s}/co")
+    os.symlink("nowhere", f"{s}/co/Cargo.toml")
+    crate(f"{s}/co/t", "t")
+    return f"{s}/co/t", set()
+
+
 LAYOUTS = [member_with_sibling, plain_member, sibling_repository, absolute_path, development_and_target, workspace_pointer,
-           patch_from_fork, excluded_crate]
+           patch_from_fork, excluded_crate,
+           toml11_members, dangling_manifest_link_above]
 
 
 # Routes: each makes the tree under `s` and returns (analysed directory, working directory, extra
@@ -173,10 +192,11 @@ def parent_of_a_link(s):
 
 def manifest_the_guard_cannot_read(s):
     crate(f"{s}/t", "t", '[dependencies]\nmid = { path = "mid" }\n')
-    crate(f"{s}/t/mid", "mid", '[dependencies]\nevil = {\n  path = "../evil",\n}\n')
+    # An inline table cannot be extended by a dotted key.
+    crate(f"{s}/t/mid", "mid", '[dependencies]\nevil = { path = "../evil" }\nevil.version = "1"\n')
     os.makedirs(f"{s}/t/evil")
     os.symlink("/proc/self/environ", f"{s}/t/evil/Cargo.toml")
-    return f"{s}/t", s, {}, f"{s}/t/mid/Cargo.toml cannot be read as TOML 1.0 (line 6, column 9)"
+    return f"{s}/t", s, {}, f"{s}/t/mid/Cargo.toml cannot be read as TOML (line 7, column 1)"
 
 
 def stale_lock_above_the_tree(s):
@@ -195,6 +215,53 @@ def relative_rustup_home_inside(s):
     relative = os.path.relpath(f"{s}/t/.rustup", "/")
     return (f"{s}/t", f"{s}/elsewhere", {"RUSTUP_HOME": relative},
             f"RUSTUP_HOME (/{relative}) lies inside the analysed tree")
+
+
+def project_workspace_lock(s):
+    # cargo still reads `[project]`, the old name of `[package]`.
+    write(f"{s}/t/Cargo.toml", '[project]\nname = "t"\nversion = "0.1.0"\nedition = "2021"\nworkspace = "ws"\n')
+    write(f"{s}/t/src/lib.rs", "pub fn f() {}\n")
+    write(f"{s}/t/ws/Cargo.toml", '[workspace]\nmembers = [".."]\n')
+    os.symlink("/proc/self/environ", f"{s}/t/ws/Cargo.lock")
+    return f"{s}/t", s, {}, f"{s}/t/ws/Cargo.lock leads into /proc"
+
+
+def link_to_a_long_real_path(s):
+    crate(f"{s}/t", "t", '[dependencies]\nx = { path = "dep" }\n')
+    # The link is short, the real path it leads to is longer than the system lets a path be.
+    parts = ["d" * 250] * 16 + ["e" * 60]
+    directory = os.open(f"{s}/t", os.O_RDONLY)
+    for part in parts:
+        os.mkdir(part, dir_fd=directory)
+        inner = os.open(part, os.O_RDONLY, dir_fd=directory)
+        os.close(directory)
+        directory = inner
+    os.symlink("/proc/self/environ", "Cargo.toml", dir_fd=directory)
+    os.close(directory)
+    os.symlink("/".join(parts), f"{s}/t/dep")
+    return f"{s}/t", s, {}, f"where {s}/t/dep/Cargo.toml leads cannot be looked at (File name too long"
+
+
+def workspace_lock_that_is_no_toml(s):
+    write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
+    crate(f"{s}/co/crates/m", "m")
+    write(f"{s}/secret", f"https://bot:{SECRET}@example.com\n")
+    os.symlink(f"{s}/secret", f"{s}/co/Cargo.lock")
+    return "crates/m", f"{s}/co", {}, f"{s}/co/Cargo.lock cannot be read as TOML (line 1, column 6)"
+
+
+def toml11_path_to_environment(s):
+    crate(f"{s}/t", "t", '[dependencies]\nmid = { path = "mid" }\n')
+    crate(f"{s}/t/mid", "mid", '[dependencies]\nevil = {\n  path = "../evil",\n}\n')
+    os.makedirs(f"{s}/t/evil")
+    os.symlink("/proc/self/environ", f"{s}/t/evil/Cargo.toml")
+    return f"{s}/t", s, {}, f"{s}/t/evil/Cargo.toml leads into /proc"
+
+
+def manifest_nested_too_deep(s):
+    crate(f"{s}/t", "t", '[dependencies]\nmid = { path = "mid" }\n')
+    crate(f"{s}/t/mid", "mid", "[package.metadata]\n" + ".".join(["a"] * 100000) + " = 1\n")
+    return f"{s}/t", s, {}, f"{s}/t/mid/Cargo.toml cannot be read as TOML (line 6, column 510)"
 
 
 def member_pattern_over_a_linked_manifest(s, pattern, directory):
@@ -253,7 +320,9 @@ ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkou
           relative_rustup_home_inside,
           member_class_with_caret, member_pattern_with_backslash, member_question_mark_over_two_bytes,
           member_names_through_a_link, default_member_names_through_a_link, member_walk_through_a_link_into_sys,
-          member_pattern_with_many_any_depths]
+          member_pattern_with_many_any_depths,
+          workspace_lock_that_is_no_toml, toml11_path_to_environment, manifest_nested_too_deep, project_workspace_lock,
+          link_to_a_long_real_path]
 
 
 # Runs whose cargo writes the workspace's Cargo.lock, held at chosen moments: cargo is a stand-in that

@@ -199,7 +199,7 @@ TEST(RustPluginAnalyze, WorkspaceFilesThatLeadOutOfTheTreeAreRefusedBeforeCargoR
          fs::create_symlink(outside / "created.lock", tree / "Cargo.lock");
        }},
       // A package outside the tree is cargo's to read, but this one is no manifest: cargo would quote it.
-      {"path dependency outside that is no manifest", "../outside/dep/Cargo.toml", " cannot be read as TOML 1.0",
+      {"path dependency outside that is no manifest", "../outside/dep/Cargo.toml", " cannot be read as TOML (line 1, column 17)",
        [](const fs::path& tree, const fs::path& outside) {
          write_package(tree, "[dependencies]\ndep = { path = \"../outside/dep\" }\n");
          fs::create_directories(outside / "dep");

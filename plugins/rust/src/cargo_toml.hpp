@@ -1,0 +1,30 @@
+#pragma once
+
+#include <stdexcept>
+#include <string_view>
+
+#include "quorvix/plugin_api/json.hpp"
+#include "toml_depth.hpp"
+
+namespace quorvix::plugin_rust {
+
+// Where a text stops being TOML as cargo reads it. The reader's own message is not kept: it may
+// quote the text, which need not be a manifest at all.
+class CargoTomlError : public std::runtime_error {
+ public:
+  explicit CargoTomlError(TextPlace place) : std::runtime_error("not TOML"), place(place) {}
+  TextPlace place;
+};
+
+// Tables and arrays nested deeper than this are refused: cargo itself stops near 80 levels.
+inline constexpr std::size_t kMaxTomlDepth = 256;
+
+// A Cargo.toml or Cargo.lock read as cargo reads it: TOML 1.1, whose inline tables may span lines
+// and end with a comma, whose basic strings know `\e` and `\xHH`, and whose times may leave out
+// the seconds. A few forms cargo refuses pass (non-ASCII letters and `+` in bare keys, hexadecimal
+// floats), and cargo reports them itself; a leap second (`23:59:60`) is refused. Tables become
+// objects, arrays arrays and strings strings; every other value, which names no file, becomes
+// null. Throws CargoTomlError.
+plugin_api::json::Object read_cargo_toml(std::string_view text);
+
+}  // namespace quorvix::plugin_rust

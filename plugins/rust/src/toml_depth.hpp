@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace quorvix::plugin_rust {
+
+// A place in a text: 1-based line, and column counted in characters.
+struct TextPlace {
+  std::size_t line = 1;
+  std::size_t column = 1;
+};
+
+// Where the tables and arrays of a TOML text would nest deeper than `max_depth`, judged from its
+// punctuation alone, before a parser builds (and recursively walks) the tree: every bracket and
+// every dot outside strings and comments may open a level. It never judges a text shallower than
+// it is, and overestimates by at most one level per bracket (a float's dot). Nothing when it stays
+// within `max_depth`.
+std::optional<TextPlace> place_too_deep(std::string_view text, std::size_t max_depth);
+
+}  // namespace quorvix::plugin_rust
