@@ -215,7 +215,7 @@ class WorkspaceWalk {
     try {
       text = plugin_api::read_file_bytes(end.real, plugin_api::kConfigFileLimit);
     } catch (const plugin_api::Error& error) {
-      throw plugin_api::Error(fmt::format("cargo is not run, because {} cannot be read ({}), {}. Make it readable",
+      throw plugin_api::Error(fmt::format("cargo is not run, because {} cannot be read ({}), {}",
                                           plugin_api::text::path_text(path), error.what(), file.unchecked));
     }
     try {
