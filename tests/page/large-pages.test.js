@@ -15,8 +15,8 @@ before(async () => {
   pages.small = writeReport('small', writeSnapshot('small', syntheticTree(40)));
   pages.large = writeReport('large', writeSnapshot('large', syntheticTree(1500)));
   pages.warned = writeReport('warned', writeSnapshot('warned', syntheticTree(501)));
-  // Deep folders of non-ASCII names: 520 files whose ids make an address past 2 MiB.
-  pages.deep = writeReport('deep', writeSnapshot('deep', syntheticTree(520, 'ディレクトリ/'.repeat(72))));
+  // 520 files in folders of non-ASCII names, whose ids make an address of about 80 KiB.
+  pages.named = writeReport('named', writeSnapshot('named', syntheticTree(520, 'ディレクトリ/'.repeat(2))));
   browser = await launchBrowser();
 });
 after(() => browser?.close());
@@ -31,24 +31,31 @@ function withinSeconds(seconds, promise) {
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
-test('the Prompt Generator writes a selection of 10,000 ids into the address in one piece', async () => {
-  const page = await openFramed(browser, pages.small);
-  const ids = await page.evaluate(() => {
-    const list = Array.from({ length: 10000 }, (_, i) => `{target}/m${i} & n.js`);
-    _ntSelected.files = new Set(list);
-    return list;
-  });
-  const address = await withinSeconds(20, (async () => {
-    await page.click('#nav-prompt-btn');
-    await page.fill('.exp-rec-count', '7');
-    return page.evaluate(() => location.search);
-  })());
-  const params = new URLSearchParams(address);
-  assert.deepEqual(params.getAll('epsel'), ids);
-  assert.deepEqual([...params.keys()].slice(0, 4), ['ep', 'epsrc', 'epn', 'epsort']);
-  assert.equal(params.get('epn'), '7');
-  assert.equal(params.get('epsrc'), 'rec');
-  assert.deepEqual(page.errors, []);
+// A selection of a few hundred short ids stays in the address; one of thousands, which would make
+// every load of the page slower, goes to the history entry.
+test('the Prompt Generator writes a selection of 500 ids into the address and one of 10,000 into the history entry, each in one piece', async () => {
+  for (const [count, where] of [[500, 'address'], [10000, 'entry']]) {
+    const page = await openFramed(browser, pages.small);
+    const ids = await page.evaluate((n) => {
+      const list = Array.from({ length: n }, (_, i) => `{target}/m${i} & n.js`);
+      _ntSelected.files = new Set(list);
+      return list;
+    }, count);
+    const [address, held] = await withinSeconds(20, (async () => {
+      await page.click('#nav-prompt-btn');
+      await page.fill('.exp-rec-count', '7');
+      return page.evaluate(() => [location.search, history.state.epsel]);
+    })());
+    const params = new URLSearchParams(address);
+    assert.deepEqual([...params.keys()].slice(0, 4), ['ep', 'epsrc', 'epn', 'epsort'], where);
+    assert.deepEqual([params.get('epn'), params.get('epsrc')], ['7', 'rec'], where);
+    if (where === 'address') {
+      assert.deepEqual([params.getAll('epsel'), held], [ids, undefined]);
+    } else {
+      assert.deepEqual([params.getAll('epsel'), params.get('epselcount'), held], [[], '10000', ids]);
+    }
+    assert.deepEqual(page.errors, [], where);
+  }
 });
 
 // What the Prompt Generator shows and what it works on.
@@ -73,10 +80,11 @@ async function reopened(page) {
   await page.evaluate(() => { window.__before = true; });
 }
 
-// Chromium keeps at most 2 MiB of a history entry's address; the selection that would not fit
-// travels with the entry and comes back wherever the entry does.
+// A selection that would make the address long enough to slow every load (Chromium could still
+// keep it: it drops addresses past 2 MiB) travels with the history entry and comes back wherever
+// the entry does.
 test('the Prompt Generator comes back with a selection too long for the address on reload, back and forward', async () => {
-  const page = await openFramed(browser, pages.deep);
+  const page = await openFramed(browser, pages.named);
   await page.click('.node-table-wrap .node-table-title');
   await page.click('.node-table-wrap .nt-sel-th .nt-cb');
   await page.click('#nav-prompt-btn');
@@ -87,7 +95,8 @@ test('the Prompt Generator comes back with a selection too long for the address 
     [520, '7', 'recommended', ['conn-out'], null]);
   const address = new URL(page.url());
   const ids = await page.evaluate(() => [..._ntSelected.files]);
-  assert.ok(address.href.length + new URLSearchParams(ids.map(id => ['epsel', id])).toString().length > 2 * 1024 * 1024);
+  const withIds = address.href.length + new URLSearchParams(ids.map(id => ['epsel', id])).toString().length;
+  assert.ok(withIds > 64 * 1024 && withIds < 128 * 1024, `${withIds} characters with the ids`);
   assert.deepEqual([...address.searchParams], [['ep', 'files'], ['epsrc', 'rec'], ['epn', '7'], ['epsort', 'hk'],
     ['epconn', 'conn-out'], ['epselcount', '520']]);
   await page.evaluate(() => { window.__before = true; });
@@ -108,7 +117,7 @@ test('the Prompt Generator comes back with a selection too long for the address 
   assert.deepEqual(await page.evaluate(() => [..._ntSelected.files]), ids);
 
   // The address alone (a copied link) brings all but the selection, and says so.
-  const copied = await openFramed(browser, pages.deep, { query: address.search });
+  const copied = await openFramed(browser, pages.named, { query: address.search });
   await reopened(copied);
   assert.deepEqual(await generatorState(copied), {
     ...state, selected: 0, allTicked: false,

@@ -9,6 +9,7 @@ const { fixtureDir, tempPath, writeReport, launchBrowser, openPage, waitForFrame
 const { fileNode, uses, writeSnapshot, syntheticTree } = require('./synthetic');
 
 const FRAME = '#frame-files';
+const TOOLTIP_DELAY_MS = 300;
 const ORIGIN = 'git@gitlab.example.org:group/proj.git';
 const HOSTILE = {
   img: '{target}/src/<img src=x onerror="window.__pwned=1">.js',
@@ -356,6 +357,10 @@ test('navigation: zoom steps, fit, drag threshold, double-click, no wheel zoom, 
 
 test('the hover tooltip: delay, the data-attribute forms, table cells, hiding and flipping', async () => {
   const page = await openFramed(browser, pages.review, { viewport: { width: 900, height: 700 } });
+  // The page's timers follow a paused clock, so the test alone says how long the pointer rests,
+  // however slowly the browser answers.
+  await page.clock.install({ time: 0 });
+  await page.clock.pauseAt(60 * 60 * 1000);
   // One element per declared form, the last two at the window's bottom right corner.
   await page.evaluate(() => {
     const section = document.querySelector('.view');
@@ -369,21 +374,23 @@ test('the hover tooltip: delay, the data-attribute forms, table cells, hiding an
     new MutationObserver(() => window.shown.push(document.querySelector('#tt .tt-title')?.textContent))
       .observe(document.getElementById('tt'), { childList: true });
   });
+  const hidden = () => page.$eval('#tt', (tt) => tt.hidden);
   const centreOf = async (selector) => {
     const box = await page.$eval(selector, (element) => element.getBoundingClientRect().toJSON());
     return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
   };
+  // Shown once the pointer has rested the whole delay on the element, not a millisecond before.
   const restOn = async (selector) => {
     const { x, y } = await centreOf(selector);
-    const started = await page.evaluate(() => performance.now());
     await page.mouse.move(x, y);
-    await page.waitForSelector('#tt:not([hidden])');
-    const waited = await page.evaluate((t0) => performance.now() - t0, started);
-    return { waited, html: await page.innerHTML('#tt'), box: await page.$eval('#tt', (tt) => tt.getBoundingClientRect().toJSON()), x, y };
+    await page.clock.runFor(TOOLTIP_DELAY_MS - 1);
+    assert.equal(await hidden(), true, `${selector} before the delay`);
+    await page.clock.runFor(1);
+    assert.equal(await hidden(), false, `${selector} after the delay`);
+    return { html: await page.innerHTML('#tt'), box: await page.$eval('#tt', (tt) => tt.getBoundingClientRect().toJSON()), x, y };
   };
 
   const tip = await restOn('#tip');
-  assert.ok(tip.waited >= 300, `shown after ${tip.waited} ms`);
   assert.equal(tip.html, '<div class="tt-title">Tip title</div><div class="tt-formula">a × b</div>' +
     '<div class="tt-formula tt-calc">2 × 3 = 6</div><div class="tt-desc">why <code class="tt-code">x</code> matters<br>really</div>');
   assert.ok(tip.box.right <= tip.x - 14 + 0.5 && tip.box.bottom <= tip.y - 14 + 0.5, 'flipped left and up at the corner');
@@ -396,24 +403,31 @@ test('the hover tooltip: delay, the data-attribute forms, table cells, hiding an
   assert.match(cell.html, /^<div class="tt-title">Henry–Kafura[^<]*<\/div><div class="tt-formula">[^<]+<\/div><div class="tt-formula tt-calc">[^<]+ = \d+<\/div><div class="tt-desc">/);
 
   // The name column has no description: nothing new is shown, the last tooltip is hidden on leave.
-  await page.mouse.move(...Object.values(await centreOf('#name-cell')));
-  await page.waitForSelector('#tt', { state: 'hidden' });
-
-  // A click hides a pending tooltip; a sweep over a map node shows nothing but the place it rests.
   await page.evaluate(() => { window.shown = []; });
+  await page.mouse.move(...Object.values(await centreOf('#name-cell')));
+  assert.equal(await hidden(), true);
+  await page.clock.runFor(TOOLTIP_DELAY_MS);
+  assert.deepEqual([await hidden(), await page.evaluate(() => window.shown)], [true, []]);
+
+  // A click drops a pending tooltip for good.
   await page.mouse.move(...Object.values(await centreOf('#tip')));
   await page.mouse.down();
   await page.mouse.up();
-  // Both places are found first: a round trip between the two moves could outlast the delay.
+  await page.clock.runFor(TOOLTIP_DELAY_MS);
+  assert.deepEqual([await hidden(), await page.evaluate(() => window.shown)], [true, []]);
+
+  // A pointer that passes over a map node without resting the whole delay on it shows only the
+  // place it rests.
   const app = await nodeCentre(page, '{target}/src/app.js');
   const helper = await nodeCentre(page, '{target}/src/lib/helper.js');
   await page.mouse.move(app.x, app.y);
+  await page.clock.runFor(TOOLTIP_DELAY_MS - 1);
   await page.mouse.move(helper.x, helper.y);
-  await page.waitForSelector('#tt:not([hidden])');
-  assert.deepEqual(await page.evaluate(() => window.shown), ['helper.js']);
+  await page.clock.runFor(TOOLTIP_DELAY_MS);
+  assert.deepEqual([await hidden(), await page.evaluate(() => window.shown)], [false, ['helper.js']]);
   assert.match(await page.innerHTML('#tt .tt-desc'), /^<b>path:<\/b> src\/lib\/helper\.js<br><b>hk:<\/b> \d+<br><b>sloc:<\/b> \d+$/);
   await page.mouse.click(helper.x, helper.y);
-  assert.equal(await page.$eval('#tt', (tt) => tt.hidden), true);
+  assert.equal(await hidden(), true);
   assert.deepEqual(page.errors, []);
 });
 

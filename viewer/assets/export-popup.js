@@ -365,9 +365,10 @@ function previewPieces(html, first, per) {
 
 // ---- address state ----
 
-// Chromium stores at most this many characters of a history entry's address and drops a longer
-// one whole when the entry is kept, and with it everything the generator wrote there.
-const EP_ADDRESS_LIMIT = 2 * 1024 * 1024;
+// Every load of the page pays for a long address: Chromium reloads a report page as fast with
+// an address of 32 KiB as with a short one, measurably slower from about 34 KiB on, 1.5 s slower
+// at 1 MiB and 4 s at 2 MiB (bench/address-length.js), and past 2 MiB it drops the address.
+const EP_ADDRESS_LIMIT = 32 * 1024;
 // A selection whose ids would make the address longer travels in the history entry's state,
 // which reloads, back and forward and coming back to the page keep, and the address holds its
 // size (`epselcount`) in their place. Firefox refuses a state of more than 16 MiB and Chromium
