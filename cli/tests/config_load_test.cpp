@@ -73,6 +73,22 @@ TEST_F(ConfigLookup, CargoTomlWithoutTableIsPassedOver) {
   EXPECT_EQ(loaded.config_file, (work_ / "root/Cargo.toml").string() + "#metadata.quorvix");
 }
 
+// What cargo reads, quorvix reads, in a Cargo.toml and in its own file alike.
+TEST_F(ConfigLookup, TomlOneDotOneFormsAreRead) {
+  const std::string table = "plugin = \"\\x72ust\"\nignore = {\n  paths = [\"\\e\"],\n}\n";
+  write("Cargo.toml", "[package]\nname = 'x'\n[dependencies]\na = {\n  path = \"../a\",\n}\n"
+                      "[package.metadata.quorvix]\n" + table + "output.json.path = 07:32\n");
+  auto loaded = load();
+  EXPECT_EQ(loaded.config.plugin, "rust");
+  EXPECT_EQ(loaded.config.ignore.paths, std::vector<std::string>{"\x1b"});
+  EXPECT_EQ(loaded.config.output.json.path, "07:32:00");
+  write("quorvix.toml", table);
+  loaded = load();
+  EXPECT_EQ(loaded.config_file, (work_ / "quorvix.toml").string());
+  EXPECT_EQ(loaded.config.plugin, "rust");
+  EXPECT_EQ(loaded.config.ignore.paths, std::vector<std::string>{"\x1b"});
+}
+
 TEST_F(ConfigLookup, BrokenCargoTomlInWorkingDirStopsTheSearch) {
   write("Cargo.toml", "[package\n");
   write("root/Cargo.toml", "[package.metadata.quorvix]\n");

@@ -46,6 +46,36 @@ TEST(Toml, ReadsTheValueForms) {
   EXPECT_EQ(root.find("n")->items.size(), 2u);
 }
 
+TEST(Toml, ReadsTheTomlOneDotOneForms) {
+  struct Case {
+    std::string text;
+    toml::Kind kind;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"a = \"\\e[1m\"\n", toml::Kind::string, "\x1b[1m"},
+      {"a = \"\\x41\\xe9\\x00\"\n", toml::Kind::string, std::string("A\u00e9\0", 4)},
+      {"a = \"\"\"\\xFF\\e\"\"\"\n", toml::Kind::string, "\u00ff\x1b"},
+      {"a = 07:32\n", toml::Kind::datetime, "07:32:00"},
+      {"a = 1979-05-27 07:32Z\n", toml::Kind::datetime, "1979-05-27 07:32:00Z"},
+      {"a = 1979-05-27T07:32-08:00\n", toml::Kind::datetime, "1979-05-27T07:32:00-08:00"},
+  };
+  for (const auto& [text, kind, value] : cases) {
+    const toml::Value root = toml::parse(text);
+    EXPECT_EQ(root.find("a")->kind, kind) << text;
+    EXPECT_EQ(root.find("a")->text, value) << text;
+  }
+  // An inline table over several lines, with comments and trailing commas.
+  const toml::Value root = toml::parse(
+      "a = {\n  path = \"../a\", # beside us\n  b = [1,\n  ],\n}\n"
+      "c = { x = 1 # first\n  , y = 2 }\n"
+      "d = {\n}\n");
+  EXPECT_EQ(root.find("a")->find("path")->text, "../a");
+  EXPECT_EQ(root.find("a")->find("b")->items.size(), 1u);
+  EXPECT_EQ(root.find("c")->find("y")->integer, 2);
+  EXPECT_TRUE(root.find("d")->entries.empty());
+}
+
 TEST(Toml, AcceptsTheTableDefinitionsTomlAllows) {
   for (const char* text : {
            "[a.b.c]\n[a]\nx = 1\n",
@@ -74,6 +104,7 @@ TEST(Toml, RejectsMalformedAndHostileDocuments) {
       {"a = \"open\n", "unterminated string"},
       {"a = \"\\q\"\n", "invalid escape sequence"},
       {"a = \"\\uD800\"\n", "invalid unicode scalar value in escape"},
+      {"a = \"\\x4\"\n", "invalid unicode escape"},
       {"a = 1 b = 2\n", "expected a line break after the entry"},
       {"a = \"\xff\"\n", "invalid UTF-8 in the document"},
       {"a = " + std::string(200, '[') + std::string(200, ']') + "\n", "values are nested too deeply"},

@@ -63,10 +63,14 @@ bool matches_shape(std::string_view text, std::string_view shape) {
   return true;
 }
 
+// HH:MM, then :SS with an optional fraction; the seconds may be left out.
 bool valid_time(std::string_view text) {
-  if (!matches_shape(text, "dd:dd:dd")) return false;
-  if (two_digits(text, 0) > 23 || two_digits(text, 3) > 59 || two_digits(text, 6) > 60) return false;
-  std::string_view rest = text.substr(8);
+  if (!matches_shape(text, "dd:dd")) return false;
+  if (two_digits(text, 0) > 23 || two_digits(text, 3) > 59) return false;
+  std::string_view rest = text.substr(5);
+  if (rest.empty()) return true;
+  if (!matches_shape(rest, ":dd") || two_digits(rest, 1) > 60) return false;
+  rest.remove_prefix(3);
   if (!rest.empty() && rest.front() == '.') {
     std::size_t digits = 1;
     while (digits < rest.size() && is_digit(rest[digits])) ++digits;
@@ -105,6 +109,14 @@ bool is_datetime(std::string_view text) {
     time = time.substr(0, offset);
   }
   return valid_time(time);
+}
+
+// A date-time as written, but for seconds left out, which are written as 0.
+std::string datetime_text(std::string_view token) {
+  std::size_t minutes_end = (matches_shape(token, "dd:") ? 0 : 11) + 5;
+  std::string text(token);
+  if (token.size() >= minutes_end && token.substr(minutes_end, 1) != ":") text.insert(minutes_end, ":00");
+  return text;
 }
 
 struct KeyPart {
@@ -365,25 +377,23 @@ class Parser {
     return value;
   }
 
+  // Like an array, an inline table may span lines, hold comments and end with a comma.
   Value inline_table(int depth) {
     Value table = make_table(Value::Origin::dotted, {});
     ++pos_;
-    skip_blanks();
-    if (peek() == '}') {
-      ++pos_;
-    } else {
-      while (true) {
-        key_value(table, depth);
-        skip_blanks();
-        if (peek() == ',') {
-          ++pos_;
-          continue;
-        }
-        if (peek() != '}') fail_here("expected `,` or `}` in the inline table");
+    while (true) {
+      skip_blank_lines();
+      if (peek() == '}') break;
+      key_value(table, depth);
+      skip_blank_lines();
+      if (peek() == ',') {
         ++pos_;
-        break;
+        continue;
       }
+      if (peek() != '}') fail_here("expected `,` or `}` in the inline table");
+      break;
     }
+    ++pos_;
     freeze(table);
     return table;
   }
@@ -419,7 +429,7 @@ class Parser {
     }
     if (is_datetime(token)) {
       value.kind = Kind::datetime;
-      value.text = std::string(token);
+      value.text = datetime_text(token);
       return value;
     }
     if (unsigned_token.size() > 2 && unsigned_token[0] == '0' &&
@@ -512,9 +522,11 @@ class Parser {
       case 'r': out += '\r'; return;
       case '"': out += '"'; return;
       case '\\': out += '\\'; return;
+      case 'e': out += '\x1b'; return;
+      case 'x':
       case 'u':
       case 'U': {
-        std::size_t length = c == 'u' ? 4 : 8;
+        std::size_t length = c == 'x' ? 2 : c == 'u' ? 4 : 8;
         char32_t code = 0;
         for (std::size_t i = 0; i < length; ++i) {
           char d = peek();

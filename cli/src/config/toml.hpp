@@ -1,6 +1,6 @@
 #pragma once
 
-// A TOML 1.0 reader that keeps byte spans of keys and values and holds every
+// A TOML 1.1 reader that keeps byte spans of keys and values and holds every
 // integer of the signed and unsigned 64-bit ranges, which the configuration
 // messages need and general-purpose readers do not give.
 
@@ -24,7 +24,7 @@ struct Entry;
 struct Value {
   Kind kind = Kind::table;
   Span span;
-  std::string text;       // string contents, or a date-time as written
+  std::string text;       // string contents, or a date-time as written (seconds left out as ":00")
   __int128 integer = 0;   // within -2^63 .. 2^64-1
   double floating = 0;
   bool boolean = false;
