@@ -128,11 +128,10 @@ def relative_cargo_home_path():
 
 
 def toml11_members(s):
-    # The analysed member's own manifest is also read for quorvix's configuration, in TOML 1.0.
     write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
     crate(f"{s}/co/crates/z", "z")
     crate(f"{s}/co/crates/a", "a", '[dependencies]\nz = {\n  path = "../z", # a sibling\n}\n')
-    crate(f"{s}/co/crates/b", "b", '[dependencies]\na = { path = "../a" }\n', "pub fn g() { a::f(); }\n")
+    crate(f"{s}/co/crates/b", "b", '[dependencies]\na = {\n  path = "../a",\n}\n', "pub fn g() { a::f(); }\n")
     crate(f"{s}/co/crates/c", "c",
           '[package.metadata]\nescapes = "\\e\\x41"\nbuilt = 07:32\nowner = {\n  team = "x",\n}\n')
     return f"{s}/co/crates/b", {"a"}
