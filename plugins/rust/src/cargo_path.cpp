@@ -127,8 +127,8 @@ CargoPathEnd CargoPathJudge::follow(const fs::path& directory, const fs::path& n
   if (plugin_api::lies_under(directory, tree_) && !plugin_api::lies_under(end.real, tree_)) {
     throw plugin_api::Error(fmt::format(
         "cargo is not run, because {} leads out of the analysed tree {} through a link, and cargo would read or "
-        "write it where the link points. Keep the links of the workspace's manifests, members and Cargo.lock "
-        "inside the tree",
+        "write it where the link points. Keep the links of the workspace's manifests, members, target directories "
+        "and Cargo.lock inside the tree",
         plugin_api::text::path_text(judged_), plugin_api::text::path_text(tree_)));
   }
   return end;

@@ -28,6 +28,10 @@ using Table = plugin_api::json::Object;
 constexpr std::array<std::string_view, 5> kDependencyTables{
     "dependencies", "dev-dependencies", "dev_dependencies", "build-dependencies", "build_dependencies"};
 
+// The directories cargo lists to find a package's targets; the names it finds there it shows in
+// its hints ("a bin with a similar name exists").
+constexpr std::array<std::string_view, 4> kTargetDirectories{"src/bin", "examples", "tests", "benches"};
+
 const Table* as_table(const plugin_api::json::Value& value) {
   return value.is_object() ? &value.as_object() : nullptr;
 }
@@ -151,6 +155,9 @@ class WorkspaceWalk {
     std::vector<fs::path> named;
     add_entry_paths(table_at(workspace, "dependencies"), directory, named);
     if (reading == Reading::whole) {
+      if (package_table(table) != nullptr) {
+        for (std::string_view targets : kTargetDirectories) judge_.judge(cargo_join(directory, targets));
+      }
       add_dependency_paths(&table, directory, named);
       if (const auto* targets = table_at(&table, "target")) {
         for (const auto& [name, target] : *targets) add_dependency_paths(as_table(target), directory, named);

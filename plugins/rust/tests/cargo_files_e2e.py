@@ -144,9 +144,16 @@ def dangling_manifest_link_above(s):
     return f"{s}/co/t", set()
 
 
+def target_directory_linked_inside(s):
+    crate(f"{s}/t", "t")
+    write(f"{s}/t/docs/examples/demo.rs", "fn main() {}\n")
+    os.symlink("docs/examples", f"{s}/t/examples")
+    return f"{s}/t", set()
+
+
 LAYOUTS = [member_with_sibling, plain_member, sibling_repository, absolute_path, development_and_target, workspace_pointer,
            patch_from_fork, excluded_crate,
-           toml11_members, dangling_manifest_link_above]
+           toml11_members, dangling_manifest_link_above, target_directory_linked_inside]
 
 
 # Routes: each makes the tree under `s` and returns (analysed directory, working directory, extra
@@ -314,6 +321,14 @@ def member_pattern_with_many_any_depths(s):
     return f"{s}/t", s, {}, f'the workspace member pattern "{pattern}" of {s}/t/Cargo.toml holds more than one `**`'
 
 
+def target_names_through_a_link(s):
+    """cargo lists src/bin for targets, and names a file found there whose name is close to a missing bin's."""
+    crate(f"{s}/t", "t", f'[[bin]]\nname = "{SECRET[:-1]}"\n')
+    write(f"{s}/outside/{SECRET}.rs", "fn main() {}\n")
+    os.symlink(f"{s}/outside", f"{s}/t/src/bin")
+    return f"{s}/t", s, {}, f"{s}/t/src/bin leads out of the analysed tree {s}/t through a link"
+
+
 ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkout_lock_above_the_tree,
           working_directory_of_quorvix, parent_of_a_link, manifest_the_guard_cannot_read, stale_lock_above_the_tree,
           relative_rustup_home_inside,
@@ -321,7 +336,7 @@ ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkou
           member_names_through_a_link, default_member_names_through_a_link, member_walk_through_a_link_into_sys,
           member_pattern_with_many_any_depths,
           workspace_lock_that_is_no_toml, toml11_path_to_environment, manifest_nested_too_deep, project_workspace_lock,
-          link_to_a_long_real_path]
+          link_to_a_long_real_path, target_names_through_a_link]
 
 
 # Runs whose cargo writes the workspace's Cargo.lock, held at chosen moments: cargo is a stand-in that
