@@ -142,4 +142,6 @@ TEST(ConfigSchema, MetadataTableErrorsNameTheKeyPath) {
             "invalid type: string \"rust\", expected struct Config\n");
   // A date-time reads as its text in a manifest.
   EXPECT_EQ(metadata_error("[package.metadata.quorvix]\nplugin = 1979-05-27"), "");
+  // cargo reads a manifest that begins with a byte order mark, as some editors write one.
+  EXPECT_EQ(metadata_error("\xEF\xBB\xBF[package.metadata.quorvix]\nplugin = 'rust'"), "");
 }

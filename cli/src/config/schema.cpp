@@ -283,6 +283,8 @@ Config parse_config(std::string_view text) {
 }
 
 toml::Value parse_cargo_manifest(std::string_view text) {
+  // cargo reads a manifest that begins with a byte order mark, as some editors write one.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   toml::Value root = parse_document(text);
   if (const Value* too_large = first_unsigned_only_integer(root)) {
     throw plugin_api::Error(toml::render_error(text, too_large->span, "u64 value was too large"));
