@@ -62,20 +62,25 @@ bool ends_message(std::string_view line) {
   return rest.empty() || is_header(rest) || rest.starts_with("Caused by:") || rest.starts_with("= ");
 }
 
-std::vector<LineKind> line_kinds(const std::vector<std::string>& lines) {
+// The message, which may run over several lines, that ends before line `end`.
+void mark_message_before(const std::vector<std::string>& lines, std::vector<LineKind>& kinds, std::size_t end) {
+  for (std::size_t j = end; j > 0 && kinds[j - 1] == LineKind::plain && !lines[j - 1].empty(); --j) {
+    kinds[j - 1] = LineKind::located_message;
+    if (is_header(lines[j - 1])) break;
+  }
+}
+
+// `cut`: the bound ended the text, maybe between the last message and its location line.
+std::vector<LineKind> line_kinds(const std::vector<std::string>& lines, bool cut) {
   std::vector<LineKind> kinds(lines.size(), LineKind::plain);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (is_excerpt(lines[i])) kinds[i] = LineKind::excerpt;
     if (is_location(lines[i])) kinds[i] = LineKind::location;
   }
+  if (cut) mark_message_before(lines, kinds, lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    // A location line follows its diagnostic's message, which may run over several lines.
-    if (kinds[i] == LineKind::location) {
-      for (std::size_t j = i; j > 0 && kinds[j - 1] == LineKind::plain && !lines[j - 1].empty(); --j) {
-        kinds[j - 1] = LineKind::located_message;
-        if (is_header(lines[j - 1])) break;
-      }
-    }
+    // A location line follows its diagnostic's message.
+    if (kinds[i] == LineKind::location) mark_message_before(lines, kinds, i);
     // A parse error nested in a cause says what is wrong after the excerpt.
     if (kinds[i] == LineKind::excerpt) {
       for (std::size_t j = i + 1; j < lines.size() && kinds[j] == LineKind::plain && !ends_message(lines[j]); ++j) {
@@ -141,7 +146,7 @@ std::string relayed_stderr(const CommandOutcome& outcome) {
     kept = kept.substr(0, whole);
   }
   const std::vector<std::string> lines = plain_lines(text::to_valid_utf8(kept));
-  const std::vector<LineKind> kinds = line_kinds(lines);
+  const std::vector<LineKind> kinds = line_kinds(lines, not_shown > 0);
   std::string shown;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (kinds[i] == LineKind::excerpt) continue;

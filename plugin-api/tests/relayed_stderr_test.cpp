@@ -271,6 +271,12 @@ TEST(RelayedStderr, ShowsOnlyWholeLinesOfACutStandardErrorAndCountsTheRest) {
                      "  TOML parse error at line 1, column 100008\n(" +
                          std::to_string(full.size() - head.size()) + " more bytes not shown)");
   EXPECT_EQ(relayed_stderr(failed_with("error: no line feed within the bound", 7)), "(43 more bytes not shown)");
+  // The bound falls between a message and its location line: the message may quote the file.
+  const std::string message = "error: invalid type: string \"hunter2\", expected a boolean, a vector of strings, or workspace\n";
+  const std::string location = " --> work/t/p1/Cargo.toml:4:11\n  |\n4 | publish = \"hunter2\"\n  |           ^^^^^^^^^\n";
+  EXPECT_EQ(relayed_stderr(failed_with("warning: first\n\n" + message, location.size())),
+            "warning: first\n\nerror: invalid type: string \"…\", expected a boolean, a vector of strings, or workspace\n(" +
+                std::to_string(location.size()) + " more bytes not shown)");
 }
 
 }  // namespace
