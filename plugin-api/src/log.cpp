@@ -54,8 +54,8 @@ void line(std::string_view message) {
     return;
   }
   // Messages carry file names and texts from the tree: their control characters must not reach
-  // the terminal as commands.
-  write_stderr(fmt::format("[{}] {}\n", stamp(), text::escape_terminal_controls(message)));
+  // the terminal as commands, nor their lines a CI runner.
+  write_stderr(fmt::format("[{}] {}\n", stamp(), text::escape_log_lines(message)));
 }
 
 void lines(const std::vector<std::string>& messages) {

@@ -166,6 +166,9 @@ CommandRequest toolchain_rustc_request(std::string label, const std::vector<std:
 
 EnvironmentOverrides cargo_environment() {
   EnvironmentOverrides environment = rust_tool_environment();
+  // cargo's cache of rustc's answers lives in the workspace's target directory, which the tree
+  // holds: cargo would read it and write it back through whatever link the tree put there.
+  environment.emplace_back("CARGO_CACHE_RUSTC_INFO", "0");
   bool named = std::any_of(environment.begin(), environment.end(),
                            [](const auto& entry) { return entry.first == "RUSTUP_TOOLCHAIN"; });
   if (!named) environment.emplace_back("RUSTUP_TOOLCHAIN", sysroot_outside_tree());

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quorvix::plugin_api::text {
@@ -202,6 +203,28 @@ std::string escape_name(std::string_view text) {
 std::string escape_terminal_controls(std::string_view text) {
   std::string out;
   append_debug_escaped(out, text, Escaping::lines);
+  return out;
+}
+
+std::string escape_log_lines(std::string_view text) {
+  const std::string escaped = escape_terminal_controls(text);
+  std::string out;
+  out.reserve(escaped.size());
+  for (std::size_t start = 0; start < escaped.size();) {
+    const std::size_t end = std::min(escaped.find('\n', start), escaped.size());
+    const std::string_view line(escaped.data() + start, end - start);
+    const std::size_t first = std::min(line.find_first_not_of(" \t"), line.size());
+    const std::string_view rest = line.substr(first);
+    if (rest.starts_with("::") || rest.starts_with("##")) {
+      out.append(line.substr(0, first));
+      out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(rest.front()));
+      out.append(rest.substr(1));
+    } else {
+      out.append(line);
+    }
+    if (end < escaped.size()) out += '\n';
+    start = end + 1;
+  }
   return out;
 }
 

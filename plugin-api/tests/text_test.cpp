@@ -1,5 +1,9 @@
 #include "quorvix/plugin_api/text.hpp"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace text = quorvix::plugin_api::text;
@@ -72,6 +76,18 @@ TEST(Text, EveryEscapingCoversSeparatorsAndBidirectionalControls) {
 
 TEST(Text, EscapeTerminalControlsKeepsLineFeedsAndTabs) {
   EXPECT_EQ(text::escape_terminal_controls("a\n\tb\x1b]0;x\x07\r\x7f\xc2\x9b\x9b\"\\"), "a\n\tb\\u{1b}]0;x\\u{7}\\r\\u{7f}\\u{9b}\\x9B\"\\");
+}
+
+TEST(Text, EscapeLogLinesKeepsCiRunnersFromReadingCommands) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"unable to update /t/x\n::warning::INJECTED", "unable to update /t/x\n\\u{3a}:warning::INJECTED"},
+      {"a\n  \t::add-mask::x\n##vso[task.prependpath]/t\n##[error]x",
+       "a\n  \t\\u{3a}:add-mask::x\n\\u{23}#vso[task.prependpath]/t\n\\u{23}#[error]x"},
+      {"::first line", "\\u{3a}:first line"},
+      {"key :: value ## note\n: one colon\n# one hash\n", "key :: value ## note\n: one colon\n# one hash\n"},
+      {"a\r::b\x1b", "a\\r::b\\u{1b}"},
+  };
+  for (const auto& [text, escaped] : cases) EXPECT_EQ(text::escape_log_lines(text), escaped) << text;
 }
 
 TEST(Text, ReplaceAllLeftToRightWithoutRescanning) {

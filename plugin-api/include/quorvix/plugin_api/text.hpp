@@ -37,6 +37,11 @@ std::string escape_name(std::string_view text);
 // As escape_controls, but line feeds and tabs stay: for text of several lines from outside that
 // is written to a terminal, where only the other control characters (ESC, BEL, CR...) can do harm.
 std::string escape_terminal_controls(std::string_view text);
+// As escape_terminal_controls, for the program's own standard error, which CI runners read line by
+// line: a line that begins, after blanks, with "::" or "##" (a GitHub Actions or Azure Pipelines
+// command) has that first character escaped, so a name from the tree that holds a line feed can
+// never give the runner a command.
+std::string escape_log_lines(std::string_view text);
 // Every occurrence of `needle`, left to right and without overlaps, replaced; the inserted text is
 // not searched again. An empty needle changes nothing.
 std::string replace_all(std::string_view text, std::string_view needle, std::string_view replacement);
