@@ -76,6 +76,18 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::optional<std::u32string> decode_utf8(std::string_view text) {
+  std::u32string scalars;
+  std::size_t subpart = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = utf8_sequence_length(text, at, subpart);
+    if (length == 0) return std::nullopt;
+    scalars.push_back(code_point(text, at, length));
+    at += length;
+  }
+  return scalars;
+}
+
 void append_utf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);

@@ -209,10 +209,12 @@ bool is_cfg(const Attribute& attribute) {
   return attribute.arguments && attribute.path == std::vector<std::string>{"cfg"};
 }
 
-bool is_test_only_attribute(const Attribute& attribute, std::string_view source) {
-  if (is_test_marker(attribute)) return true;
-  return is_cfg(attribute) && node_text(*attribute.arguments, source).starts_with('(') &&
-         token_tree_mentions_test(*attribute.arguments, source);
+bool has_test_only_attribute(const std::vector<Attribute>& attributes, std::string_view source) {
+  return std::any_of(attributes.begin(), attributes.end(), [&](const Attribute& attribute) {
+    if (is_test_marker(attribute)) return true;
+    return is_cfg(attribute) && node_text(*attribute.arguments, source).starts_with('(') &&
+           token_tree_mentions_test(*attribute.arguments, source);
+  });
 }
 
 bool is_test_only_item(const Item& item, std::string_view source) {
@@ -224,8 +226,7 @@ bool is_test_only_item(const Item& item, std::string_view source) {
     default:
       break;
   }
-  return std::any_of(item.attributes.begin(), item.attributes.end(),
-                     [&](const Attribute& attribute) { return is_test_only_attribute(attribute, source); });
+  return has_test_only_attribute(item.attributes, source);
 }
 
 std::optional<std::string> string_literal_value(TSNode node, std::string_view source) {

@@ -10,9 +10,10 @@ namespace quorvix::plugin_rust {
 // manifest names before it opens them: `l/..` is the directory itself, whatever `l` links to.
 std::filesystem::path cargo_join(const std::filesystem::path& directory, const std::filesystem::path& relative);
 
-// Whether cargo, looking for a workspace root in the directories above a package, takes `path`
-// to be there: only when it leads to something, links followed. A path that cannot be looked at,
-// for whatever reason, cargo passes over.
+// Whether cargo, where it asks only whether a path exists (its search for a workspace root in the
+// directories above a package, a literal part of a member pattern), takes `path` to be there:
+// only when it leads to something, links followed. A path that cannot be looked at, for whatever
+// reason, cargo passes over.
 bool cargo_sees(const std::filesystem::path& path);
 
 // Where a path that cargo opens leads, links followed one at a time from the file system's root.

@@ -94,10 +94,7 @@ std::optional<ModuleFile> module_file(const Item& item, const std::string& name,
 }
 
 bool is_test_only_file(TSNode top, std::string_view source) {
-  const std::vector<rust_syntax::Attribute> attributes = rust_syntax::inner_attributes(top, source);
-  return std::any_of(attributes.begin(), attributes.end(), [&](const rust_syntax::Attribute& attribute) {
-    return rust_syntax::is_test_only_attribute(attribute, source);
-  });
+  return rust_syntax::has_test_only_attribute(rust_syntax::inner_attributes(top, source), source);
 }
 
 std::vector<std::vector<std::string>> qualified_paths(const std::vector<Item>& items, std::string_view source,

@@ -11,22 +11,6 @@ namespace {
 using Token = GlobComponent::Token;
 using Kind = Token::Kind;
 
-// The Unicode scalars of UTF-8 text; nothing when it is not UTF-8.
-std::optional<std::u32string> scalars(std::string_view text) {
-  std::u32string out;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t subpart = 0;
-    const std::size_t length = plugin_api::text::utf8_sequence_length(text, at, subpart);
-    if (length == 0) return std::nullopt;
-    constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t code = static_cast<unsigned char>(text[at]) & kLeadBits[length];
-    for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-    out.push_back(code);
-    at += length;
-  }
-  return out;
-}
-
 // The characters and ranges between a class's brackets: `a-z` is a range wherever a character
 // stands on each side of the `-`, and every other character stands for itself.
 std::vector<std::pair<char32_t, char32_t>> class_ranges(std::u32string_view inside) {
@@ -105,7 +89,7 @@ bool fits(const Token& token, char32_t c) {
 }  // namespace
 
 std::optional<GlobComponent> GlobComponent::parse(std::string_view text) {
-  const auto chars = scalars(text);
+  const auto chars = plugin_api::text::decode_utf8(text);
   if (!chars) return std::nullopt;
   auto tokens = tokenize(*chars);
   if (!tokens) return std::nullopt;
@@ -132,7 +116,7 @@ bool GlobComponent::starts_with_dot() const {
 // Left to right, going back only to just after the last `*`, which is enough where every other
 // token is one character: time linear in the name for each `*`.
 bool GlobComponent::matches(std::string_view name) const {
-  const auto chars = scalars(name);
+  const auto chars = plugin_api::text::decode_utf8(name);
   if (!chars) return false;
   std::size_t token = 0, at = 0;
   std::optional<std::size_t> star_token, star_at;
@@ -155,7 +139,7 @@ bool GlobComponent::matches(std::string_view name) const {
 }
 
 bool is_valid_glob(std::string_view pattern) {
-  const auto chars = scalars(pattern);
+  const auto chars = plugin_api::text::decode_utf8(pattern);
   return chars && tokenize(*chars).has_value();
 }
 

@@ -28,11 +28,6 @@ bool is_a_directory(const fs::path& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool is_there(const fs::path& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
 fs::path real_path(const fs::path& path) {
   const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
   return real ? fs::path(real.get()) : path;
@@ -119,7 +114,7 @@ class MemberWalk {
         if (is_a_directory(path)) take(path, index);
       } else if (*text == "." || *text == "..") {
         if (is_a_directory(path)) take(path / *text, index);
-      } else if (is_there(path / *text)) {
+      } else if (cargo_sees(path / *text)) {
         take(path / *text, index);
       }
       return;

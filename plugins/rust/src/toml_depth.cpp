@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "quorvix/plugin_api/text.hpp"
+
 namespace quorvix::plugin_rust {
 
 namespace {
@@ -40,7 +42,7 @@ TextPlace place_of(std::string_view text, std::size_t at) {
     if (text[index] == '\n') {
       ++place.line;
       place.column = 1;
-    } else if ((static_cast<unsigned char>(text[index]) & 0xC0) != 0x80) {
+    } else if (!plugin_api::text::is_continuation_byte(text[index])) {
       ++place.column;
     }
   }

@@ -13,7 +13,8 @@ namespace quorvix::plugin_api {
 // the message of a diagnostic that points into a file, the values it quotes before saying what
 // was expected become "…". Terminal styles are removed, so a coloured excerpt is known as one.
 // A standard error that was cut ends with "(N more bytes not shown)", N counting from the last
-// whole line kept; its last message is taken to point into a file, whose location line was cut. Valid UTF-8 without surrounding white space; empty when nothing is left.
+// whole line kept; its last message is taken to point into a file, whose location line was cut.
+// Valid UTF-8 without surrounding white space; empty when nothing is left.
 std::string relayed_stderr(const CommandOutcome& outcome);
 
 }  // namespace quorvix::plugin_api

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at, std::siz
 // A byte that continues a multi-byte UTF-8 sequence rather than starting a character.
 inline bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 bool is_valid_utf8(std::string_view text);
+// The Unicode scalar values of UTF-8 text; nothing when it is not UTF-8.
+std::optional<std::u32string> decode_utf8(std::string_view text);
 // Appends the UTF-8 encoding of a Unicode scalar value.
 void append_utf8(std::string& out, char32_t code);
 // Each maximal ill-formed subsequence becomes one U+FFFD, so the same bytes always give the same text.

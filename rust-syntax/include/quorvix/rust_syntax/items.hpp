@@ -75,9 +75,9 @@ bool is_test_marker(const Attribute& attribute);
 // `#[cfg ...]` with an argument list.
 bool is_cfg(const Attribute& attribute);
 
-// An attribute that keeps what it marks for tests only: a test or bench marker, or a
-// `cfg(...)` list that mentions test.
-bool is_test_only_attribute(const Attribute& attribute, std::string_view source);
+// Whether one of the attributes keeps what it marks for tests only: a test or bench marker, or a
+// `cfg(...)` list that mentions test. Outer attributes mark an item, inner ones a whole file.
+bool has_test_only_attribute(const std::vector<Attribute>& attributes, std::string_view source);
 // An item of the module tree that only exists for tests: one of its attributes says so.
 bool is_test_only_item(const Item& item, std::string_view source);
 
