@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+
+namespace quorvix::plugin_api {
+
+// The checkout that holds the analysed tree `tree` (a real path): the nearest directory at or
+// above it that holds a `.git` (a directory, or the file of a worktree or submodule), else the
+// tree itself. All of it may come from the pull request under review, not only the tree: a CI
+// that measures one member of a monorepo checks out the whole repository.
+std::filesystem::path checkout_of(const std::filesystem::path& tree);
+
+}  // namespace quorvix::plugin_api
