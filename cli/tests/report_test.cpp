@@ -19,7 +19,7 @@
 
 #include "quorvix/cli/commands.hpp"
 #include "quorvix/plugin_api/unique_fd.hpp"
-#include "report/caller_path.hpp"
+#include "report/output_judge.hpp"
 #include "report/replace_file.hpp"
 #include "report_fixture.hpp"
 
@@ -244,9 +244,9 @@ TEST_F(WriteArtifact, ALinkTheCallerNamesIsWrittenThroughAndKept) {
 // However the path names a descriptor of the process, the text goes to it from where it stands,
 // after what it already holds; nothing is replaced.
 TEST_F(WriteArtifact, ADescriptorOfTheProcessIsWrittenInPlace) {
-  EXPECT_EQ(follow_caller_path("/dev/stdout").descriptor, 1);
-  EXPECT_EQ(follow_caller_path("/dev/stderr").descriptor, 2);
-  EXPECT_EQ(follow_caller_path(path("missing")).descriptor, std::nullopt);
+  EXPECT_EQ(judge_output_path({"/dev/stdout", std::nullopt}, "json").descriptor, 1);
+  EXPECT_EQ(judge_output_path({"/dev/stderr", std::nullopt}, "json").descriptor, 2);
+  EXPECT_EQ(judge_output_path({path("missing"), std::nullopt}, "json").descriptor, std::nullopt);
 
   plugin_api::UniqueFd file(::open(path("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
   ASSERT_GE(file.get(), 0);

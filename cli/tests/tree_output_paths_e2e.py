@@ -4,27 +4,38 @@
 Usage: tree_output_paths_e2e.py QUORVIX PROJECT_FIXTURE SNAPSHOT
 
 Each case lays out a scratch directory: work/tree is a copy of the project that is analysed,
-outside/ lies beside work/. An output path, whoever chose it, is never written through a link that
-lies inside the analysed tree and leads out of it; a path the tree's own configuration (a
-quorvix.toml or Cargo.toml found there) chose must lead into the tree. Links of the caller's
-outside the tree, links that stay inside it, and a snapshot input (no analysed tree) are written
-through as before. A refused run changes nothing anywhere: no file, no directory, no temporary file.
+outside/ lies beside work/. Where work/ holds a `.git`, work/ is the checkout that holds the tree;
+else the tree is its own checkout. An output path, whoever chose it, is never written through a
+link that lies inside the checkout and leads out of it or into its `.git`, nor to a FIFO in the
+checkout; a path a configuration found in the checkout (a quorvix.toml or Cargo.toml) chose must
+lead into the checkout. Links of the caller's outside the checkout, links that stay inside it, a
+FIFO of the caller's outside it, and a snapshot input (no analysed tree) are written through as
+before. A refused run changes nothing anywhere: no file, no directory, no temporary file.
 """
 import json
 import os
 import shutil
 import subprocess
+import stat
 import sys
 import tempfile
+import threading
 
 
-def link_out(link, text):
-    return f"the link {{R}}/{link} in the analysed tree {{R}}/work/tree leads out of it, to {text}"
+TREE = "the analysed tree {R}/work/tree"
+CHECKOUT = "the checkout {R}/work of the analysed tree"
 
 
-def from_tree_config(config):
-    return (f"`output.json.path` in {{R}}/{config} leads outside the analysed tree {{R}}/work/tree — "
-            "pass --output.json.path to write there")
+def link_out(link, text, boundary=TREE, where="out of it"):
+    return f"the link {{R}}/{link} in {boundary} leads {where}, to {text}"
+
+
+def from_tree_config(config, boundary=TREE, where="outside"):
+    return f"`output.json.path` in {{R}}/{config} leads {where} {boundary} — pass --output.json.path to write there"
+
+
+# Makes work/ a checkout, whose repository configuration must stay as it is.
+GIT = {"work/.git/config": ("file", "[core]\n")}
 
 
 def toml(path):
@@ -33,9 +44,10 @@ def toml(path):
 
 CARGO_WITH_PATH = '[package]\nname = "t"\nversion = "0.1.0"\n\n[package.metadata.quorvix.output.json]\npath = "{}"\n'
 
-# (name, layout, working directory, arguments, expected). Layout: path -> ("file", text) or
-# ("link", target), relative to the scratch directory. Expected: ("refused", destination shown,
-# message) or ("written", the one file that changes).
+# (name, layout, working directory, arguments, expected). Layout: path -> ("file", text),
+# ("link", target) or ("fifo",), relative to the scratch directory. Expected: ("refused",
+# destination shown, message), ("written", the one file that changes) or ("piped", a FIFO that a
+# reader the test starts gets the snapshot through).
 CASES = [
     ("an existing link out of the tree",
      {"outside/victim": ("file", "keep"), "work/tree/quorvix.json": ("link", "../../outside/victim")},
@@ -103,7 +115,54 @@ CASES = [
       "work/tree/reports": ("link", "../elsewhere")},
      "work", ["report", "tree", "--output.json"],
      ("refused", "tree/reports/report.json", link_out("work/tree/reports", "../elsewhere"))),
+    ("an existing link in the checkout, outside the tree, leading out",
+     {**GIT, "outside/victim": ("file", "keep"), "work/quorvix.json": ("link", "../outside/victim")},
+     "work", ["report", "tree", "--output.json.path", "quorvix.json"],
+     ("refused", "quorvix.json", link_out("work/quorvix.json", "../outside/victim", CHECKOUT))),
+    ("a dangling link in the checkout leading out",
+     {**GIT, "work/quorvix.json": ("link", "../outside/new.json")},
+     "work", ["report", "tree", "--output.json.path", "quorvix.json"],
+     ("refused", "quorvix.json", link_out("work/quorvix.json", "../outside/new.json", CHECKOUT))),
+    ("a directory link in the checkout leading out",
+     {**GIT, "outside/victim": ("file", "keep"), "work/reports": ("link", "../outside")},
+     "work", ["report", "tree", "--output.json.path", "reports/victim"],
+     ("refused", "reports/victim", link_out("work/reports", "../outside", CHECKOUT))),
+    ("a directory link in the checkout leading into its .git",
+     {**GIT, "work/reports": ("link", ".git")},
+     "work", ["report", "tree", "--output.json.path", "reports/config"],
+     ("refused", "reports/config", link_out("work/reports", ".git", CHECKOUT, "into its `.git`"))),
+    ("the member's quorvix.toml naming the checkout's reports/, from the checkout's root",
+     {**GIT, "work/tree/quorvix.toml": ("file", toml("reports/api.json"))},
+     "work", ["report", "tree", "--output.json"],
+     ("written", "work/reports/api.json")),
+    ("the member's quorvix.toml naming a file in the checkout's .git",
+     {**GIT, "work/tree/quorvix.toml": ("file", toml(".git/config"))},
+     "work", ["report", "tree", "--output.json"],
+     ("refused", ".git/config", from_tree_config("work/tree/quorvix.toml", CHECKOUT, "into the `.git` of"))),
+    ("the member's quorvix.toml naming a file outside the checkout",
+     {**GIT, "outside/victim": ("file", "keep"), "work/tree/quorvix.toml": ("file", toml("../outside/victim"))},
+     "work", ["report", "tree", "--output.json"],
+     ("refused", "../outside/victim", from_tree_config("work/tree/quorvix.toml", CHECKOUT))),
+    ("a link of the caller's outside the checkout",
+     {**GIT, "mine": ("link", "outside")},
+     ".", ["report", "work/tree", "--output.json.path", "mine/x.json"],
+     ("written", "outside/x.json")),
+    ("a link in the checkout that stays inside it",
+     {**GIT, "work/build/keep": ("file", "keep"), "work/out": ("link", "build")},
+     "work", ["report", "tree", "--output.json.path", "out/y.json"],
+     ("written", "work/build/y.json")),
+    ("a FIFO in the tree at the command line's path",
+     {"work/tree/quorvix.json": ("fifo",)},
+     "work/tree", ["report", ".", "--output.json.path", "quorvix.json"],
+     ("refused", "quorvix.json", f"the path names a FIFO in {TREE}, not a regular file")),
+    ("a FIFO of the caller's outside the checkout",
+     {**GIT, "outside/pipe": ("fifo",)},
+     "work", ["report", "tree", "--output.json.path", "../outside/pipe"],
+     ("piped", "outside/pipe")),
 ]
+
+# A refused run must end at once, not wait for a reader of a FIFO.
+TIMEOUT_SECONDS = 60
 
 
 def state(root):
@@ -115,6 +174,8 @@ def state(root):
             relative = os.path.relpath(path, root)
             if os.path.islink(path):
                 entries[relative] = ("link", os.readlink(path))
+            elif stat.S_ISFIFO(os.stat(path).st_mode):
+                entries[relative] = ("fifo",)
             elif os.path.isdir(path):
                 entries[relative] = ("dir",)
             else:
@@ -127,14 +188,39 @@ def lay_out(root, project, snapshot, layout):
     shutil.copytree(project, os.path.join(root, "work", "tree"))
     shutil.copy(snapshot, os.path.join(root, "work", "tree", "snapshot.json"))
     os.makedirs(os.path.join(root, "outside"))
-    for relative, (kind, value) in layout.items():
+    for relative, (kind, *value) in layout.items():
         path = os.path.join(root, relative)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         if kind == "link":
-            os.symlink(value, path)
+            os.symlink(value[0], path)
+        elif kind == "fifo":
+            os.mkfifo(path)
         else:
             with open(path, "w") as f:
-                f.write(value)
+                f.write(value[0])
+
+
+class FifoReader:
+    """Reads a FIFO to its end in a thread, from the moment a writer opens it."""
+
+    def __init__(self, path):
+        self.path, self.text = path, b""
+        self.thread = threading.Thread(target=self.read)
+        self.thread.start()
+
+    def read(self):
+        with open(self.path, "rb") as f:
+            self.text = f.read()
+
+    def finish(self):
+        # A run that never opened the FIFO leaves the reader waiting in open(): a writer of our own
+        # releases it. Where the reader is gone already, there is none to release.
+        try:
+            os.close(os.open(self.path, os.O_WRONLY | os.O_NONBLOCK))
+        except OSError:
+            pass
+        self.thread.join()
+        return self.text.decode()
 
 
 def run_case(binary, project, snapshot, case):
@@ -143,8 +229,14 @@ def run_case(binary, project, snapshot, case):
         root = os.path.realpath(scratch)
         lay_out(root, project, snapshot, layout)
         before = state(root)
-        result = subprocess.run([binary, *args], cwd=os.path.join(root, cwd), stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=120)
+        reader = FifoReader(os.path.join(root, expected[1])) if expected[0] == "piped" else None
+        try:
+            result = subprocess.run([binary, *args], cwd=os.path.join(root, cwd), stdin=subprocess.DEVNULL,
+                                    capture_output=True, timeout=TIMEOUT_SECONDS)
+        except subprocess.TimeoutExpired:
+            return f"{name}: still running after {TIMEOUT_SECONDS}s"
+        finally:
+            piped = reader.finish() if reader else None
         stderr = result.stderr.decode()
         after = state(root)
         changed = sorted(path for path in set(before) | set(after) if before.get(path) != after.get(path))
@@ -154,6 +246,11 @@ def run_case(binary, project, snapshot, case):
                 return f"{name}: expected status 1 and\n  {line}\ngot status {result.returncode}:\n{stderr}"
             if changed:
                 return f"{name}: refused, yet changed {changed}"
+        elif expected[0] == "piped":
+            if result.returncode != 0 or '"graphs"' not in piped:
+                return f"{name}: expected the snapshot through {expected[1]}, got status {result.returncode}:\n{stderr}"
+            if changed:
+                return f"{name}: written through the FIFO, yet changed {changed}"
         else:
             target = os.path.join(root, expected[1])
             if result.returncode != 0:

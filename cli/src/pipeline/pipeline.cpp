@@ -13,6 +13,7 @@
 #include "plugins/registry.hpp"
 #include "quorvix/cli/config_load.hpp"
 #include "quorvix/cli/presets.hpp"
+#include "quorvix/plugin_api/checkout.hpp"
 #include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/cli/timer.hpp"
@@ -170,9 +171,10 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   graph::Snapshot snapshot = graph::Snapshot::make(
       std::move(command), plugin_api::text::path_text(workspace), plugin_api::text::path_text(root), plugin, loaded.config_file,
       std::move(versions), std::move(roots), std::move(git), std::move(timings), std::move(graphs), std::move(presets));
-  const bool config_from_tree = loaded.found_in && plugin_api::lies_under(*loaded.found_in, root);
-  return Analysis{config.rules, config.output, std::move(loaded.config_file), std::move(snapshot),
-                  std::move(violations), std::move(root), config_from_tree};
+  fs::path checkout = plugin_api::checkout_of(root);
+  const bool config_from_checkout = loaded.found_in && plugin_api::lies_under(*loaded.found_in, checkout);
+  return Analysis{config.rules,          config.output,   std::move(loaded.config_file), std::move(snapshot),
+                  std::move(violations), std::move(root), std::move(checkout),           config_from_checkout};
 }
 
 }  // namespace quorvix::cli

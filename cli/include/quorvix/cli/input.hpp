@@ -23,8 +23,10 @@ struct Analysis {
   std::vector<Violation> violations;
   // The analysed directory, links resolved; absent for a snapshot input, which has none.
   std::optional<std::filesystem::path> tree{};
-  // The configuration was found in the analysed directory, so whoever wrote the tree chose it.
-  bool config_from_tree = false;
+  // The checkout that holds the analysed directory, all of which the pull request may have written.
+  std::optional<std::filesystem::path> checkout{};
+  // The configuration was found by looking in the checkout, so whoever wrote the checkout chose it.
+  bool config_from_checkout = false;
 };
 
 // Analyses a source tree, or reads back a snapshot file (".json") or a report

@@ -50,24 +50,28 @@ std::string diff_page_path(std::string_view path);
 
 // Where an artifact goes. A path the caller gave on the command line may lead anywhere; one that
 // a configuration file or a built-in default chose must stay inside the working directory and out
-// of `.git`, links included, since the tree being measured may have chosen it. Whoever chose it,
-// a link inside the analysed tree that leads out of the tree is never written through.
+// of `.git`, links included, since the tree being measured may have chosen it. All of the checkout
+// that holds the analysed tree may come from the pull request under review: whoever chose the
+// path, a link inside the checkout that leads out of it (or into its `.git`) is never written
+// through, and a FIFO, socket or device in it is never written to.
 struct ArtifactDestination {
   std::string path;
   // Who chose a path that must stay inside, as messages name it ("`output.json.path` in
   // /p/quorvix.toml", "the default path"); absent for the caller's own path.
   std::optional<std::string> origin;
-  // The analysed directory, links resolved; absent for a snapshot input.
+  // The analysed directory and the checkout that holds it, links resolved; absent for a snapshot
+  // input.
   std::optional<std::filesystem::path> tree{};
-  // A configuration found in the analysed tree chose the path, so it must lead into the tree too.
-  bool chosen_by_tree = false;
+  std::optional<std::filesystem::path> checkout{};
+  // A configuration found in the checkout chose the path, so it must lead into the checkout too.
+  bool chosen_by_checkout = false;
 };
 
 // To standard output ("-" or "stdout") the text goes as it is. Otherwise missing parent
 // directories are created and the file is replaced whole (never left half-written, not even by a
 // killed run where the file system can make unnamed files), then "{kind}-report={path}" is
-// logged. The caller's path is written through its links, and one that names a descriptor of
-// the process (/dev/stdout, /dev/fd/N) is written where that descriptor stands. An existing file
+// logged. A path is written through its links, and one that names a descriptor of the process
+// (/dev/stdout, /dev/fd/N) is written where that descriptor stands. An existing file
 // keeps its permission bits, and one the user may not write is refused, as the shell's `>` does.
 // Throws plugin_api::Error, also when a path that must stay inside leads out.
 void write_artifact(const ArtifactDestination& destination, std::string_view text, std::string_view kind);

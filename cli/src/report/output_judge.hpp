@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "quorvix/cli/report.hpp"
+
+namespace quorvix::cli {
+
+// Where an output path leads, once judged.
+struct JudgedPath {
+  // The open descriptor of this process that the path names (/dev/stdout, /dev/fd/N,
+  // /proc/self/fd/N, or a link to one of them): it is written as it is, never replaced.
+  std::optional<int> descriptor;
+  // Otherwise the file the path leads to, every link resolved; what does not exist yet is taken
+  // as written. The links on the way stay as they are.
+  std::filesystem::path place;
+};
+
+// The one answer to where an artifact may go, for every path whoever chose it. The path is
+// followed from the working directory as the system follows it, each link and `..` in turn,
+// without creating anything. Refused, with plugin_api::Error naming the cause:
+// - whoever chose it: a link inside the checkout that leads out of it or into its `.git`
+//   (named with its own text, not with where it leads in the end, which may pass through links of
+//   the machine that are nobody's to read in a build log), and a FIFO, socket or device in the
+//   checkout where the file is to be;
+// - a path a configuration found in the checkout chose, when it leads out of the checkout or
+//   into its `.git`;
+// - a path a configuration or a default chose ("origin"): an absolute path, a `..` step, a `.git`
+//   component, a link of the path that leads out of the working directory or into a `.git` in
+//   it, and a special file where the file is to be, wherever it lies.
+// `kind` names the option that writes there instead. Throws the operating system's error for a
+// chain of links too long to follow.
+JudgedPath judge_output_path(const ArtifactDestination& destination, std::string_view kind);
+
+}  // namespace quorvix::cli
