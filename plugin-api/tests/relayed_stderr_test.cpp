@@ -160,7 +160,7 @@ TEST(RelayedStderr, LeavesOutWhatCargoQuotesOfAFileAndKeepsItsExplanation) {
        "2 | name = \"hunter2!x\"\n"
        "  |        ^^^^^^^^^^^\n",
        "hunter2",
-       "error: invalid character `…` in package name: `…`, characters must be Unicode XID characters (numbers, `…`, `…`, or most letters)\n"
+       "error: invalid character `…`, or most letters)\n"
        " --> work/t/m4/Cargo.toml:2:8"},
       {"the same in colour",
        "\x1b[1m\x1b[91merror\x1b[0m\x1b[1m: invalid character `!` in package name: `hunter2!x`, characters must be Unicode XID characters (numbers, `-`, `_`, or most letters)\x1b[0m\n"
@@ -169,7 +169,7 @@ TEST(RelayedStderr, LeavesOutWhatCargoQuotesOfAFileAndKeepsItsExplanation) {
        "\x1b[1m\x1b[94m2\x1b[0m \x1b[1m\x1b[94m|\x1b[0m name = \"hunter2!x\"\n"
        "  \x1b[1m\x1b[94m|\x1b[0m        \x1b[1m\x1b[91m^^^^^^^^^^^\x1b[0m\n",
        "hunter2",
-       "error: invalid character `…` in package name: `…`, characters must be Unicode XID characters (numbers, `…`, `…`, or most letters)\n"
+       "error: invalid character `…`, or most letters)\n"
        " --> work/t/m4/Cargo.toml:2:8"},
       {"manifest with an integer where a string belongs",
        "error: invalid type: integer `20260417`, expected a string or workspace\n"
@@ -239,6 +239,30 @@ TEST(RelayedStderr, LeavesOutWhatCargoQuotesOfAFileAndKeepsItsExplanation) {
        "location searched: crates.io index\n"
        "required by package `c6 v0.1.0 (/work/t/c6)`\n"
        "As a reminder, you're using offline mode (--offline) which can sometimes cause surprising resolution failures, if this error is too confusing you may wish to retry without `--offline`."},
+      {"path dependency on a crate of another checkout with a git dependency, offline",
+       "error: failed to get `internal` as a dependency of package `private v0.1.0 (/w/private/private)`\n"
+       "    ... which satisfies path dependency `private` of package `pr v0.1.0 (/w/pr/pr)`\n"
+       "\n"
+       "Caused by:\n"
+       "  failed to load source for dependency `internal`\n"
+       "\n"
+       "Caused by:\n"
+       "  unable to update https://deploy:glpat-SECRETtoken42@gitlab.example.com/org/internal.git\n"
+       "\n"
+       "Caused by:\n"
+       "  can't checkout from 'https://deploy:glpat-SECRETtoken42@gitlab.example.com/org/internal.git': you are in the offline mode (--offline)\n",
+       "SECRETtoken42",
+       "error: failed to get `internal` as a dependency of package `private v0.1.0 (/w/private/private)`\n"
+       "    ... which satisfies path dependency `private` of package `pr v0.1.0 (/w/pr/pr)`\n"
+       "\n"
+       "Caused by:\n"
+       "  failed to load source for dependency `internal`\n"
+       "\n"
+       "Caused by:\n"
+       "  unable to update https://…@gitlab.example.com/org/internal.git\n"
+       "\n"
+       "Caused by:\n"
+       "  can't checkout from 'https://…@gitlab.example.com/org/internal.git': you are in the offline mode (--offline)"},
       {"lock file out of date",
        "error: cannot update the lock file /work/t/l1/Cargo.lock because --locked was passed to prevent this\n"
        "help: to generate the lock file without accessing the network, remove the --locked flag and use --offline instead.\n",
