@@ -33,8 +33,8 @@ std::string rust_debug_escaped(std::string_view value) {
   return escaped;
 }
 
-// An Aho–Corasick automaton over the hidden strings: one pass over the text finds, at each of its
-// bytes, the longest hidden string that ends there. A node's children are a list through their
+// An Aho–Corasick automaton over the hidden strings: one pass over the text finds the hidden
+// strings that end at each of its bytes, longest first. A node's children are a list through their
 // siblings, which keeps a node small for large sets; the root's are a table, as it is stepped to most.
 class Matcher {
  public:
@@ -50,7 +50,7 @@ class Matcher {
       }
       node = next;
     }
-    nodes_[node].longest_match = static_cast<std::uint32_t>(pattern.size());
+    nodes_[node].length = static_cast<std::uint32_t>(pattern.size());
   }
 
   // Links each node to the longest proper suffix of its path that is in the trie, breadth first.
@@ -65,21 +65,22 @@ class Matcher {
       for (std::uint32_t next = nodes_[node].first_child; next != kNone; next = nodes_[next].next_sibling) {
         const std::uint32_t fallback = step(nodes_[node].fail, static_cast<char>(nodes_[next].label));
         nodes_[next].fail = fallback;
-        nodes_[next].longest_match = std::max(nodes_[next].longest_match, nodes_[fallback].longest_match);
+        nodes_[next].shorter_match = nodes_[fallback].length > 0 ? fallback : nodes_[fallback].shorter_match;
         queue.push_back(next);
       }
     }
   }
 
-  // For each byte of the text, the length of the longest hidden string that ends with it.
-  std::vector<std::uint32_t> longest_matches(std::string_view text) const {
-    std::vector<std::uint32_t> lengths(text.size());
+  // For each byte of the text, the lengths of the hidden strings that end with it, longest first,
+  // until `take` (given the byte's position and a length) takes one.
+  template <typename Take>
+  void match(std::string_view text, Take take) const {
     std::uint32_t node = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       node = step(node, text[i]);
-      lengths[i] = nodes_[node].longest_match;
+      std::uint32_t found = nodes_[node].length > 0 ? node : nodes_[node].shorter_match;
+      while (found != kNone && !take(i, nodes_[found].length)) found = nodes_[found].shorter_match;
     }
-    return lengths;
   }
 
  private:
@@ -89,7 +90,8 @@ class Matcher {
     std::uint32_t first_child = kNone;
     std::uint32_t next_sibling = kNone;
     std::uint32_t fail = 0;
-    std::uint32_t longest_match = 0;
+    std::uint32_t length = 0;                // of the hidden string that ends here, if one does
+    std::uint32_t shorter_match = kNone;     // the longest hidden string that is a proper suffix of this node's
     unsigned char label = 0;
   };
 
@@ -116,6 +118,16 @@ class Matcher {
     return none;
   }();
 };
+
+bool is_word_byte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether the occurrence's byte `edge` and the byte `beside` it (wrapping past the text's ends) are
+// parts of one word.
+bool continues_word(std::string_view text, std::size_t edge, std::size_t beside) {
+  return beside < text.size() && is_word_byte(text[edge]) && is_word_byte(text[beside]);
+}
 
 // Which pairs of adjacent bytes a text holds: a string with a pair the text lacks cannot be in it,
 // which keeps the automaton to the few strings of a large set that may matter.
@@ -159,13 +171,19 @@ std::string without_hidden_strings(std::string_view text, const std::vector<std:
   }
   if (!any) return std::string(text);
   matcher.link();
-  const std::vector<std::uint32_t> lengths = matcher.longest_matches(text);
-  // Whether each byte lies in an occurrence, from the end: an occurrence ending at byte i covers
-  // the bytes back to i - length + 1.
+  // The leftmost byte of an occurrence that ends at each byte; an occurrence within a longer word
+  // ("p" in "package", "1" in "10") is none, which keeps the tool's own words readable.
+  std::vector<std::size_t> starts(text.size(), text.size());
+  matcher.match(text, [&](std::size_t end, std::uint32_t length) {
+    const std::size_t start = end + 1 - length;
+    if (continues_word(text, start, start - 1) || continues_word(text, end, end + 1)) return false;
+    starts[end] = start;
+    return true;
+  });
   std::vector<bool> hidden_byte(text.size());
-  std::size_t reach = text.size();  // the leftmost byte covered so far by an occurrence found
+  std::size_t reach = text.size();  // the leftmost byte covered by an occurrence ending at or after i
   for (std::size_t i = text.size(); i > 0; --i) {
-    if (lengths[i - 1] > 0) reach = std::min(reach, i - lengths[i - 1]);
+    reach = std::min(reach, starts[i - 1]);
     hidden_byte[i - 1] = reach <= i - 1;
   }
   std::string shown;

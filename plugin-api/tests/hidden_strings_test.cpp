@@ -20,7 +20,7 @@ TEST(HiddenStrings, MasksEveryStretchCoveredByAHiddenStringAsOne) {
       {"a string holding a shorter one is masked whole, in either order", "x SECRETlong y",
        {"SECRET", "SECRETlong"}, "x … y"},
       {"the shorter one alone elsewhere", "SECRET, SECRETlong", {"SECRETlong", "SECRET"}, "…, …"},
-      {"overlapping strings leave no piece of either", "abcd", {"abc", "bcd"}, "…"},
+      {"overlapping strings leave no piece of either", "an x y z", {"x y", "y z"}, "an …"},
       {"a value quoted with backticks inside", "invalid source `x`SECRET`y`", {"x`SECRET`y"}, "invalid source `…`"},
       {"a value spanning a URL", "see https://u:tok@host/x now", {"see https://u:tok@host/x now"}, "…"},
       {"the debugging form of a value with quotes and a line feed", "string \"a\\\"b\\nc\", expected u32",
@@ -30,6 +30,9 @@ TEST(HiddenStrings, MasksEveryStretchCoveredByAHiddenStringAsOne) {
       {"empty strings and strings longer than the text hide nothing", "short", {"", "much longer than the text"},
        "short"},
       {"no strings", "text", {}, "text"},
+      {"not within a longer word", "package `p v0.1.0 (/w/p)` at line 10", {"p", "0.1.0", "line 1"},
+       "package `… v0.1.0 (/w/…)` at line 10"},
+      {"a shorter string at a word's edge where the longer one is within a word", "xab ab", {"ab", "b"}, "xab …"},
   };
   for (const Case& c : cases) EXPECT_EQ(without_hidden_strings(c.text, c.hidden), c.shown) << c.name;
 }
