@@ -114,6 +114,21 @@ TEST(RelayedStderr, LeavesOutWhatCargoQuotesOfAFileAndKeepsItsExplanation) {
        "Caused by:\n"
        "  TOML parse error at line 5, column 10\n"
        "  invalid source `…`"},
+      {"lock file naming a source that holds its own quote character",
+       "error: failed to parse lock file at: /work/t/l5/Cargo.lock\n"
+       "\n"
+       "Caused by:\n"
+       "  TOML parse error at line 5, column 10\n"
+       "    |\n"
+       "  5 | source = \"x`hunter2`y, expected `z`\"\n"
+       "    |          ^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^\n"
+       "  invalid source `x`hunter2`y, expected `z``\n",
+       "hunter2",
+       "error: failed to parse lock file at: /work/t/l5/Cargo.lock\n"
+       "\n"
+       "Caused by:\n"
+       "  TOML parse error at line 5, column 10\n"
+       "  invalid source `…`"},
       {"lock file with a duplicate key",
        "error: failed to parse lock file at: /work/t/l4/Cargo.lock\n"
        "\n"
@@ -277,6 +292,33 @@ TEST(RelayedStderr, LeavesOutWhatCargoQuotesOfAFileAndKeepsItsExplanation) {
     }
     EXPECT_EQ(relayed, c.relayed) << c.name;
   }
+}
+
+// A path dependency whose manifest lies outside the checkout: its strings are hidden wherever cargo
+// quotes them, and cargo's words around them stay.
+TEST(RelayedStderr, HidesTheGivenStrings) {
+  const std::string err =
+      "error: failed to get `p` as a dependency of package `t v0.1.0 (/w/t-feat)`\n"
+      "\n"
+      "Caused by:\n"
+      "  failed to parse manifest at `/w/t-feat/p/Cargo.toml`\n"
+      "\n"
+      "Caused by:\n"
+      "  feature `a` includes `SECRETfeat6` which is neither a dependency nor another feature\n"
+      "\n"
+      "Caused by:\n"
+      "  unable to update https://deploy:SECRETgit1@git.example.com/r\n";
+  EXPECT_EQ(relayed_stderr(failed_with(err), {"p", "0.1.0", "2021", "SECRETfeat6", "https://deploy:SECRETgit1@git.example.com/r"}),
+            "error: failed to get `…` as a dependency of package `t v0.1.0 (/w/t-feat)`\n"
+            "\n"
+            "Caused by:\n"
+            "  failed to parse manifest at `/w/t-feat/…/Cargo.toml`\n"
+            "\n"
+            "Caused by:\n"
+            "  feature `a` includes `…` which is neither a dependency nor another feature\n"
+            "\n"
+            "Caused by:\n"
+            "  unable to update …");
 }
 
 // A one-line lock file of 100 kB beginning with the secret, as cargo reports it, cut by the
