@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "quorvix/plugin_api/hidden_strings.hpp"
 #include "quorvix/plugin_api/text.hpp"
+#include "quorvix/plugin_api/url_user_info.hpp"
 
 namespace quorvix::plugin_api {
 
@@ -101,41 +103,67 @@ std::size_t span_end(std::string_view line, std::size_t open) {
   return line.size();
 }
 
-// The message with what it quotes as found in the file ("string \"…\"", "variant `…`") made
-// "…"; from ", expected" on, the text names what the tool wanted and stays.
-std::string without_quoted_values(std::string_view line) {
-  std::string shown;
-  const std::size_t start = line.size() - without_leading_blanks(line).size();
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    std::string_view rest = line.substr(i);
-    if (rest.starts_with(", expected") || (i == start && rest.starts_with("expected "))) {
-      shown += rest;
-      break;
-    }
-    if (line[i] == '"' || line[i] == '`') {
-      shown += fmt::format("{0}…{0}", line[i]);
-      i = span_end(line, i);
-      continue;
-    }
-    shown += line[i];
+// Whether every span quoted in the text closes on it.
+bool spans_close(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '"' && text[i] != '`') continue;
+    i = span_end(text, i);
+    if (i == text.size()) return false;
   }
-  return shown;
+  return true;
 }
 
-std::vector<std::string> plain_lines(std::string_view text) {
+// Where the words that name what the tool wanted begin (", expected ...", or a line opening with
+// "expected "), or the line's end. A value quoted before them may hold quotes and ", expected" of
+// its own, so the last such place whose quoted spans all close is taken: the value cannot reach
+// past the tool's own words.
+std::size_t expectation_start(std::string_view line) {
+  constexpr std::string_view kExpected = ", expected";
+  for (std::size_t at = line.rfind(kExpected); at != std::string_view::npos;
+       at = at == 0 ? std::string_view::npos : line.rfind(kExpected, at - 1)) {
+    if (spans_close(line.substr(at))) return at;
+  }
+  const std::size_t start = line.size() - without_leading_blanks(line).size();
+  if (line.substr(start).starts_with("expected ") && spans_close(line.substr(start))) return start;
+  return line.size();
+}
+
+// The message with what it quotes as found in the file ("string \"…\"", "variant `…`") made
+// "…"; the words that name what the tool wanted stay. Everything from the first quote to the
+// last one before those words goes, so that a value holding its own quote character cannot end
+// the mask early.
+std::string without_quoted_values(std::string_view line) {
+  const std::size_t expectation = expectation_start(line);
+  const std::string_view quoting = line.substr(0, expectation);
+  const std::size_t first = quoting.find_first_of("\"`");
+  if (first == std::string_view::npos) return std::string(line);
+  const std::size_t last = quoting.find_last_of("\"`");
+  const std::string_view closing = last == first ? std::string_view{} : quoting.substr(last);
+  return fmt::format("{}…{}{}", quoting.substr(0, first + 1), closing, line.substr(expectation));
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    lines.push_back(without_styles(text.substr(0, end)));
+    lines.emplace_back(text.substr(0, end));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
   return lines;
 }
 
+// The text without terminal styles, hidden strings and the user information of URLs: what is
+// left of it that may be shown at all.
+std::string showable_text(std::string_view text, const std::vector<std::string>& hidden) {
+  std::string plain;
+  for (const std::string& line : split_lines(text)) plain += without_styles(line) + '\n';
+  return text::without_url_user_info(text::without_hidden_strings(plain, hidden));
+}
+
 }  // namespace
 
-std::string relayed_stderr(const CommandOutcome& outcome) {
+std::string relayed_stderr(const CommandOutcome& outcome, const std::vector<std::string>& hidden) {
   std::string_view kept = outcome.err;
   std::uint64_t not_shown = outcome.err_left_out;
   // A line cut by the bound cannot be told apart from a quote: only whole lines are shown.
@@ -145,7 +173,7 @@ std::string relayed_stderr(const CommandOutcome& outcome) {
     not_shown += kept.size() - whole;
     kept = kept.substr(0, whole);
   }
-  const std::vector<std::string> lines = plain_lines(text::to_valid_utf8(kept));
+  const std::vector<std::string> lines = split_lines(showable_text(text::to_valid_utf8(kept), hidden));
   const std::vector<LineKind> kinds = line_kinds(lines, not_shown > 0);
   std::string shown;
   for (std::size_t i = 0; i < lines.size(); ++i) {

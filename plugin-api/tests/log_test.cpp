@@ -44,3 +44,10 @@ TEST(Log, HeldLinesWaitForTheirTurnOnAnyThread) {
   const std::string stamp = "\\[[0-9]{2}:[0-9]{2}:[0-9]{2}[.][0-9]{3}\\] ";
   EXPECT_THAT(out, testing::MatchesRegex(stamp + "first\n" + stamp + "↳ git status — 0[.]013s\n"));
 }
+
+TEST(Log, LineHidesTheUserInformationOfUrls) {
+  testing::internal::CaptureStderr();
+  progress::line("cargo: unable to update https://deploy:glpat-SECRET@gitlab.example.com/org/internal.git");
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              testing::EndsWith("] cargo: unable to update https://…@gitlab.example.com/org/internal.git\n"));
+}

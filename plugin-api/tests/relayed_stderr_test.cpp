@@ -114,6 +114,21 @@ TEST(RelayedStderr, LeavesOutWhatCargoQuotesOfAFileAndKeepsItsExplanation) {
        "Caused by:\n"
        "  TOML parse error at line 5, column 10\n"
        "  invalid source `…`"},
+      {"lock file naming a source that holds its own quote character",
+       "error: failed to parse lock file at: /work/t/l5/Cargo.lock\n"
+       "\n"
+       "Caused by:\n"
+       "  TOML parse error at line 5, column 10\n"
+       "    |\n"
+       "  5 | source = \"x`hunter2`y, expected `z`\"\n"
+       "    |          ^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^\n"
+       "  invalid source `x`hunter2`y, expected `z``\n",
+       "hunter2",
+       "error: failed to parse lock file at: /work/t/l5/Cargo.lock\n"
+       "\n"
+       "Caused by:\n"
+       "  TOML parse error at line 5, column 10\n"
+       "  invalid source `…`"},
       {"lock file with a duplicate key",
        "error: failed to parse lock file at: /work/t/l4/Cargo.lock\n"
        "\n"
@@ -160,7 +175,7 @@ TEST(RelayedStderr, LeavesOutWhatCargoQuotesOfAFileAndKeepsItsExplanation) {
        "2 | name = \"hunter2!x\"\n"
        "  |        ^^^^^^^^^^^\n",
        "hunter2",
-       "error: invalid character `…` in package name: `…`, characters must be Unicode XID characters (numbers, `…`, `…`, or most letters)\n"
+       "error: invalid character `…`, or most letters)\n"
        " --> work/t/m4/Cargo.toml:2:8"},
       {"the same in colour",
        "\x1b[1m\x1b[91merror\x1b[0m\x1b[1m: invalid character `!` in package name: `hunter2!x`, characters must be Unicode XID characters (numbers, `-`, `_`, or most letters)\x1b[0m\n"
@@ -169,7 +184,7 @@ TEST(RelayedStderr, LeavesOutWhatCargoQuotesOfAFileAndKeepsItsExplanation) {
        "\x1b[1m\x1b[94m2\x1b[0m \x1b[1m\x1b[94m|\x1b[0m name = \"hunter2!x\"\n"
        "  \x1b[1m\x1b[94m|\x1b[0m        \x1b[1m\x1b[91m^^^^^^^^^^^\x1b[0m\n",
        "hunter2",
-       "error: invalid character `…` in package name: `…`, characters must be Unicode XID characters (numbers, `…`, `…`, or most letters)\n"
+       "error: invalid character `…`, or most letters)\n"
        " --> work/t/m4/Cargo.toml:2:8"},
       {"manifest with an integer where a string belongs",
        "error: invalid type: integer `20260417`, expected a string or workspace\n"
@@ -239,6 +254,30 @@ TEST(RelayedStderr, LeavesOutWhatCargoQuotesOfAFileAndKeepsItsExplanation) {
        "location searched: crates.io index\n"
        "required by package `c6 v0.1.0 (/work/t/c6)`\n"
        "As a reminder, you're using offline mode (--offline) which can sometimes cause surprising resolution failures, if this error is too confusing you may wish to retry without `--offline`."},
+      {"path dependency on a crate of another checkout with a git dependency, offline",
+       "error: failed to get `internal` as a dependency of package `private v0.1.0 (/w/private/private)`\n"
+       "    ... which satisfies path dependency `private` of package `pr v0.1.0 (/w/pr/pr)`\n"
+       "\n"
+       "Caused by:\n"
+       "  failed to load source for dependency `internal`\n"
+       "\n"
+       "Caused by:\n"
+       "  unable to update https://deploy:glpat-SECRETtoken42@gitlab.example.com/org/internal.git\n"
+       "\n"
+       "Caused by:\n"
+       "  can't checkout from 'https://deploy:glpat-SECRETtoken42@gitlab.example.com/org/internal.git': you are in the offline mode (--offline)\n",
+       "SECRETtoken42",
+       "error: failed to get `internal` as a dependency of package `private v0.1.0 (/w/private/private)`\n"
+       "    ... which satisfies path dependency `private` of package `pr v0.1.0 (/w/pr/pr)`\n"
+       "\n"
+       "Caused by:\n"
+       "  failed to load source for dependency `internal`\n"
+       "\n"
+       "Caused by:\n"
+       "  unable to update https://…@gitlab.example.com/org/internal.git\n"
+       "\n"
+       "Caused by:\n"
+       "  can't checkout from 'https://…@gitlab.example.com/org/internal.git': you are in the offline mode (--offline)"},
       {"lock file out of date",
        "error: cannot update the lock file /work/t/l1/Cargo.lock because --locked was passed to prevent this\n"
        "help: to generate the lock file without accessing the network, remove the --locked flag and use --offline instead.\n",
@@ -253,6 +292,33 @@ TEST(RelayedStderr, LeavesOutWhatCargoQuotesOfAFileAndKeepsItsExplanation) {
     }
     EXPECT_EQ(relayed, c.relayed) << c.name;
   }
+}
+
+// A path dependency whose manifest lies outside the checkout: its strings are hidden wherever cargo
+// quotes them, and cargo's words around them stay.
+TEST(RelayedStderr, HidesTheGivenStrings) {
+  const std::string err =
+      "error: failed to get `p` as a dependency of package `t v0.1.0 (/w/t-feat)`\n"
+      "\n"
+      "Caused by:\n"
+      "  failed to parse manifest at `/w/t-feat/p/Cargo.toml`\n"
+      "\n"
+      "Caused by:\n"
+      "  feature `a` includes `SECRETfeat6` which is neither a dependency nor another feature\n"
+      "\n"
+      "Caused by:\n"
+      "  unable to update https://deploy:SECRETgit1@git.example.com/r\n";
+  EXPECT_EQ(relayed_stderr(failed_with(err), {"p", "0.1.0", "2021", "SECRETfeat6", "https://deploy:SECRETgit1@git.example.com/r"}),
+            "error: failed to get `…` as a dependency of package `t v0.1.0 (/w/t-feat)`\n"
+            "\n"
+            "Caused by:\n"
+            "  failed to parse manifest at `/w/t-feat/…/Cargo.toml`\n"
+            "\n"
+            "Caused by:\n"
+            "  feature `a` includes `…` which is neither a dependency nor another feature\n"
+            "\n"
+            "Caused by:\n"
+            "  unable to update …");
 }
 
 // A one-line lock file of 100 kB beginning with the secret, as cargo reports it, cut by the

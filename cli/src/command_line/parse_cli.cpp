@@ -4,6 +4,7 @@
 
 #include "command_line/parse_arguments.hpp"
 #include "quorvix/cli/args.hpp"
+#include "quorvix/plugin_api/url_user_info.hpp"
 #include "write_all.hpp"
 
 namespace quorvix::cli {
@@ -13,7 +14,7 @@ Cli parse_cli(int argc, const char* const* argv) {
   ParseOutcome outcome = parse_arguments(args);
   if (outcome.cli) return std::move(*outcome.cli);
   write_last_words(STDOUT_FILENO, outcome.standard_output);
-  write_last_words(STDERR_FILENO, outcome.standard_error);
+  write_last_words(STDERR_FILENO, plugin_api::text::without_url_user_info(outcome.standard_error));
   std::exit(outcome.exit_status);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "quorvix/plugin_api/process.hpp"
 
@@ -12,9 +13,11 @@ namespace quorvix::plugin_api {
 // diagnostic shows a file ("3 | text", the bars and carets under it, "...") is left out, and in
 // the message of a diagnostic that points into a file, the values it quotes before saying what
 // was expected become "…". Terminal styles are removed, so a coloured excerpt is known as one.
+// Wherever they appear, the `hidden` strings (what the caller knows the command may quote of files
+// that must not be shown) and the user information of URLs become "…" too.
 // A standard error that was cut ends with "(N more bytes not shown)", N counting from the last
 // whole line kept; its last message is taken to point into a file, whose location line was cut.
 // Valid UTF-8 without surrounding white space; empty when nothing is left.
-std::string relayed_stderr(const CommandOutcome& outcome);
+std::string relayed_stderr(const CommandOutcome& outcome, const std::vector<std::string>& hidden = {});
 
 }  // namespace quorvix::plugin_api

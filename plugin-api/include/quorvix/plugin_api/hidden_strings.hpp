@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvix::plugin_api::text {
+
+// The text with every occurrence of a hidden string, as written or in the escaped form in which
+// Rust's debugging output quotes it ("a\"b", "line\n"), shown as "…". Where occurrences overlap or
+// one holds another, the whole stretch they cover becomes one "…", so no piece of any is left.
+// An occurrence that is part of a longer word (letters, digits and "_" on both sides of an end:
+// "p" in "package", "1" in "10") is none, so that short values leave the text around them readable.
+// Empty strings hide nothing. Linear in the text and the strings' total length, for sets of
+// hundreds of thousands of strings.
+std::string without_hidden_strings(std::string_view text, const std::vector<std::string>& hidden);
+
+}  // namespace quorvix::plugin_api::text

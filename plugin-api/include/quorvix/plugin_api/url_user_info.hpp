@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvix::plugin_api::text {
+
+// The text with the user information of every URL in it ("https://user:token@host/…",
+// "ssh://git@host", "sparse+https://token@host/…", any "scheme://") shown as "…": the user name,
+// password or token before the last "@" of the authority, which ends at the first "/", "?", "#"
+// or white space. A URL's user information is a credential as often as not, and a tree can make
+// the tools we run print another project's. User information that is already masked ("***", "…")
+// stays; the scp-like "user@host:path" form, which holds no secret, and an "@" in a path stay too.
+std::string without_url_user_info(std::string_view text);
+
+}  // namespace quorvix::plugin_api::text
