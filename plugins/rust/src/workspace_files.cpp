@@ -182,7 +182,7 @@ LinkBoundary link_boundary(const fs::path& manifest, const fs::path& tree, const
     const ManifestFacts* facts = walk.facts_of(root);
     if (facts == nullptr || !facts->has_workspace) return within_tree;
     const fs::path directory = judge.judge(root.parent_path()).real;
-    if (plugin_api::lies_under(tree, directory)) return {directory, "the workspace"};
+    if (directory != tree && plugin_api::lies_under(tree, directory)) return {directory, "the workspace"};
   } catch (const plugin_api::Error&) {
   }
   return within_tree;
