@@ -123,7 +123,8 @@ std::set<std::string> dev_only_crates_from_metadata(std::string_view metadata, c
 }
 
 std::set<std::string> dev_only_crate_names(const std::filesystem::path& root) {
-  const plugin_rust::LockFileKeeper lock_file = plugin_rust::guard_cargo_tree(root);
+  const plugin_rust::CargoTreeFacts cargo_tree = plugin_rust::guard_cargo_tree(root);
+  const plugin_rust::LockFileKeeper& lock_file = cargo_tree.lock;
   plugin_api::CommandOutcome outcome = cargo_metadata(root, lock_file.cargo_args());
   if (!outcome.started()) throw Error(*outcome.start_error).context("cargo metadata failed — is cargo installed?");
   if (outcome.stop_reason) throw Error(fmt::format("cargo metadata {}", *outcome.stop_reason));

@@ -45,7 +45,7 @@ bool cargo_sees(const fs::path& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-CargoPathJudge::CargoPathJudge(fs::path tree) : tree_(std::move(tree)) {}
+CargoPathJudge::CargoPathJudge(LinkBoundary boundary) : boundary_(std::move(boundary)) {}
 
 CargoPathEnd CargoPathJudge::judge(const fs::path& path) {
   judged_ = path;
@@ -99,7 +99,7 @@ CargoPathEnd CargoPathJudge::resolve(const fs::path& path) {
 }
 
 // `name` in the real directory `directory`; a link is followed through its target's parts one by
-// one, so that no step into /proc, /sys or /dev and no link from the tree to outside goes unseen.
+// one, so that no step into /proc, /sys or /dev and no link out of the boundary goes unseen.
 CargoPathEnd CargoPathJudge::follow(const fs::path& directory, const fs::path& name, int& links_left) {
   if (name == ".") return {directory, true, false};
   if (name == "..") return {directory == directory.root_path() ? directory : directory.parent_path(), true, false};
@@ -124,12 +124,13 @@ CargoPathEnd CargoPathJudge::follow(const fs::path& directory, const fs::path& n
       break;
     }
   }
-  if (plugin_api::lies_under(directory, tree_) && !plugin_api::lies_under(end.real, tree_)) {
+  const fs::path& inside = boundary_.directory;
+  if (plugin_api::lies_under(directory, inside) && !plugin_api::lies_under(end.real, inside)) {
     throw plugin_api::Error(fmt::format(
-        "cargo is not run, because {} leads out of the analysed tree {} through a link, and cargo would read or "
-        "write it where the link points. Keep the links of the workspace's manifests, members, target directories "
-        "and Cargo.lock inside the tree",
-        plugin_api::text::path_text(judged_), plugin_api::text::path_text(tree_)));
+        "cargo is not run, because {} leads out of {} {} through a link, and cargo would read or write it where "
+        "the link points. Keep the links of the workspace's manifests, members, target directories, path "
+        "dependencies and Cargo.lock inside it",
+        plugin_api::text::path_text(judged_), boundary_.name, plugin_api::text::path_text(inside)));
   }
   return end;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace quorvix::plugin_rust {
@@ -23,18 +24,23 @@ struct CargoPathEnd {
   bool dangling = false;       // the path ends in a link that leads nowhere
 };
 
+// The directory whose links the pull request under review chooses (the checkout, the workspace, or
+// the analysed tree alone), and what the refusals call it ("the checkout").
+struct LinkBoundary {
+  std::filesystem::path directory;
+  std::string_view name;
+};
+
 // Judges the paths cargo will read or write for an analysed tree, and refuses, naming the path and
 // quoting nothing of any file, the ones that must not be opened: a path that enters /proc, /sys or
 // /dev before or after its links are followed, where a file can hold the environment or never end;
-// a path through a link inside the tree that leads out of it, since the tree chooses where such
-// a link points; and a path that cannot be followed to its end for another reason than that
-// something on the way is missing. Paths that leave the tree as written are the machine's own
-// files and pass.
+// a path through a link inside the boundary that leads out of it, since the pull request chooses
+// where such a link points; and a path that cannot be followed to its end for another reason than
+// that something on the way is missing. Paths that leave the boundary as written are the machine's
+// own files and pass.
 class CargoPathJudge {
  public:
-  explicit CargoPathJudge(std::filesystem::path tree);
-
-  const std::filesystem::path& tree() const { return tree_; }
+  explicit CargoPathJudge(LinkBoundary boundary);
 
   // `path` is absolute and lexically normal. Throws plugin_api::Error with the refusal.
   CargoPathEnd judge(const std::filesystem::path& path);
@@ -48,7 +54,7 @@ class CargoPathJudge {
   CargoPathEnd resolve(const std::filesystem::path& path);
   CargoPathEnd follow(const std::filesystem::path& directory, const std::filesystem::path& name, int& links_left);
 
-  std::filesystem::path tree_;
+  LinkBoundary boundary_;
   std::filesystem::path judged_;  // the path being judged, which the refusals name
   std::unordered_map<std::string, CargoPathEnd> ends_;
 };

@@ -36,7 +36,8 @@ void keep_members_inside(CargoMetadata& metadata, const fs::path& tree) {
 // The lock file is kept only while cargo runs: a file that cargo wrote is gone again at once,
 // and another run on the workspace waits for no more than that.
 CargoMetadata read_tree_metadata(const fs::path& root) {
-  const LockFileKeeper lock_file = guard_cargo_tree(root);
+  const CargoTreeFacts cargo_tree = guard_cargo_tree(root);
+  const LockFileKeeper& lock_file = cargo_tree.lock;
   const fs::path manifest = root / "Cargo.toml";
   std::vector<std::string> args{"--offline"};
   for (auto& arg : lock_file.cargo_args()) args.push_back(std::move(arg));

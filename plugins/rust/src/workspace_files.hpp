@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace quorvix::plugin_rust {
 
@@ -12,12 +14,21 @@ namespace quorvix::plugin_rust {
 // Cargo.toml cargo reads on the way up (passing over, as cargo does, those it cannot stat); that
 // root's members, `[workspace.dependencies]`, `[patch]` and `[replace]` paths; and every path
 // dependency of every manifest reached, of every kind and target, and the workspace each inherits
-// from; and the directories in which cargo looks for each package's targets. A manifest outside
-// `tree` reached by a plain path is an outside package and passes; the refusals are those of
-// CargoPathJudge, a Cargo.toml or Cargo.lock that is not a regular file, and a manifest or the
-// root's Cargo.lock that cannot be read as TOML as cargo reads it: the names of such a manifest
-// cannot be checked, and cargo would quote either in its error. Returns the Cargo.lock of the
-// workspace root, which cargo reads, or writes when there is none.
-std::filesystem::path check_workspace_files(const std::filesystem::path& manifest, const std::filesystem::path& tree);
+// from; and the directories in which cargo looks for each package's targets. Links are judged
+// within the checkout that holds `tree` (plugin_api::checkout_of) when it has a `.git`; without
+// one, within the directory of the workspace root cargo takes when its manifest holds a
+// `[workspace]` and that directory holds the tree; else within the tree. A manifest outside that
+// boundary reached by a plain path is an outside package and passes; the refusals are those of
+// CargoPathJudge, a Cargo.toml or Cargo.lock that is not a regular file, those of CargoFileReader,
+// and a manifest or the root's Cargo.lock that cannot be read as TOML as cargo reads it: the names
+// of such a manifest cannot be checked, and cargo would quote either in its error.
+struct WorkspaceFiles {
+  // The Cargo.lock of the workspace root, which cargo reads, or writes when there is none.
+  std::filesystem::path lock_file;
+  // OutsideStrings of the files read, outside the checkout.
+  std::vector<std::string> outside_strings;
+};
+
+WorkspaceFiles check_workspace_files(const std::filesystem::path& manifest, const std::filesystem::path& tree);
 
 }  // namespace quorvix::plugin_rust

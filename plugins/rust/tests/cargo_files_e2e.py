@@ -151,9 +151,43 @@ def target_directory_linked_inside(s):
     return f"{s}/t", set()
 
 
+def member_target_directory_linked_into_workspace(directory):
+    """The member's `directory` is a link to a shared directory of the workspace, outside the member."""
+    def layout(s):
+        write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
+        crate(f"{s}/co/crates/a", "a")
+        write(f"{s}/co/shared/demo.rs", "fn main() {}\n")
+        link = f"{s}/co/crates/a/{directory}"
+        os.makedirs(os.path.dirname(link), exist_ok=True)
+        os.symlink(os.path.relpath(f"{s}/co/shared", os.path.dirname(link)), link)
+        return f"{s}/co/crates/a", set()
+
+    layout.__name__ = f"member_{directory.replace('/', '_')}_linked_into_workspace"
+    return layout
+
+
+def path_dependency_through_a_link_into_the_workspace(s):
+    write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\nexclude = ["third_party"]\n')
+    crate(f"{s}/co/third_party/x", "x")
+    crate(f"{s}/co/crates/a", "a", '[dependencies]\nx = { path = "deps/x" }\n', "pub fn g() { x::f(); }\n")
+    os.symlink("../../third_party", f"{s}/co/crates/a/deps")
+    return f"{s}/co/crates/a", {"x"}
+
+
+def path_dependency_through_a_link_into_the_checkout(s):
+    os.makedirs(f"{s}/co/.git")
+    crate(f"{s}/co/vendor/x", "x")
+    crate(f"{s}/co/app", "app", '[dependencies]\nx = { path = "deps/x" }\n', "pub fn g() { x::f(); }\n")
+    os.symlink("../vendor", f"{s}/co/app/deps")
+    return f"{s}/co/app", {"x"}
+
+
 LAYOUTS = [member_with_sibling, plain_member, sibling_repository, absolute_path, development_and_target, workspace_pointer,
            patch_from_fork, excluded_crate,
-           toml11_members, dangling_manifest_link_above, target_directory_linked_inside]
+           toml11_members, dangling_manifest_link_above, target_directory_linked_inside,
+           path_dependency_through_a_link_into_the_workspace, path_dependency_through_a_link_into_the_checkout]
+LAYOUTS += [member_target_directory_linked_into_workspace(directory)
+            for directory in ("tests", "benches", "examples", "src/bin")]
 
 
 # Routes: each makes the tree under `s` and returns (analysed directory, working directory, extra
@@ -251,8 +285,8 @@ def link_to_a_long_real_path(s):
 def workspace_lock_that_is_no_toml(s):
     write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
     crate(f"{s}/co/crates/m", "m")
-    write(f"{s}/secret", f"https://bot:{SECRET}@example.com\n")
-    os.symlink(f"{s}/secret", f"{s}/co/Cargo.lock")
+    write(f"{s}/co/notes/secret", f"https://bot:{SECRET}@example.com\n")
+    os.symlink("notes/secret", f"{s}/co/Cargo.lock")
     return "crates/m", f"{s}/co", {}, f"{s}/co/Cargo.lock cannot be read as TOML (line 1, column 6)"
 
 
@@ -329,6 +363,17 @@ def target_names_through_a_link(s):
     return f"{s}/t", s, {}, f"{s}/t/src/bin leads out of the analysed tree {s}/t through a link"
 
 
+def dependency_through_a_link_out_of_the_checkout(s):
+    """The link lies in the checkout, outside the analysed member, and the pull request chose where it leads."""
+    os.makedirs(f"{s}/co/.git")
+    write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
+    crate(f"{s}/co/crates/a", "a", '[dependencies]\nx = { path = "../../vendor/x" }\n')
+    crate(f"{s}/elsewhere/x", "x")
+    os.symlink(f"{s}/elsewhere", f"{s}/co/vendor")
+    return (f"{s}/co/crates/a", s, {},
+            f"{s}/co/vendor/x/Cargo.toml leads out of the checkout {s}/co through a link")
+
+
 ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkout_lock_above_the_tree,
           working_directory_of_quorvix, parent_of_a_link, manifest_the_guard_cannot_read, stale_lock_above_the_tree,
           relative_rustup_home_inside,
@@ -336,7 +381,7 @@ ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkou
           member_names_through_a_link, default_member_names_through_a_link, member_walk_through_a_link_into_sys,
           member_pattern_with_many_any_depths,
           workspace_lock_that_is_no_toml, toml11_path_to_environment, manifest_nested_too_deep, project_workspace_lock,
-          link_to_a_long_real_path, target_names_through_a_link]
+          link_to_a_long_real_path, target_names_through_a_link, dependency_through_a_link_out_of_the_checkout]
 
 
 # Runs whose cargo writes the workspace's Cargo.lock, held at chosen moments: cargo is a stand-in that

@@ -81,7 +81,7 @@ void crate_dir(const fs::path& directory) { write_file(directory / "Cargo.toml",
 // The directories cargo takes for a member pattern of the workspace at `root`, relative to it and
 // sorted, or the refusal.
 std::vector<std::string> expand(const fs::path& root, const std::string& pattern, std::size_t entries = kMaxMemberEntries) {
-  CargoPathJudge judge(root);
+  CargoPathJudge judge({root, "the analysed tree"});
   std::vector<std::string> found;
   for (const auto& directory : member_directories(root / "Cargo.toml", pattern, judge, entries)) {
     found.push_back(directory.lexically_relative(root).string());

@@ -1,0 +1,65 @@
+#include "cargo_file_reader.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "cargo_toml.hpp"
+#include "quorvix/plugin_api/error.hpp"
+#include "quorvix/plugin_api/read_file.hpp"
+#include "quorvix/plugin_api/text.hpp"
+
+namespace quorvix::plugin_rust {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void refuse_unreadable(const fs::path& path, const TomlFile& file, std::string_view cause) {
+  throw plugin_api::Error(fmt::format("cargo is not run, because {} cannot be read ({}), {}",
+                                      plugin_api::text::path_text(path), cause, file.unchecked));
+}
+
+}  // namespace
+
+CargoFileReader::CargoFileReader(fs::path checkout) : checkout_(std::move(checkout)) {}
+
+const ManifestFacts* CargoFileReader::read(const fs::path& path, const CargoPathEnd& end, const TomlFile& file) {
+  if (!end.exists) return nullptr;
+  struct stat info {};
+  if (::stat(end.real.c_str(), &info) != 0) refuse_unreadable(path, file, plugin_api::os_error(errno).what());
+  const std::pair identity{info.st_dev, info.st_ino};
+  auto found = by_identity_.find(identity);
+  if (found == by_identity_.end()) found = by_identity_.emplace(identity, parse(path, end, file)).first;
+  return &found->second;
+}
+
+ManifestFacts CargoFileReader::parse(const fs::path& path, const CargoPathEnd& end, const TomlFile& file) {
+  std::string text;
+  try {
+    text = plugin_api::read_file_bytes(end.real, plugin_api::kConfigFileLimit);
+  } catch (const plugin_api::Error& error) {
+    refuse_unreadable(path, file, error.what());
+  }
+  bytes_read_ += text.size();
+  if (bytes_read_ > kMaxCargoFilesBytes) {
+    throw plugin_api::Error(fmt::format(
+        "cargo is not run, because the manifests and lock file it would read come to more than {} MiB with {}, "
+        "more than the guard reads before cargo runs. Keep the workspace's manifests smaller",
+        kMaxCargoFilesBytes >> 20, plugin_api::text::path_text(path)));
+  }
+  plugin_api::json::Object document;
+  try {
+    document = read_cargo_toml(text);
+  } catch (const CargoTomlError& error) {
+    throw plugin_api::Error(fmt::format("cargo is not run, because {} cannot be read as TOML (line {}, column {}), {}. {}",
+                                        plugin_api::text::path_text(path), error.place.line, error.place.column,
+                                        file.unchecked, file.remedy));
+  }
+  strings_.add(document, !plugin_api::lies_under(end.real, checkout_));
+  return manifest_facts(document);
+}
+
+}  // namespace quorvix::plugin_rust

@@ -1,0 +1,102 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "quorvix/plugin_api/error.hpp"
+#include "quorvix/test_support/scratch.hpp"
+#include "workspace_files.hpp"
+
+namespace quorvix::plugin_rust {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using quorvix::test_support::ScratchDir;
+using quorvix::test_support::write_file;
+
+std::string package(const std::string& name, const std::string& tail = "") {
+  return "[package]\nname = \"" + name + "\"\nversion = \"0.1.0\"\nedition = \"2021\"\n" + tail;
+}
+
+TEST(WorkspaceFiles, CollectsTheStringsOfFilesOutsideTheCheckoutThatNoFileInsideHolds) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string tree;
+    std::vector<std::string> outside_strings;
+  };
+  const std::vector<Case> cases{
+      {"a path dependency in another checkout",
+       {{"co/.git/HEAD", ""},
+        {"co/t/Cargo.toml",
+         package("t", "[dependencies]\nshared = { path = \"../../other/shared\" }\n[package.metadata]\nnote = \"ours\"\n")},
+        {"other/shared/Cargo.toml",
+         package("shared", "[package.metadata]\ntoken = \"glpat-secret\"\nabc = \"xyz\"\n[package.metadata.deep]\n"
+                           "list = [{ inner = \"deep-value\" }]\n")}},
+       "co/t",
+       // The dependency's name and the keys the tree writes too are its own; `abc` and `xyz` are too short.
+       {"deep", "deep-value", "glpat-secret", "inner", "list", "token"}},
+      {"a workspace root and its lock file above a tree without a .git",
+       {{"ws/Cargo.toml", "[workspace]\nmembers = [\"t\"]\n"},
+        {"ws/Cargo.lock", "version = 4\n\n[[package]]\nname = \"lock-only-name\"\nversion = \"0.1.0\"\n"},
+        {"ws/t/Cargo.toml", package("t")}},
+       "ws/t",
+       {"lock-only-name", "members", "workspace"}},
+      {"files inside the checkout only",
+       {{"co/.git", "gitdir: elsewhere\n"},
+        {"co/Cargo.toml", "[workspace]\nmembers = [\"crates/*\"]\n"},
+        {"co/crates/t/Cargo.toml", package("t", "[dependencies]\nu = { path = \"../u\" }\n")},
+        {"co/crates/u/Cargo.toml", package("u", "[package.metadata]\nsecret = \"inside-value\"\n")}},
+       "co/crates/t",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    const fs::path root = fs::canonical(scratch.path());
+    for (const auto& [path, text] : c.files) write_file(root / path, text);
+    const WorkspaceFiles found = check_workspace_files(root / c.tree / "Cargo.toml", root / c.tree);
+    EXPECT_THAT(found.outside_strings, ElementsAreArray(c.outside_strings));
+  }
+}
+
+// A manifest of a little over 15 MiB, cheap to parse: one long comment.
+std::string large_manifest(const std::string& name) {
+  return package(name, "# " + std::string(15 << 20, 'x') + "\n");
+}
+
+TEST(WorkspaceFiles, ReadsEachFileOnceWhateverPathsLeadToItWithinABoundOnTheirTotal) {
+  ScratchDir scratch;
+  const fs::path root = fs::canonical(scratch.path());
+  std::string linked = "[dependencies]\n";
+  std::string distinct = "[dependencies]\n";
+  for (int number = 1; number <= 24; ++number) {
+    const std::string name = "d" + std::to_string(number);
+    linked += name + " = { path = \"linked/" + name + "\" }\n";
+    if (number == 1) {
+      write_file(root / "linked/d1/Cargo.toml", large_manifest(name));
+    } else {
+      fs::create_directory_symlink("d1", root / "linked" / name);
+    }
+    if (number <= 5) {
+      distinct += name + " = { path = \"distinct/" + name + "\" }\n";
+      write_file(root / "distinct" / name / "Cargo.toml", large_manifest(name));
+    }
+  }
+  write_file(root / "Cargo.toml", package("t", linked));
+  EXPECT_NO_THROW(check_workspace_files(root / "Cargo.toml", root));
+  write_file(root / "Cargo.toml", package("t", distinct));
+  try {
+    check_workspace_files(root / "Cargo.toml", root);
+    ADD_FAILURE() << "five distinct manifests of 15 MiB were read";
+  } catch (const plugin_api::Error& error) {
+    EXPECT_THAT(error.what(), HasSubstr("the manifests and lock file it would read come to more than 64 MiB"));
+  }
+}
+
+}  // namespace
+}  // namespace quorvix::plugin_rust
