@@ -103,7 +103,8 @@ CargoMetadata parse_cargo_metadata(std::string_view json_text) {
 }
 
 CargoMetadata read_workspace_metadata(const std::string& label, const std::filesystem::path& manifest,
-                                      const std::vector<std::string>& extra_args) {
+                                      const std::vector<std::string>& extra_args,
+                                      const std::vector<std::string>& hidden) {
   std::vector<std::string> args = {"metadata", "--format-version", "1", "--manifest-path",
                                    std::filesystem::absolute(manifest).string()};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
@@ -113,7 +114,7 @@ CargoMetadata read_workspace_metadata(const std::string& label, const std::files
   }
   if (outcome.stop_reason) throw plugin_api::Error(fmt::format("`cargo metadata` {}", *outcome.stop_reason));
   if (!outcome.succeeded()) {
-    std::string details = plugin_api::relayed_stderr(outcome);
+    std::string details = plugin_api::relayed_stderr(outcome, hidden);
     if (details.empty()) details = plugin_api::wait_status_text(outcome.wait_status);
     throw plugin_api::Error(fmt::format("`cargo metadata` exited with an error: {}", details));
   }

@@ -42,7 +42,7 @@ CargoMetadata read_tree_metadata(const fs::path& root) {
   std::vector<std::string> args{"--offline"};
   for (auto& arg : lock_file.cargo_args()) args.push_back(std::move(arg));
   try {
-    return read_workspace_metadata("cargo metadata --offline", manifest, args);
+    return read_workspace_metadata("cargo metadata --offline", manifest, args, cargo_tree.outside_strings);
   } catch (const plugin_api::Error& error) {
     throw lock_file.refused_update(error) ? cargo_stale_lock_error(manifest, lock_file.path(), error)
                                           : cargo_offline_error(manifest, error);

@@ -384,6 +384,36 @@ ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkou
           link_to_a_long_real_path, target_names_through_a_link, dependency_through_a_link_out_of_the_checkout]
 
 
+# Another project's crate that the tree names by a plain path: cargo reads its manifest and quotes
+# it in its error, but none of its words reach the user, while cargo's explanation and the names
+# the tree itself wrote (the dependency `private`) stay. Each planted word with the explanation kept.
+OTHER_PROJECTS_WORDS = [
+    ('[dependencies]\nz = { git = "https://deploy:glpat-SECRETgit1@gitlab.example.com/org/internal.git" }\n',
+     "SECRETgit1", "can't checkout from '…': you are in the offline mode"),
+    ('[dependencies]\nz = { git = "https://SECRETgit2@gitlab.example.com/org/internal.git" }\n',
+     "SECRETgit2", "unable to update …"),
+    ('[dependencies]\nz = { version = "1", registry-index = "sparse+https://u:SECRETidx3@reg.example/i/" }\n',
+     "SECRETidx3", "location searched: `…` index"),
+    ('[dependencies]\nz = "SECRETver4"\n', "SECRETver4", "failed to parse the version requirement `…` for dependency"),
+    ('[features]\na = ["SECRETfeat5"]\n', "SECRETfeat5", "includes `…` which is neither a dependency nor another feature"),
+]
+
+
+def check_other_projects_words(binary, check):
+    for tail, planted, explanation in OTHER_PROJECTS_WORDS:
+        with tempfile.TemporaryDirectory(prefix="quorvix-cargo-files-") as scratch:
+            s = os.path.realpath(scratch)
+            crate(f"{s}/private", "private", tail)
+            os.makedirs(f"{s}/co/.git")
+            crate(f"{s}/co/t", "t", '[dependencies]\nprivate = { path = "../../private" }\n')
+            result = run(binary, ["check", "t"], f"{s}/co")
+            output = (result.stdout + result.stderr).decode(errors="replace")
+            label = f"another project's words ({planted})"
+            check(label, result.returncode == 1, f"exit status {result.returncode}")
+            check(label, planted not in output and "deploy" not in output, output)
+            check(label, explanation in output and "dependency `private`" in output, output)
+
+
 # Runs whose cargo writes the workspace's Cargo.lock, held at chosen moments: cargo is a stand-in that
 # runs the real one and waits on a FIFO before or after it, until the test lets that run go on.
 PAUSING_CARGO = """#!/bin/sh
@@ -569,6 +599,8 @@ def main():
         output = (result.stdout + result.stderr).decode(errors="replace")
         check("deep member pattern", result.returncode == 1 and "failed to load manifest for workspace member" in output,
               f"exit status {result.returncode}: {output[-2000:]}")
+
+    check_other_projects_words(binary, check)
 
     # Runs on one workspace at once, and a run ended by a signal, keep the workspace as it was.
     check_concurrent_runs(binary, check)

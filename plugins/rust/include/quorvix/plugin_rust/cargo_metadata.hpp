@@ -51,9 +51,11 @@ CargoMetadata parse_cargo_metadata(std::string_view json_text);
 
 // Runs `$CARGO` (else `cargo`) `metadata --format-version 1 --manifest-path {manifest}`
 // followed by `extra_args`, writing the progress line `label` when it has run. Throws
-// plugin_api::Error with the failure's display text.
+// plugin_api::Error with the failure's display text, in which cargo's words never show a string of
+// `hidden` (the words of files outside the checkout that cargo read).
 CargoMetadata read_workspace_metadata(const std::string& label, const std::filesystem::path& manifest,
-                                      const std::vector<std::string>& extra_args);
+                                      const std::vector<std::string>& extra_args,
+                                      const std::vector<std::string>& hidden = {});
 
 // The advice given when cargo cannot describe the workspace offline.
 plugin_api::Error cargo_offline_error(const std::filesystem::path& manifest, const plugin_api::Error& cargo_error);
