@@ -97,6 +97,10 @@ void write_artifact(const ArtifactDestination& destination, const TextMaker& mak
 }
 
 void write_artifact(const ArtifactDestination& destination, std::string_view text, std::string_view kind) {
+  if (is_standard_output(destination.path)) {
+    write_artifact(destination, whole_text(plugin_api::text::escape_runner_commands(text)), kind);
+    return;
+  }
   write_artifact(destination, whole_text(text), kind);
 }
 
