@@ -10,7 +10,6 @@
 #include "quorvix/cli/timer.hpp"
 #include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/text.hpp"
-#include "quorvix/plugin_api/url_user_info.hpp"
 #include "write_all.hpp"
 
 namespace quorvix::cli {
@@ -81,7 +80,7 @@ int run_program(int argc, const char* const* argv) {
   } catch (const plugin_api::Error& error) {
     // Like the progress lines, the report may hold file names and texts from the tree.
     write_last_words(STDERR_FILENO,
-                     plugin_api::text::escape_log_lines(plugin_api::text::without_url_user_info(error_report(error))));
+                     plugin_api::text::escape_log_lines(error_report(error)));
     return 1;
   }
   return 0;

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "quorvix/plugin_api/text.hpp"
+
 namespace quorvix::plugin_api::json {
 
 namespace {
@@ -22,7 +24,8 @@ void write_string_to(std::string& out, std::string_view text) {
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    bool runner_command = byte == '#' && plugin_api::text::starts_runner_command_anywhere(text.substr(i));
+    if (byte >= 0x20 && byte != '"' && byte != '\\' && !runner_command) continue;
     out.append(text.substr(run, i - run));
     run = i + 1;
     switch (byte) {

@@ -7,7 +7,6 @@
 #include <ctime>
 
 #include "quorvix/plugin_api/text.hpp"
-#include "quorvix/plugin_api/url_user_info.hpp"
 
 namespace quorvix::plugin_api::log {
 
@@ -56,7 +55,7 @@ void line(std::string_view message) {
   }
   // Messages carry file names and texts from the tree: their control characters must not reach
   // the terminal as commands, nor their lines a CI runner, nor any URL's credentials the reader.
-  write_stderr(fmt::format("[{}] {}\n", stamp(), text::escape_log_lines(text::without_url_user_info(message))));
+  write_stderr(fmt::format("[{}] {}\n", stamp(), text::escape_log_lines(message)));
 }
 
 void lines(const std::vector<std::string>& messages) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "quorvix/plugin_api/url_user_info.hpp"
+
 namespace quorvix::plugin_api::text {
 
 namespace {
@@ -218,26 +220,54 @@ std::string escape_terminal_controls(std::string_view text) {
   return out;
 }
 
-std::string escape_log_lines(std::string_view text) {
-  const std::string escaped = escape_terminal_controls(text);
-  std::string out;
-  out.reserve(escaped.size());
-  for (std::size_t start = 0; start < escaped.size();) {
-    const std::size_t end = std::min(escaped.find('\n', start), escaped.size());
-    const std::string_view line(escaped.data() + start, end - start);
-    const std::size_t first = std::min(line.find_first_not_of(" \t"), line.size());
-    const std::string_view rest = line.substr(first);
-    if (rest.starts_with("::") || rest.starts_with("##")) {
-      out.append(line.substr(0, first));
-      out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(rest.front()));
-      out.append(rest.substr(1));
-    } else {
-      out.append(line);
-    }
-    if (end < escaped.size()) out += '\n';
-    start = end + 1;
+bool starts_runner_command_anywhere(std::string_view text) {
+  if (text.starts_with("##[")) return true;
+  if (text.size() < 6 || !text.starts_with("##") || text[5] != '[') return false;
+  // Setting the 0x20 bit lowers an ASCII letter and gives no other byte a letter's value.
+  constexpr std::string_view vso = "vso";
+  for (std::size_t i = 0; i < vso.size(); ++i) {
+    if ((text[2 + i] | 0x20) != vso[i]) return false;
   }
-  return out;
+  return true;
+}
+
+namespace {
+
+// One line, as a runner reads it: a command after the line's leading white space, or an older
+// form anywhere in it.
+void append_runner_line_escaped(std::string& out, std::string_view line) {
+  std::size_t at = 0;
+  for (std::size_t length; at < line.size() && (length = space_length(line, at)) != 0; at += length) {}
+  out.append(line.substr(0, at));
+  if (line.substr(at).starts_with("::")) {
+    out += "\\u{3a}";
+    ++at;
+  }
+  for (; at < line.size(); ++at) {
+    if (line[at] == '#' && starts_runner_command_anywhere(line.substr(at))) {
+      out += "\\u{23}";
+    } else {
+      out += line[at];
+    }
+  }
+}
+
+}  // namespace
+
+std::string escape_runner_commands(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0;; ++at) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    append_runner_line_escaped(out, text.substr(at, end - at));
+    if (end == text.size()) return out;
+    out += text[end];
+    at = end;
+  }
+}
+
+std::string escape_log_lines(std::string_view text) {
+  return escape_runner_commands(escape_terminal_controls(without_url_user_info(text)));
 }
 
 std::string replace_all(std::string_view text, std::string_view needle, std::string_view replacement) {

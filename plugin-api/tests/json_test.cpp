@@ -122,6 +122,19 @@ TEST(JsonText, StringsEscapeOnlyQuotesBackslashesAndControls) {
   EXPECT_EQ(json::parse(R"("\u00e9\ud83d\ude00\/")").as_string(), "é😀/");
 }
 
+TEST(JsonText, RunnerCommandsInStringsAreEscapedAndReadBackUnchanged) {
+  json::Object object;
+  object.set("key ##[error]x", json::Value("a ##[warning]b ##VsO[task.setvariable]c ## heading #[x] ###[y]"));
+  const json::Value value(std::move(object));
+  for (const std::string& written : {json::write_compact(value), json::write_indented(value)}) {
+    EXPECT_NE(written.find(R"("key \u0023#[error]x")"), std::string::npos) << written;
+    EXPECT_NE(written.find(R"(a \u0023#[warning]b \u0023#VsO[task.setvariable]c ## heading #[x] #\u0023#[y])"),
+              std::string::npos)
+        << written;
+    EXPECT_EQ(json::parse(written), value) << written;
+  }
+}
+
 TEST(JsonText, IndentedLayoutOfNestedAndEmptyContainers) {
   EXPECT_EQ(json::write_indented(json::parse(R"({"a":[1,{}],"b":{"c":[]}})")),
             "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": {\n    \"c\": []\n  }\n}");

@@ -90,6 +90,26 @@ TEST(Text, EscapeLogLinesKeepsCiRunnersFromReadingCommands) {
   for (const auto& [text, escaped] : cases) EXPECT_EQ(text::escape_log_lines(text), escaped) << text;
 }
 
+TEST(Text, EscapeRunnerCommandsLeavesNoLineARunnerRuns) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // "::" after any Unicode white space at a line's start, lines ending at \n, \r or \r\n
+      {"a\n\u00a0::error::x", "a\n\u00a0\\u{3a}:error::x"},
+      {"a\r\u3000\u2003\t\v\f ::warning::x\r\n\u0085\u205f::add-mask::y",
+       "a\r\u3000\u2003\t\v\f \\u{3a}:warning::x\r\n\u0085\u205f\\u{3a}:add-mask::y"},
+      {"::first\n::", "\\u{3a}:first\n\\u{3a}:"},
+      // "##[" and "##vso[" in any case, anywhere in a line, each one
+      {"a ##[error]x ##[group]y\nb###[z]", "a \\u{23}#[error]x \\u{23}#[group]y\nb#\\u{23}#[z]"},
+      {"p ##vso[task.setvariable]x ##VSO[a] ##vSo[b]",
+       "p \\u{23}#vso[task.setvariable]x \\u{23}#VSO[a] \\u{23}#vSo[b]"},
+      // what runners leave alone stays
+      {"## heading\n# one\n: one\nkey :: value\n\u200b::x ##vs[ ##vso ##\xff[ #[",
+       "## heading\n# one\n: one\nkey :: value\n\u200b::x ##vs[ ##vso ##\xff[ #["},
+      // the github format's own command line, were it passed through, would be escaped
+      {"::error file=src/a.js,line=1,title=t::m", "\\u{3a}:error file=src/a.js,line=1,title=t::m"},
+  };
+  for (const auto& [text, escaped] : cases) EXPECT_EQ(text::escape_runner_commands(text), escaped) << text;
+}
+
 TEST(Text, ReplaceAllLeftToRightWithoutRescanning) {
   EXPECT_EQ(text::replace_all("a<b<<c", "<", "\\u003c"), "a\\u003cb\\u003c\\u003cc");
   EXPECT_EQ(text::replace_all("aaaa", "aa", "a"), "aa");

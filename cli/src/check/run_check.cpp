@@ -7,6 +7,7 @@
 #include "quorvix/cli/input.hpp"
 #include "quorvix/cli/violations.hpp"
 #include "quorvix/cli/write_stdout.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "target_name.hpp"
 
 namespace quorvix::cli {
@@ -38,7 +39,9 @@ void run_check(const Check& check) {
     case OutputFormat::sarif: print_sarif(out, shown); break;
     case OutputFormat::json: print_json(out, shown, verdict); break;
   }
-  write_stdout(out);
+  // CI runners read standard output line by line: only the github format's own lines may be
+  // commands, and JSON has escaped in its strings what runners read anywhere in a line.
+  write_stdout(check.output_format == OutputFormat::human ? plugin_api::text::escape_runner_commands(out) : out);
 
   if (check.exit_zero || n == 0) return;
   throw violations_error(n, check.baseline ? "new violation(s) vs baseline" : "violation(s) found");

@@ -4,7 +4,7 @@
 
 #include "command_line/parse_arguments.hpp"
 #include "quorvix/cli/args.hpp"
-#include "quorvix/plugin_api/url_user_info.hpp"
+#include "quorvix/plugin_api/text.hpp"
 #include "write_all.hpp"
 
 namespace quorvix::cli {
@@ -14,7 +14,8 @@ Cli parse_cli(int argc, const char* const* argv) {
   ParseOutcome outcome = parse_arguments(args);
   if (outcome.cli) return std::move(*outcome.cli);
   write_last_words(STDOUT_FILENO, outcome.standard_output);
-  write_last_words(STDERR_FILENO, plugin_api::text::without_url_user_info(outcome.standard_error));
+  // An argument may be a name from the tree, quoted here as it was given.
+  write_last_words(STDERR_FILENO, plugin_api::text::escape_log_lines(outcome.standard_error));
   std::exit(outcome.exit_status);
 }
 

@@ -47,8 +47,10 @@ void write_artifact(const ArtifactDestination& destination, const TextMaker& mak
   plugin_api::log::line(fmt::format("{}-report={}", kind, shown));
 }
 
+// Escaped wherever it goes, as the JSON writer escapes: "-" is not the only way to standard output
+// (/dev/stdout, /dev/fd/1, a link to either), and a file may be printed by a later step of the job.
 void write_artifact(const ArtifactDestination& destination, std::string_view text, std::string_view kind) {
-  write_artifact(destination, whole_text(text), kind);
+  write_artifact(destination, whole_text(plugin_api::text::escape_runner_commands(text)), kind);
 }
 
 }  // namespace quorvix::cli

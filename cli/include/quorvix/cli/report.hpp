@@ -67,7 +67,9 @@ struct ArtifactDestination {
   bool chosen_by_checkout = false;
 };
 
-// To standard output ("-" or "stdout") the text goes as it is. Otherwise missing parent
+// The text goes with what a CI runner would read as a command escaped
+// (plugin_api::text::escape_runner_commands), its layout kept, wherever it goes. To standard
+// output ("-" or "stdout") it is written as it is. Otherwise missing parent
 // directories are created and the file is replaced whole (never left half-written, not even by a
 // killed run where the file system can make unnamed files), then "{kind}-report={path}" is
 // logged. A path is written through its links, and one that names a descriptor of the process
@@ -77,7 +79,8 @@ struct ArtifactDestination {
 void write_artifact(const ArtifactDestination& destination, std::string_view text, std::string_view kind);
 
 // The same for the text `make` makes, each piece written as it comes, so that a large text is
-// never held whole. `make` is called once.
+// never held whole; to standard output it goes as it is (JSON and the page escape what runners
+// read in their strings). `make` is called once.
 void write_artifact(const ArtifactDestination& destination, const TextMaker& make, std::string_view kind);
 
 }  // namespace quorvix::cli

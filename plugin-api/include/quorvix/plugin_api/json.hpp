@@ -107,7 +107,9 @@ std::string write_indented(const Value& value);
 // `depth` levels deep, its first line left to the caller.
 void write_compact_to(std::string& out, const Value& value);
 void write_indented_to(std::string& out, const Value& value, std::size_t depth);
-// A string value: quoted, with quotes, backslashes and control characters escaped.
+// A string value: quoted, with quotes, backslashes and control characters escaped. CI runners read
+// "##[" and "##vso[" anywhere in a line of a job's output, JSON printed there included, so the "#"
+// that starts one is written as "\u0023": the value reads back the same.
 void write_string_to(std::string& out, std::string_view text);
 // The writers' float form: the shortest text that reads back to the same double, ".0" added to an
 // integral value written without exponent (3.0, -0.0, 1e+21).

@@ -40,10 +40,18 @@ std::string escape_name(std::string_view text);
 // As escape_controls, but line feeds and tabs stay: for text of several lines from outside that
 // is written to a terminal, where only the other control characters (ESC, BEL, CR...) can do harm.
 std::string escape_terminal_controls(std::string_view text);
-// As escape_terminal_controls, for the program's own standard error, which CI runners read line by
-// line: a line that begins, after blanks, with "::" or "##" (a GitHub Actions or Azure Pipelines
-// command) has that first character escaped, so a name from the tree that holds a line feed can
-// never give the runner a command.
+// Whether the text begins with a command that CI runners read anywhere in a line: "##[" (the older
+// form GitHub Actions still reads) or "##vso[" in any letter case (Azure Pipelines).
+bool starts_runner_command_anywhere(std::string_view text);
+// The text with nothing a CI runner would run as a command, its layout kept. Runners split their
+// job's output into lines at "\n", "\r" and "\r\n"; a line whose start after Unicode white space is
+// "::" has that first ":" written as "\u{3a}", and the first "#" of every "##[" and "##vso[" (any
+// case) is written as "\u{23}". A markdown heading "## x" stays as it is.
+std::string escape_runner_commands(std::string_view text);
+// For the program's own standard error: URLs without their user information (a token cargo
+// quoted from another project's manifest), then escape_terminal_controls and
+// escape_runner_commands, so a name from the tree that holds a line feed never gives the runner a
+// command.
 std::string escape_log_lines(std::string_view text);
 // Every occurrence of `needle`, left to right and without overlaps, replaced; the inserted text is
 // not searched again. An empty needle changes nothing.
