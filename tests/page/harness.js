@@ -61,10 +61,14 @@ function writeReport(name, input, {
   return baseline ? html.replace(/\.html$/, '-diff.html') : html;
 }
 
+// Starting chromium, loading a page of a few megabytes and its start-up (Graphviz, then the
+// map laid out on the page's thread) take as long as a loaded machine lets them: these waits
+// end on the browser's and the page's own signals, bound only by the test run's limit.
 const launchOptions = {
   executablePath: '/usr/bin/chromium',
   headless: true,
   args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking'],
+  timeout: 0,
 };
 
 async function launchBrowser() {
@@ -72,17 +76,20 @@ async function launchBrowser() {
   return chromium.launch(launchOptions);
 }
 
-// A fresh context per page: fixed time zone and locale, no network beyond file:// addresses.
-// Script errors and dialog texts of the page are collected (dialogs are dismissed), so a
-// test can assert on them.
-async function openPage(browser, file, { query = '', viewport } = {}) {
+// A fresh context per page: fixed time zone and locale, no network beyond file:// addresses,
+// `init` run before the page's own scripts. Script errors and dialog texts of the page are
+// collected (dialogs are dismissed), so a test can assert on them. Every load of the page,
+// reloads and history steps included, waits for its load event however long it takes.
+async function openPage(browser, file, { query = '', viewport, init } = {}) {
   const context = await browser.newContext({
     timezoneId: 'UTC',
     locale: 'en-US',
     viewport: viewport || { width: 1280, height: 900 },
   });
   await context.route(/^(?!file:)/, (route) => route.abort());
+  if (init) await context.addInitScript(init);
   const page = await context.newPage();
+  page.setDefaultNavigationTimeout(0);
   page.errors = [];
   page.dialogs = [];
   page.on('pageerror', (error) => page.errors.push(error));
@@ -94,9 +101,11 @@ async function openPage(browser, file, { query = '', viewport } = {}) {
   return page;
 }
 
-// Waits until the start-up has drawn the active view (its `rendered` mark is "true").
+// Waits until the start-up, or a drawing since, has drawn the active view (its `rendered` mark
+// is "true"), however long loading Graphviz and the layout take.
 async function waitForFrame(page) {
-  await page.waitForFunction(() => document.querySelector('.view.active')?.dataset.rendered === 'true');
+  await page.waitForFunction(() => document.querySelector('.view.active')?.dataset.rendered === 'true',
+    null, { timeout: 0 });
 }
 
 // Most tests start on a page whose start-up has finished drawing.

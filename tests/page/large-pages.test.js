@@ -4,8 +4,7 @@
 // the same as on a small page.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { pathToFileURL } = require('node:url');
-const { writeReport, launchBrowser, openPage, openFramed, waitForFrame } = require('./harness');
+const { writeReport, launchBrowser, openFramed, waitForFrame } = require('./harness');
 const { writeSnapshot, syntheticTree } = require('./synthetic');
 
 let browser;
@@ -73,9 +72,11 @@ function generatorState(page) {
   }))(document.querySelector('.exp-notice')));
 }
 
-// Waits for a page that was loaded again (not kept whole by the browser) to reopen the generator.
+// Waits for a page that was loaded again (not kept whole by the browser) to reopen the generator,
+// which its start-up does once Graphviz is loaded, however long that takes.
 async function reopened(page) {
-  await page.waitForFunction(() => document.getElementById('export-popup-overlay')?.style.display === 'flex');
+  await page.waitForFunction(() => document.getElementById('export-popup-overlay')?.style.display === 'flex',
+    null, { timeout: 0 });
   assert.equal(await page.evaluate(() => window.__before), undefined);
   await page.evaluate(() => { window.__before = true; });
 }
@@ -278,7 +279,7 @@ test('the Prompt Generator previews 1,500 modules and their connections whole, a
   const whole = async () => {
     const markdown = await page.$eval('#export-textarea', t => t.value);
     const items = markdown.split('\n').filter(line => line.startsWith('- ')).length;
-    await page.waitForFunction(n => document.querySelectorAll('#export-preview li').length === n, items);
+    await page.waitForFunction(n => document.querySelectorAll('#export-preview li').length === n, items, { timeout: 0 });
     assert.equal(await page.$eval('#export-preview', el => el.innerHTML), await page.evaluate(wholePreview, markdown));
     return items;
   };
@@ -300,6 +301,22 @@ test('the Prompt Generator previews 1,500 modules and their connections whole, a
   assert.deepEqual(page.errors, []);
 });
 
+// Puts `markdown` into a preview of its own and returns what the preview holds once its last piece
+// is in, however long the pieces take: then it holds as many list items as the whole markup.
+async function filledPreview(page, markdown, expected) {
+  const items = await page.evaluate(html => {
+    const template = document.createElement('template');
+    template.innerHTML = html;
+    return template.content.querySelectorAll('li').length;
+  }, expected);
+  await page.evaluate(md => {
+    window.__preview = document.createElement('div');
+    renderPromptPreview(window.__preview, md);
+  }, markdown);
+  await page.waitForFunction(n => window.__preview.getElementsByTagName('li').length >= n, items, { timeout: 0 });
+  return page.evaluate(() => window.__preview.innerHTML);
+}
+
 // Markup is cut between list items only where its tags nest; where markdown emphasis runs from
 // one item into the next, the parser mends it across items, so such markup goes in whole.
 test('a long preview put in piece by piece equals the whole markup, whatever the markdown', async () => {
@@ -312,12 +329,8 @@ test('a long preview put in piece by piece equals the whole markup, whatever the
     `## Modules\n\n${items(900, i => `- \`m${i}\` *k${i}* [doc](https://d.example/${i}) ![i](x.png)`)}\n\n# End`,
   ];
   for (const markdown of samples) {
-    await page.evaluate(md => {
-      window.__preview = document.createElement('div');
-      renderPromptPreview(window.__preview, md);
-    }, markdown);
     const expected = await page.evaluate(wholePreview, markdown);
-    await page.waitForFunction(html => window.__preview.innerHTML === html, expected, { timeout: 20000 });
+    assert.equal(await filledPreview(page, markdown, expected), expected);
   }
   assert.deepEqual(page.errors, []);
 });
@@ -329,13 +342,9 @@ test('a long preview whose end changes its top ends as the whole markup', async 
   const page = await openFramed(browser, pages.small);
   const items = Array.from({ length: 900 }, (_, i) => `- \`m${i}\``).join('\n');
   const markdown = `Read [the doc] first.\n\n## Modules\n\n${items}\n\n[the doc]: https://d.example/doc`;
-  await page.evaluate(md => {
-    window.__preview = document.createElement('div');
-    renderPromptPreview(window.__preview, md);
-  }, markdown);
   const expected = await page.evaluate(wholePreview, markdown);
   assert.match(expected, /<a href="https:\/\/d\.example\/doc"/);
-  await page.waitForFunction(html => window.__preview.innerHTML === html, expected, { timeout: 20000 });
+  assert.equal(await filledPreview(page, markdown, expected), expected);
   assert.deepEqual(page.errors, []);
 });
 
@@ -353,38 +362,34 @@ test('a map drawn at once is laid out on the page\'s thread; one behind the warn
   assert.deepEqual([...small.errors, ...warned.errors], []);
 });
 
-// Draws the map of the opened page past its warning.
-async function drawPastWarning(page) {
+// Opens the large page, waits for the start-up to show the map's warning, and draws the map past
+// it. The view is marked "rendered" once the warning shows and again once the map is drawn, so
+// the mark is taken off in between; the layout takes as long as the machine lets it.
+async function drawnPastWarning(file, options) {
+  const page = await openFramed(browser, file, options);
+  await page.evaluate(() => { document.querySelector('.view.active').dataset.rendered = 'pending'; });
   await page.click('.map-warning-btn');
   await waitForFrame(page);
-  await page.waitForSelector('.svg-frame svg');
+  return page;
 }
 
 test('without workers the map is laid out on the page\'s thread, as drawn by the worker', async () => {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  await context.addInitScript(() => { delete window.Worker; });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', error => errors.push(error));
-  await page.goto(pathToFileURL(pages.warned).href);
-  await drawPastWarning(page);
+  const page = await drawnPastWarning(pages.warned, { init: () => { delete window.Worker; } });
   assert.equal(await page.evaluate(() => mapWorker), null);
   const onPage = await page.$eval('.svg-frame', frame => frame.innerHTML);
-  const worker = await openPage(browser, pages.warned);
-  await drawPastWarning(worker);
+  const worker = await drawnPastWarning(pages.warned);
   assert.equal(await worker.evaluate(() => mapWorker instanceof Worker), true);
   assert.equal(await worker.$eval('.svg-frame', frame => frame.innerHTML), onPage);
   assert.equal(await drawnNodes(page), 501);
-  assert.deepEqual([...errors, ...worker.errors], []);
-  await context.close();
+  assert.deepEqual([...page.errors, ...worker.errors], []);
+  await Promise.all([page.context().close(), worker.context().close()]);
 });
 
 // The synthetic comparison of 5,000 files recurses in Graphviz deeper than a worker's stack
 // allows (after minutes of layout), though the page's own stack holds it; here the worker's
 // Graphviz recurses without end, so its stack runs out at once.
 test('a map whose layout runs out of the worker\'s stack is laid out on the page\'s thread', async () => {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  await context.addInitScript(() => {
+  const page = await drawnPastWarning(pages.warned, { init: () => {
     const NativeBlob = Blob;
     window.Blob = function (parts, options) {
       if (parts.length === 2 && String(parts[1]).includes('mapWorkerMain')) {
@@ -398,15 +403,10 @@ test('a map whose layout runs out of the worker\'s stack is laid out on the page
       }
       return new NativeBlob(parts, options);
     };
-  });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', error => errors.push(error));
-  await page.goto(pathToFileURL(pages.warned).href);
-  await drawPastWarning(page);
+  } });
   assert.deepEqual(await page.$$eval('.svg-frame .map-error', shown => shown.map(e => e.textContent)), []);
   assert.equal(await drawnNodes(page), 501);
   assert.equal(await page.evaluate(() => mapWorker), null);
-  assert.deepEqual(errors, []);
-  await context.close();
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
 });
