@@ -228,11 +228,13 @@ test('a comparison: statuses, side visibility, cycles by side and circles resize
 });
 
 test('above 500 files the map asks first, and once confirmed draws without asking again', async () => {
-  const page = await openPage(browser, pages.large);
-  await page.waitForSelector(`${FRAME} .map-warning`);
+  // The warning is the start-up's drawing; the layout after the click is drawn again.
+  const page = await openFramed(browser, pages.large);
   assert.equal(await page.textContent(`${FRAME} .map-warning-title`), 'too many nodes: 501');
+  await page.evaluate(() => { document.querySelector('.view.active').dataset.rendered = 'pending'; });
   await page.click(`${FRAME} .map-warning-btn`);
-  await page.waitForFunction((frame) => document.querySelectorAll(`${frame} g.node[data-node-id]`).length === 501, FRAME);
+  await waitForFrame(page);
+  assert.equal(await page.$$eval(`${FRAME} g.node[data-node-id]`, (nodes) => nodes.length), 501);
   await page.hover('.frame-wrap', { position: { x: 1200, y: 40 } });
   await page.evaluate(() => { document.querySelector('.view').dataset.rendered = 'pending'; });
   await page.click('.size-mode-btn[data-size="hk"]');
