@@ -16,11 +16,13 @@ bool holds_git(const fs::path& directory) {
 
 }  // namespace
 
-fs::path checkout_of(const fs::path& tree) {
+std::optional<fs::path> repository_checkout_of(const fs::path& tree) {
   for (fs::path directory = tree;; directory = directory.parent_path()) {
     if (holds_git(directory)) return directory;
-    if (directory == directory.root_path() || !directory.has_relative_path()) return tree;
+    if (directory == directory.root_path() || !directory.has_relative_path()) return std::nullopt;
   }
 }
+
+fs::path checkout_of(const fs::path& tree) { return repository_checkout_of(tree).value_or(tree); }
 
 }  // namespace quorvix::plugin_api

@@ -162,19 +162,13 @@ class WorkspaceWalk {
   std::size_t member_entries_left_ = kMaxMemberEntries;
 };
 
-bool holds_git(const fs::path& directory) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(directory / ".git", error));
-}
-
 // Where links chosen by the pull request may lead: within its checkout; without a `.git` to show
 // the checkout, within the workspace whose member the tree is, or else within the tree. The
 // workspace root is found with the tree as the boundary, so nothing is judged more leniently to
 // find it; where that fails, the walk with the tree as the boundary reports why.
-LinkBoundary link_boundary(const fs::path& manifest, const fs::path& tree, const fs::path& checkout,
-                           CargoFileReader& reader) {
+LinkBoundary link_boundary(const fs::path& manifest, const fs::path& tree, CargoFileReader& reader) {
   const LinkBoundary within_tree{tree, "the analysed tree"};
-  if (holds_git(checkout)) return {checkout, "the checkout"};
+  if (auto checkout = plugin_api::repository_checkout_of(tree)) return {std::move(*checkout), "the checkout"};
   try {
     CargoPathJudge judge(within_tree);
     WorkspaceWalk walk(judge, reader);
@@ -193,7 +187,7 @@ LinkBoundary link_boundary(const fs::path& manifest, const fs::path& tree, const
 WorkspaceFiles check_workspace_files(const fs::path& manifest, const fs::path& tree) {
   const fs::path checkout = plugin_api::checkout_of(tree);
   CargoFileReader reader(checkout);
-  CargoPathJudge judge(link_boundary(manifest, tree, checkout, reader));
+  CargoPathJudge judge(link_boundary(manifest, tree, reader));
   fs::path lock_file = WorkspaceWalk(judge, reader).run(manifest);
   return {std::move(lock_file), reader.outside_strings().strings()};
 }

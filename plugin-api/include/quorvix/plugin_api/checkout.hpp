@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace quorvix::plugin_api {
 
@@ -9,5 +10,8 @@ namespace quorvix::plugin_api {
 // tree itself. All of it may come from the pull request under review, not only the tree: a CI
 // that measures one member of a monorepo checks out the whole repository.
 std::filesystem::path checkout_of(const std::filesystem::path& tree);
+
+// The same, but nothing where no directory at or above the tree holds a `.git`.
+std::optional<std::filesystem::path> repository_checkout_of(const std::filesystem::path& tree);
 
 }  // namespace quorvix::plugin_api
