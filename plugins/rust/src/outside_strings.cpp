@@ -4,28 +4,9 @@
 
 namespace quorvix::plugin_rust {
 
-namespace json = plugin_api::json;
-
-void OutsideStrings::add(const json::Object& document, bool outside) {
-  for (const auto& [key, value] : document) {
-    add_text(key, outside);
-    add_value(value, outside);
-  }
-}
-
-void OutsideStrings::add_value(const json::Value& value, bool outside) {
-  if (value.is_string()) {
-    add_text(value.as_string(), outside);
-  } else if (value.is_array()) {
-    for (const auto& element : value.as_array()) add_value(element, outside);
-  } else if (value.is_object()) {
-    add(value.as_object(), outside);
-  }
-}
-
-void OutsideStrings::add_text(const std::string& text, bool outside) {
-  if (text.size() < kMinOutsideStringBytes) return;
-  Holders& holders = holders_[text];
+void OutsideStrings::add(std::string_view string, bool outside) {
+  if (string.size() < kMinOutsideStringBytes) return;
+  Holders& holders = holders_[std::string(string)];
   (outside ? holders.outside : holders.inside) = true;
 }
 
