@@ -13,7 +13,8 @@ inline constexpr std::size_t kMinOutsideStringBytes = 4;
 // The strings cargo may quote from the manifests and lock files that lie outside the checkout,
 // which the pull request did not write and which may hold another project's secrets: every key and
 // string value of those files, less the ones a file inside the checkout holds too, since cargo's
-// words about the checkout's own faults must keep them (the names of its dependencies, say).
+// words about the checkout's own faults must keep them (the names of its dependencies, say), and
+// less the names of the tables and fields of cargo's file formats, which cargo's words use.
 class OutsideStrings {
  public:
   // A key or string value of a file inside the checkout or not.
