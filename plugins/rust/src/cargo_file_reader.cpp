@@ -50,15 +50,16 @@ ManifestFacts CargoFileReader::parse(const fs::path& path, const CargoPathEnd& e
         "more than the guard reads before cargo runs. Keep the workspace's manifests smaller",
         kMaxCargoFilesBytes >> 20, plugin_api::text::path_text(path)));
   }
+  const bool outside = !plugin_api::lies_under(end.real, checkout_);
+  const TomlReading reading{may_hold_manifest_fact, [&](std::string_view string) { strings_.add(string, outside); }};
   plugin_api::json::Object document;
   try {
-    document = read_cargo_toml(text);
+    document = read_cargo_toml(text, reading);
   } catch (const CargoTomlError& error) {
     throw plugin_api::Error(fmt::format("cargo is not run, because {} cannot be read as TOML (line {}, column {}), {}. {}",
                                         plugin_api::text::path_text(path), error.place.line, error.place.column,
                                         file.unchecked, file.remedy));
   }
-  strings_.add(document, !plugin_api::lies_under(end.real, checkout_));
   return manifest_facts(document);
 }
 

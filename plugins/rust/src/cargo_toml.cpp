@@ -1,5 +1,7 @@
 #include "cargo_toml.hpp"
 
+#include <vector>
+
 // toml++ 3.3 reads TOML 1.1 only when compiled from its headers with its unreleased features on.
 // That switch changes what the parser accepts without changing the library's symbol names, so
 // this file alone compiles toml++ that way, inside a namespace of its own: the compiled library
@@ -41,37 +43,67 @@ namespace {
 namespace json = plugin_api::json;
 namespace toml11 = ::quorvix_cargo_toml;
 
-json::Object converted_table(const toml11::table& table);
+// One pass over a parsed document, which builds the tree of the values the reading keeps while
+// every key and string, kept or not, goes to its `text`.
+class DocumentWalk {
+ public:
+  explicit DocumentWalk(const TomlReading& reading) : reading_(reading) {}
 
-json::Value converted(const toml11::node& node) {
-  if (const auto* table = node.as_table()) return converted_table(*table);
-  if (const auto* array = node.as_array()) {
+  json::Object table(const toml11::table& table, bool kept) {
+    json::Object members;
+    for (const auto& [key, value] : table) {
+      reading_.text(key.str());
+      path_.push_back(key.str());
+      const bool keep = kept && reading_.keeps(path_);
+      json::Value converted = node(value, keep);
+      path_.pop_back();
+      // toml++ keeps keys in byte order, in which the object takes them at once.
+      if (keep) members.set(std::string(key.str()), std::move(converted));
+    }
+    return members;
+  }
+
+ private:
+  // Hands the keys and strings of `node` to the reading's `text`; its value when it is kept, else null.
+  json::Value node(const toml11::node& node, bool kept) {
+    json::Value value;
+    if (const auto* nested = node.as_table()) {
+      value = table(*nested, kept);
+    } else if (const auto* array = node.as_array()) {
+      value = elements(*array, kept);
+    } else if (const auto* text = node.as_string()) {
+      reading_.text(text->get());
+      if (kept) value = json::Value(text->get());
+    }
+    return kept ? std::move(value) : json::Value();
+  }
+
+  json::Array elements(const toml11::array& array, bool kept) {
     json::Array elements;
-    elements.reserve(array->size());
-    for (const auto& element : *array) elements.push_back(converted(element));
+    if (kept) elements.reserve(array.size());
+    for (const auto& element : array) {
+      json::Value converted = node(element, kept && element.is_string());
+      if (kept) elements.push_back(std::move(converted));
+    }
     return elements;
   }
-  if (const auto* text = node.as_string()) return json::Value(text->get());
-  return {};
-}
 
-json::Object converted_table(const toml11::table& table) {
-  json::Object members;
-  // toml++ keeps keys in byte order, in which the object takes them at once.
-  for (const auto& [key, value] : table) members.set(std::string(key.str()), converted(value));
-  return members;
-}
+  const TomlReading& reading_;
+  std::vector<std::string_view> path_;
+};
 
 }  // namespace
 
-json::Object read_cargo_toml(std::string_view text) {
+json::Object read_cargo_toml(std::string_view text, const TomlReading& reading) {
   // The parser and the tree it builds recurse once per level.
   if (const auto place = place_too_deep(text, kMaxTomlDepth)) throw CargoTomlError(*place);
+  toml11::table document;
   try {
-    return converted_table(toml11::parse(text));
+    document = toml11::parse(text);
   } catch (const toml11::parse_error& error) {
     throw CargoTomlError({error.source().begin.line, error.source().begin.column});
   }
+  return DocumentWalk(reading).table(document, true);
 }
 
 }  // namespace quorvix::plugin_rust

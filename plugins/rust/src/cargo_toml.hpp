@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -19,12 +21,21 @@ class CargoTomlError : public std::runtime_error {
 // Tables and arrays nested deeper than this are refused: cargo itself stops near 80 levels.
 inline constexpr std::size_t kMaxTomlDepth = 256;
 
+// What a reading keeps of a document, which may be large: only the values whose key paths
+// `keeps` accepts become part of the tree, while `text` meets every key and string value, kept or
+// not, once the whole text has been read as TOML (so none of a text that is refused).
+struct TomlReading {
+  std::function<bool(std::span<const std::string_view> key_path)> keeps;
+  std::function<void(std::string_view)> text;
+};
+
 // A Cargo.toml or Cargo.lock read as cargo reads it: TOML 1.1, whose inline tables may span lines
 // and end with a comma, whose basic strings know `\e` and `\xHH`, and whose times may leave out
 // the seconds. A few forms cargo refuses pass (non-ASCII letters and `+` in bare keys, hexadecimal
 // floats), and cargo reports them itself; a leap second (`23:59:60`) is refused. Tables become
 // objects, arrays arrays and strings strings; every other value, which names no file, becomes
-// null. Throws CargoTomlError.
-plugin_api::json::Object read_cargo_toml(std::string_view text);
+// null, and so do the tables and arrays within an array, from which nothing that cargo reads to
+// find files is taken. Throws CargoTomlError.
+plugin_api::json::Object read_cargo_toml(std::string_view text, const TomlReading& reading);
 
 }  // namespace quorvix::plugin_rust

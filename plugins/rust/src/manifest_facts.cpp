@@ -1,5 +1,6 @@
 #include "manifest_facts.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -48,7 +49,35 @@ void add_dependency_paths(const Table* table, std::vector<std::string>& paths) {
   for (std::string_view name : kDependencyTables) add_entry_paths(table_at(table, name), paths);
 }
 
+using KeyPath = std::vector<std::string_view>;
+
+// The key paths of the values manifest_facts reads, "*" standing for any key.
+std::vector<KeyPath> fact_paths() {
+  std::vector<KeyPath> paths{{"package", "workspace"},
+                             {"project", "workspace"},
+                             {"workspace", "members"},
+                             {"workspace", "exclude"},
+                             {"workspace", "default-members"},
+                             {"workspace", "dependencies", "*", "path"},
+                             {"patch", "*", "*", "path"},
+                             {"replace", "*", "path"}};
+  for (std::string_view name : kDependencyTables) {
+    paths.push_back({name, "*", "path"});
+    paths.push_back({"target", "*", name, "*", "path"});
+  }
+  return paths;
+}
+
 }  // namespace
+
+bool may_hold_manifest_fact(std::span<const std::string_view> key_path) {
+  static const std::vector<KeyPath> paths = fact_paths();
+  return std::any_of(paths.begin(), paths.end(), [&](const KeyPath& path) {
+    return key_path.size() <= path.size() &&
+           std::equal(key_path.begin(), key_path.end(), path.begin(),
+                      [](std::string_view key, std::string_view step) { return step == "*" || key == step; });
+  });
+}
 
 ManifestFacts manifest_facts(const Table& manifest) {
   ManifestFacts facts;

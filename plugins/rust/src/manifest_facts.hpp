@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quorvix/plugin_api/json.hpp"
@@ -25,5 +27,9 @@ struct ManifestFacts {
 };
 
 ManifestFacts manifest_facts(const plugin_api::json::Object& manifest);
+
+// Whether the value at `key_path` of a manifest holds, or may lead to, something manifest_facts
+// reads: a manifest's table need keep no other value.
+bool may_hold_manifest_fact(std::span<const std::string_view> key_path);
 
 }  // namespace quorvix::plugin_rust

@@ -1,31 +1,36 @@
 #include "outside_strings.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace quorvix::plugin_rust {
 
-namespace json = plugin_api::json;
+namespace {
 
-void OutsideStrings::add(const json::Object& document, bool outside) {
-  for (const auto& [key, value] : document) {
-    add_text(key, outside);
-    add_value(value, outside);
+// The names of the tables and fields of a manifest and a lock file, and of cargo's own profiles,
+// features and registry, as cargo's documentation gives them (shorter ones are never masked
+// anyway): public words, which cargo's messages use.
+constexpr std::array<std::string_view, 86> kCargoWords{
+    "authors", "autobenches", "autobins", "autoexamples", "autolib", "autotests", "badges", "bench", "branch",
+    "build", "build-dependencies", "build-override", "build_dependencies", "cargo-features", "categories",
+    "checksum", "clippy", "codegen-units", "crate-type", "crate_type", "crates-io", "debug", "debug-assertions",
+    "default", "default-features", "default-members", "default-run", "default_features", "dependencies",
+    "description", "dev-dependencies", "dev_dependencies", "doctest", "documentation", "edition", "example",
+    "exclude", "features", "harness", "homepage", "include", "incremental", "inherits", "keywords", "level",
+    "license", "license-file", "links", "lints", "members", "metadata", "name", "opt-level", "optional",
+    "overflow-checks", "package", "panic", "patch", "path", "priority", "proc-macro", "proc_macro", "profile",
+    "project", "publish", "readme", "registry", "registry-index", "release", "replace", "repository",
+    "required-features", "resolver", "root", "rpath", "rust", "rust-version", "rustdoc", "source", "split-debuginfo",
+    "strip", "target", "test", "unused", "version", "workspace"};
+static_assert(std::is_sorted(kCargoWords.begin(), kCargoWords.end()));
+
+}  // namespace
+
+void OutsideStrings::add(std::string_view string, bool outside) {
+  if (string.size() < kMinOutsideStringBytes || std::binary_search(kCargoWords.begin(), kCargoWords.end(), string)) {
+    return;
   }
-}
-
-void OutsideStrings::add_value(const json::Value& value, bool outside) {
-  if (value.is_string()) {
-    add_text(value.as_string(), outside);
-  } else if (value.is_array()) {
-    for (const auto& element : value.as_array()) add_value(element, outside);
-  } else if (value.is_object()) {
-    add(value.as_object(), outside);
-  }
-}
-
-void OutsideStrings::add_text(const std::string& text, bool outside) {
-  if (text.size() < kMinOutsideStringBytes) return;
-  Holders& holders = holders_[text];
+  Holders& holders = holders_[std::string(string)];
   (outside ? holders.outside : holders.inside) = true;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "quorvix/plugin_api/json.hpp"
 
 namespace quorvix::plugin_rust {
 
@@ -14,11 +13,12 @@ inline constexpr std::size_t kMinOutsideStringBytes = 4;
 // The strings cargo may quote from the manifests and lock files that lie outside the checkout,
 // which the pull request did not write and which may hold another project's secrets: every key and
 // string value of those files, less the ones a file inside the checkout holds too, since cargo's
-// words about the checkout's own faults must keep them (the names of its dependencies, say).
+// words about the checkout's own faults must keep them (the names of its dependencies, say), and
+// less the names of the tables and fields of cargo's file formats, which cargo's words use.
 class OutsideStrings {
  public:
-  // Every key and string value of `document`, at any depth, of a file inside the checkout or not.
-  void add(const plugin_api::json::Object& document, bool outside);
+  // A key or string value of a file inside the checkout or not.
+  void add(std::string_view string, bool outside);
 
   // The strings of the files outside that no file inside holds, sorted.
   std::vector<std::string> strings() const;
@@ -28,8 +28,6 @@ class OutsideStrings {
     bool outside = false;
     bool inside = false;
   };
-  void add_text(const std::string& text, bool outside);
-  void add_value(const plugin_api::json::Value& value, bool outside);
 
   std::unordered_map<std::string, Holders> holders_;
 };

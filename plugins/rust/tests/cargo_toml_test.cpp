@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ std::string repeated(const std::string& part, std::size_t times, const std::stri
   return text;
 }
 
+const TomlReading kKeepAll{[](std::span<const std::string_view>) { return true; }, [](std::string_view) {}};
+
 TEST(CargoToml, ReadsTheTomlOnePointOneThatCargoReads) {
   const json::Object manifest = read_cargo_toml(
       "[dependencies]\n"
@@ -27,7 +30,8 @@ TEST(CargoToml, ReadsTheTomlOnePointOneThatCargoReads) {
       "[package.metadata]\n"
       "escapes = \"\\e\\x41\"\n"
       "built = 07:32\n"
-      "description = \"\"\"\\\n  \u0160\u00e1rka\"\"\"\n");
+      "description = \"\"\"\\\n  \u0160\u00e1rka\"\"\"\n",
+      kKeepAll);
   const json::Value* a = manifest.find("dependencies")->as_object().find("a");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->as_object().find("path")->as_string(), "../a");
@@ -54,7 +58,7 @@ TEST(CargoToml, TextThatIsNoTomlIsRefusedWithItsPlaceOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     try {
-      read_cargo_toml(c.text);
+      read_cargo_toml(c.text, kKeepAll);
       ADD_FAILURE() << "read";
     } catch (const CargoTomlError& error) {
       EXPECT_EQ(error.place.line, c.line);
@@ -62,6 +66,27 @@ TEST(CargoToml, TextThatIsNoTomlIsRefusedWithItsPlaceOnly) {
       EXPECT_THAT(error.what(), testing::Not(testing::HasSubstr("token")));
     }
   }
+}
+
+TEST(CargoToml, KeepsTheValuesAskedForAndHandsOnEveryKeyAndString) {
+  std::vector<std::string> texts;
+  const TomlReading reading{[](std::span<const std::string_view> path) { return path.front() == "kept"; },
+                            [&](std::string_view text) { texts.emplace_back(text); }};
+  const json::Object document = read_cargo_toml(
+      "left = { out = [\"a\", { deep = \"b\" }] }\n"
+      "[kept]\n"
+      "list = [\"c\", [\"d\"], { inner = \"e\" }, 1]\n"
+      "table = { f = \"g\" }\n",
+      reading);
+  EXPECT_EQ(document.find("left"), nullptr);
+  const json::Object& kept = document.find("kept")->as_object();
+  // Within an array only strings are kept.
+  EXPECT_EQ(kept.find("list")->as_array(),
+            (json::Array{"c", {}, {}, {}}));
+  EXPECT_EQ(kept.find("table")->as_object().find("f")->as_string(), "g");
+  std::sort(texts.begin(), texts.end());
+  EXPECT_THAT(texts, testing::ElementsAre("a", "b", "c", "d", "deep", "e", "f", "g", "inner", "kept", "left", "list",
+                                          "out", "table"));
 }
 
 TEST(TomlDepth, NestingIsBoundedFromThePunctuationBeforeParsing) {

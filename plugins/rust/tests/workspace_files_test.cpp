@@ -45,7 +45,21 @@ TEST(WorkspaceFiles, CollectsTheStringsOfFilesOutsideTheCheckoutThatNoFileInside
         {"ws/Cargo.lock", "version = 4\n\n[[package]]\nname = \"lock-only-name\"\nversion = \"0.1.0\"\n"},
         {"ws/t/Cargo.toml", package("t")}},
        "ws/t",
-       {"lock-only-name", "members", "workspace"}},
+       {"lock-only-name"}},
+      {"the words of cargo's formats, as keys or values",
+       {{"co/.git/HEAD", ""},
+        {"co/t/Cargo.toml", package("t", "[dependencies]\nshared = { path = \"../../other/shared\" }\n")},
+        {"other/Cargo.toml", "[workspace]\nmembers = [\"shared\"]\ndefault-members = [\"shared\"]\n"
+                             "[workspace.dependencies]\nlog = { version = \"0.4\", default-features = false }\n"},
+        {"other/shared/Cargo.toml",
+         package("shared", "license-file = \"license\"\n"
+                           "[dependencies]\nkey = { registry-index = \"sparse+https://deploy:tok@example.com/index/\", "
+                           "features = [\"features\"], optional = true }\n"
+                           "[dev-dependencies]\nseen = { workspace = true }\n"
+                           "[features]\ndefault = [\"secret-feature\"]\n")}},
+       "co/t",
+       // Values that are such words stay readable too (`license`, `features`).
+       {"secret-feature", "seen", "sparse+https://deploy:tok@example.com/index/"}},
       {"files inside the checkout only",
        {{"co/.git", "gitdir: elsewhere\n"},
         {"co/Cargo.toml", "[workspace]\nmembers = [\"crates/*\"]\n"},
