@@ -108,6 +108,12 @@ TEST(Toml, RejectsMalformedAndHostileDocuments) {
       {"a = 1 b = 2\n", "expected a line break after the entry"},
       {"a = \"\xff\"\n", "invalid UTF-8 in the document"},
       {"a = " + std::string(200, '[') + std::string(200, ']') + "\n", "values are nested too deeply"},
+      {"a = [" + [] {
+         std::string values;
+         for (int number = 0; number <= 1'000'000; ++number) values += "0,";
+         return values;
+       }() + "]\n",
+       "more than 1000000 values"},
       {std::string(300, 'a').replace(1, 298, std::string(149, '.').insert(0, "")) + " = 1\n", "expected a key"},
   };
   for (const auto& [text, message] : cases) EXPECT_EQ(syntax_error(text), message) << text;

@@ -21,6 +21,9 @@ namespace {
 // Nesting of tables and arrays is bounded so that hostile input cannot
 // exhaust the stack while reading or destroying the tree.
 constexpr int max_depth = 100;
+// So is the number of values: a Cargo.toml of millions of tiny values, small as a file, would
+// take gigabytes as a tree, and no configuration or manifest comes near it.
+constexpr std::size_t max_values = 1'000'000;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -339,6 +342,7 @@ class Parser {
 
   Value parse_value(int depth) {
     if (depth > max_depth) fail_here("values are nested too deeply");
+    if (++values_ > max_values) fail_here(fmt::format("more than {} values", max_values));
     std::size_t begin = pos_;
     Value value;
     value.origin = Value::Origin::value;
@@ -615,6 +619,7 @@ class Parser {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::size_t values_ = 0;
 };
 
 }  // namespace

@@ -59,6 +59,11 @@ ManifestFacts CargoFileReader::parse(const fs::path& path, const CargoPathEnd& e
     throw plugin_api::Error(fmt::format("cargo is not run, because {} cannot be read as TOML (line {}, column {}), {}. {}",
                                         plugin_api::text::path_text(path), error.place.line, error.place.column,
                                         file.unchecked, file.remedy));
+  } catch (const CargoTomlTooManyParts&) {
+    throw plugin_api::Error(fmt::format(
+        "cargo is not run, because {} holds more than {} keys, values and tables, more than the guard reads before "
+        "cargo runs. Keep the workspace's manifests smaller",
+        plugin_api::text::path_text(path), kMaxTomlParts));
   }
   return manifest_facts(document);
 }

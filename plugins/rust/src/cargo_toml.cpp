@@ -97,6 +97,7 @@ class DocumentWalk {
 json::Object read_cargo_toml(std::string_view text, const TomlReading& reading) {
   // The parser and the tree it builds recurse once per level.
   if (const auto place = place_too_deep(text, kMaxTomlDepth)) throw CargoTomlError(*place);
+  if (count_toml_parts(text) > kMaxTomlParts) throw CargoTomlTooManyParts();
   toml11::table document;
   try {
     document = toml11::parse(text);

@@ -49,6 +49,21 @@ TextPlace place_of(std::string_view text, std::size_t at) {
   return place;
 }
 
+// Calls `visit` with the index of every byte outside strings and comments, until it returns false.
+template <typename Visit>
+void visit_punctuation(std::string_view text, Visit visit) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '"' || c == '\'') {
+      at = past_string(text, at, c) - 1;
+    } else if (c == '#') {
+      while (at + 1 < text.size() && text[at + 1] != '\n') ++at;
+    } else if (!visit(at)) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<TextPlace> place_too_deep(std::string_view text, std::size_t max_depth) {
@@ -58,13 +73,10 @@ std::optional<TextPlace> place_too_deep(std::string_view text, std::size_t max_d
   bool in_value = false;      // past the `=` of a top-level line
   bool in_header = false;     // between the brackets of a table header
   std::size_t header_depth = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  std::optional<TextPlace> too_deep;
+  visit_punctuation(text, [&](std::size_t at) {
     const char c = text[at];
-    if (c == '"' || c == '\'') {
-      at = past_string(text, at, c) - 1;
-    } else if (c == '#') {
-      while (at + 1 < text.size() && text[at + 1] != '\n') ++at;
-    } else if (c == '\n' && open.size() == 1) {
+    if (c == '\n' && open.size() == 1) {
       dots = 0;
       in_value = false;
     } else if (c == '=') {
@@ -84,7 +96,10 @@ std::optional<TextPlace> place_too_deep(std::string_view text, std::size_t max_d
         open.push_back(open.back() + dots + 1);
         dots = 0;
       }
-      if (open.back() + dots > max_depth) return place_of(text, at);
+      if (open.back() + dots > max_depth) {
+        too_deep = place_of(text, at);
+        return false;
+      }
     } else if ((c == ']' || c == '}') && open.size() > 1) {
       const std::size_t closed = open.back() + dots;
       open.pop_back();
@@ -98,8 +113,19 @@ std::optional<TextPlace> place_too_deep(std::string_view text, std::size_t max_d
         }
       }
     }
-  }
-  return std::nullopt;
+    return true;
+  });
+  return too_deep;
+}
+
+std::size_t count_toml_parts(std::string_view text) {
+  std::size_t parts = 0;
+  visit_punctuation(text, [&](std::size_t at) {
+    const char c = text[at];
+    if (c == ',' || c == '=' || c == '[' || c == '{' || c == '.') ++parts;
+    return true;
+  });
+  return parts;
 }
 
 }  // namespace quorvix::plugin_rust

@@ -19,4 +19,9 @@ struct TextPlace {
 // within `max_depth`.
 std::optional<TextPlace> place_too_deep(std::string_view text, std::size_t max_depth);
 
+// How many keys, values and tables a TOML text may hold at most, judged from its punctuation
+// alone (every comma, `=`, opening bracket and dot outside strings and comments), so that a text
+// of millions of tiny values is known before a parser spends hundreds of bytes on each.
+std::size_t count_toml_parts(std::string_view text);
+
 }  // namespace quorvix::plugin_rust

@@ -118,5 +118,17 @@ TEST(TomlDepth, NestingIsBoundedFromThePunctuationBeforeParsing) {
   }
 }
 
+TEST(TomlParts, AreCountedFromThePunctuationOutsideStringsAndComments) {
+  const struct {
+    std::string_view text;
+    std::size_t parts;
+  } cases[] = {
+      {"a = 1\nb.c = [1, 2.5, { d = 'x' }]\n", 9},
+      {"a = \"[{.,=\" # ,,,,\nb = '''\n[[\n'''\n", 2},
+      {"[[package]]\nname = \"x\"\n", 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(count_toml_parts(c.text), c.parts) << c.text;
+}
+
 }  // namespace
 }  // namespace quorvix::plugin_rust

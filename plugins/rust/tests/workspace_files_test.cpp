@@ -112,5 +112,20 @@ TEST(WorkspaceFiles, ReadsEachFileOnceWhateverPathsLeadToItWithinABoundOnTheirTo
   }
 }
 
+// A small file of millions of tiny values would make a parser's tree of gigabytes.
+TEST(WorkspaceFiles, AManifestOfTooManyValuesIsRefusedBeforeItIsParsed) {
+  ScratchDir scratch;
+  const fs::path root = fs::canonical(scratch.path());
+  std::string values = "[package.metadata]\na = [";
+  for (int number = 0; number < 600'000; ++number) values += "{},";
+  write_file(root / "Cargo.toml", package("t", values + "]\n"));
+  try {
+    check_workspace_files(root / "Cargo.toml", root);
+    ADD_FAILURE() << "a manifest of 600000 tables was read";
+  } catch (const plugin_api::Error& error) {
+    EXPECT_THAT(error.what(), HasSubstr("Cargo.toml holds more than 1000000 keys, values and tables"));
+  }
+}
+
 }  // namespace
 }  // namespace quorvix::plugin_rust
