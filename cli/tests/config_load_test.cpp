@@ -105,8 +105,9 @@ TEST_F(ConfigLookup, OnlyTheFirstConfigPathIsRead) {
   EXPECT_EQ(chain_of([&] { load({"missing.toml"}); }), "reading missing.toml: No such file or directory (os error 2)");
 }
 
-// A found file must lie, links followed, inside the directory it was found in; one named with
-// --config may lie anywhere. The refusal quotes nothing of what the link leads to.
+// A found file must lie, links followed, inside the directory it was found in, and one named with
+// --config in the analysed tree's checkout inside that checkout, out of its `.git`; one named
+// outside any checkout may lead anywhere. The refusal quotes nothing of what the link leads to.
 TEST_F(ConfigLookup, FoundFilesThatLeadOutOfTheirDirectoryAreRefused) {
   write("shared.toml", "plugin = 'shared'\n");
   struct Case {
@@ -132,7 +133,14 @@ TEST_F(ConfigLookup, FoundFilesThatLeadOutOfTheirDirectoryAreRefused) {
   fs::create_symlink("conf/real.toml", work_ / "root/quorvix.toml");
   EXPECT_EQ(load().config.plugin, "inside");
   fs::create_symlink("../shared.toml", work_ / "root/named.toml");
-  EXPECT_EQ(load({"root/named.toml"}).config.plugin, "shared");
+  EXPECT_EQ(chain_of([&] { load({"root/named.toml"}); }),
+            "reading root/named.toml: leads outside the checkout " + (work_ / "root").string() + " that holds it");
+  write("root/.git/config", "[remote \"origin\"]\n");
+  fs::create_symlink(".git/config", work_ / "root/git.toml");
+  EXPECT_EQ(chain_of([&] { load({"root/git.toml"}); }),
+            "reading root/git.toml: leads outside the checkout " + (work_ / "root").string() + " that holds it");
+  fs::create_symlink("root/named.toml", work_ / "mine.toml");
+  EXPECT_EQ(load({"mine.toml"}).config.plugin, "shared");
 }
 
 TEST(ConfigLayers, AppliedInOrderLaterWins) {

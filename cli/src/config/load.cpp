@@ -1,10 +1,16 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "config/overrides.hpp"
 #include "config/schema.hpp"
 #include "quorvix/cli/config_load.hpp"
+#include "quorvix/plugin_api/checkout.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/log.hpp"
@@ -31,19 +37,61 @@ std::string canonical_or_joined(const fs::path& path) {
   return plugin_api::text::path_text(error ? path : canonical);
 }
 
+// Where a configuration file must lead, links followed, to be read, and how a refusal says it.
+struct Confinement {
+  fs::path directory;
+  std::string where;
+};
+
 // A file found in a directory, rather than named by the caller, is read only when it lies inside
 // that directory: a link in the tree could name any file, and a parse error quotes the text.
-std::string read_config_text(const fs::path& path, const std::optional<fs::path>& found_in) {
+Confinement found_in(const fs::path& directory) {
+  return {directory, fmt::format("{}, where it was found", plugin_api::text::path_text(directory))};
+}
+
+// A file named with --config that lies in a checkout (the analysed tree's, or the working
+// directory's) is the pull request's as much as a found one: its links must stay in the checkout.
+std::optional<Confinement> checkout_holding(const fs::path& named, const fs::path& root) {
+  const fs::path path = fs::absolute(named).lexically_normal();
+  std::error_code error;
+  const fs::path working = fs::current_path(error);
+  std::vector<fs::path> checkouts{plugin_api::checkout_of(root)};
+  if (!error) {
+    if (auto checkout = plugin_api::repository_checkout_of(working)) checkouts.push_back(std::move(*checkout));
+  }
+  for (const fs::path& checkout : checkouts) {
+    if (plugin_api::lies_under(path, checkout)) {
+      return Confinement{checkout, fmt::format("the checkout {} that holds it", plugin_api::text::path_text(checkout))};
+    }
+  }
+  return std::nullopt;
+}
+
+bool has_git_component(const fs::path& path) {
+  return std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".git"; });
+}
+
+// The file's text and its real path. A confined file must lead inside its directory and not into
+// a `.git` there, whose files (a remote's address with its token) are nobody's to quote.
+std::pair<std::string, fs::path> read_config_text(const fs::path& path, const std::optional<Confinement>& confinement) {
   return with_context(fmt::format("reading {}", plugin_api::text::path_text(path)), [&] {
-    const std::optional<fs::path> real = found_in ? plugin_api::resolve_inside(path, *found_in) : path;
-    if (!real) throw Error(fmt::format("leads outside {}, where it was found", plugin_api::text::path_text(*found_in)));
-    return plugin_api::read_utf8_file(*real, plugin_api::kConfigFileLimit);
+    std::optional<fs::path> real = path;
+    if (confinement) {
+      real = plugin_api::resolve_inside(path, confinement->directory);
+      if (real && has_git_component(real->lexically_relative(fs::canonical(confinement->directory)))) real.reset();
+      if (!real) throw Error(fmt::format("leads outside {}", confinement->where));
+    }
+    std::string text = plugin_api::read_utf8_file(*real, plugin_api::kConfigFileLimit);
+    return std::pair{std::move(text), fs::weakly_canonical(*real)};
   });
 }
 
-Config read_config_file(const fs::path& path, const std::optional<fs::path>& found_in) {
-  std::string text = read_config_text(path, found_in);
-  return with_context(fmt::format("parsing {}", plugin_api::text::path_text(path)), [&] { return parse_config(text); });
+LoadedConfig read_config_file(const fs::path& path, const std::optional<Confinement>& confinement,
+                              std::optional<std::string> config_file = std::nullopt) {
+  auto [text, real] = read_config_text(path, confinement);
+  Config config =
+      with_context(fmt::format("parsing {}", plugin_api::text::path_text(path)), [&] { return parse_config(text); });
+  return {std::move(config), config_file ? std::move(config_file) : canonical_or_joined(path), std::move(real)};
 }
 
 const toml::Value* child_table(const toml::Value* table, std::string_view key) {
@@ -62,8 +110,8 @@ const toml::Value* metadata_entry(const toml::Value& manifest) {
   return nullptr;
 }
 
-std::optional<LoadedConfig> read_cargo_metadata(const fs::path& manifest_path, const fs::path& found_in) {
-  std::string text = read_config_text(manifest_path, found_in);
+std::optional<LoadedConfig> read_cargo_metadata(const fs::path& manifest_path, const fs::path& directory) {
+  auto [text, real] = read_config_text(manifest_path, found_in(directory));
   toml::Value manifest =
       with_context(fmt::format("parsing {}", plugin_api::text::path_text(manifest_path)), [&] { return parse_cargo_manifest(text); });
   const toml::Value* entry = metadata_entry(manifest);
@@ -71,21 +119,21 @@ std::optional<LoadedConfig> read_cargo_metadata(const fs::path& manifest_path, c
   Config config = with_context(fmt::format("parsing [*.metadata.quorvix] in {}", plugin_api::text::path_text(manifest_path)),
                                [&] { return config_from_toml_value(*entry); });
   return LoadedConfig{std::move(config), fmt::format("{}#metadata.quorvix", canonical_or_joined(manifest_path)),
-                      found_in};
+                      std::move(real)};
 }
 
 LoadedConfig find_base_config(const fs::path& root, const std::vector<std::string>& config_paths) {
   if (!config_paths.empty()) {
     // Later paths are passed over on purpose: one file is the base.
     fs::path path = config_paths.front();
-    return {read_config_file(path, std::nullopt), plugin_api::text::to_valid_utf8(config_paths.front())};
+    return read_config_file(path, checkout_holding(path, root), plugin_api::text::to_valid_utf8(config_paths.front()));
   }
   std::error_code error;
   fs::path working_dir = fs::current_path(error);
   if (error) working_dir.clear();
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "quorvix.toml";
-    if (has_metadata(candidate)) return {read_config_file(candidate, dir), canonical_or_joined(candidate), dir};
+    if (has_metadata(candidate)) return read_config_file(candidate, found_in(dir));
   }
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "Cargo.toml";

@@ -15,9 +15,8 @@ struct LoadedConfig {
   Config config;
   // Where the configuration came from; absent for the built-in defaults.
   std::optional<std::string> config_file;
-  // The directory a quorvix.toml or Cargo.toml was found in by looking; absent for a file named
-  // with `--config` and for the built-in defaults.
-  std::optional<std::filesystem::path> found_in{};
+  // The real path of the file it was read from; absent for the built-in defaults.
+  std::optional<std::filesystem::path> read_from{};
 };
 
 // Finds and reads the configuration source, writes the "config: " progress
