@@ -71,27 +71,25 @@ bool has_git_component(const fs::path& path) {
   return std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".git"; });
 }
 
-// The file's text and its real path. A confined file must lead inside its directory and not into
-// a `.git` there, whose files (a remote's address with its token) are nobody's to quote.
+// The file's text and its real path. A confined file that resolves must do so inside its
+// directory and not into a `.git` there, whose files (a remote's address with its token) are
+// nobody's to quote; one that does not resolve fails to be read as it is.
 std::pair<std::string, fs::path> read_config_text(const fs::path& path, const std::optional<Confinement>& confinement) {
   return with_context(fmt::format("reading {}", plugin_api::text::path_text(path)), [&] {
-    std::optional<fs::path> real = path;
-    if (confinement) {
-      real = plugin_api::resolve_inside(path, confinement->directory);
-      if (real && has_git_component(real->lexically_relative(fs::canonical(confinement->directory)))) real.reset();
-      if (!real) throw Error(fmt::format("leads outside {}", confinement->where));
+    std::error_code error;
+    fs::path real = fs::weakly_canonical(path, error);
+    if (confinement && fs::exists(real, error)) {
+      const fs::path directory = fs::weakly_canonical(confinement->directory, error);
+      if (!plugin_api::lies_under(real, directory) || has_git_component(real.lexically_relative(directory))) {
+        throw Error(fmt::format("leads outside {}", confinement->where));
+      }
     }
-    std::string text = plugin_api::read_utf8_file(*real, plugin_api::kConfigFileLimit);
-    return std::pair{std::move(text), fs::weakly_canonical(*real)};
+    return std::pair{plugin_api::read_utf8_file(confinement ? real : path, plugin_api::kConfigFileLimit), real};
   });
 }
 
-LoadedConfig read_config_file(const fs::path& path, const std::optional<Confinement>& confinement,
-                              std::optional<std::string> config_file = std::nullopt) {
-  auto [text, real] = read_config_text(path, confinement);
-  Config config =
-      with_context(fmt::format("parsing {}", plugin_api::text::path_text(path)), [&] { return parse_config(text); });
-  return {std::move(config), config_file ? std::move(config_file) : canonical_or_joined(path), std::move(real)};
+Config parse_config_file(const fs::path& path, const std::string& text) {
+  return with_context(fmt::format("parsing {}", plugin_api::text::path_text(path)), [&] { return parse_config(text); });
 }
 
 const toml::Value* child_table(const toml::Value* table, std::string_view key) {
@@ -126,14 +124,17 @@ LoadedConfig find_base_config(const fs::path& root, const std::vector<std::strin
   if (!config_paths.empty()) {
     // Later paths are passed over on purpose: one file is the base.
     fs::path path = config_paths.front();
-    return read_config_file(path, checkout_holding(path, root), plugin_api::text::to_valid_utf8(config_paths.front()));
+    const std::string text = read_config_text(path, checkout_holding(path, root)).first;
+    return {parse_config_file(path, text), plugin_api::text::to_valid_utf8(config_paths.front())};
   }
   std::error_code error;
   fs::path working_dir = fs::current_path(error);
   if (error) working_dir.clear();
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "quorvix.toml";
-    if (has_metadata(candidate)) return read_config_file(candidate, found_in(dir));
+    if (!has_metadata(candidate)) continue;
+    auto [text, real] = read_config_text(candidate, found_in(dir));
+    return {parse_config_file(candidate, text), canonical_or_joined(candidate), std::move(real)};
   }
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "Cargo.toml";
