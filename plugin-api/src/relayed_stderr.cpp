@@ -158,7 +158,9 @@ std::vector<std::string> split_lines(std::string_view text) {
 std::string showable_text(std::string_view text, const std::vector<std::string>& hidden) {
   std::string plain;
   for (const std::string& line : split_lines(text)) plain += without_styles(line) + '\n';
-  return text::without_url_query_values(text::without_url_user_info(text::without_hidden_strings(plain, hidden)));
+  // Query values go first: a hidden URL masked whole would leave the query it is printed with
+  // without the "scheme://" that makes it one.
+  return text::without_url_user_info(text::without_hidden_strings(text::without_url_query_values(plain), hidden));
 }
 
 }  // namespace

@@ -309,7 +309,8 @@ TEST(RelayedStderr, HidesTheGivenStrings) {
       "Caused by:\n"
       "  unable to update https://deploy:SECRETgit1@git.example.com/r\n"
       "required by package `q v0.1.0-SECRETpre9 (/w/q)`\n"
-      "  can't checkout from 'https://git.example.com/r?private_token=SECRETq1': you are in the offline mode\n";
+      "  can't checkout from 'https://git.example.com/r?private_token=SECRETq1': you are in the offline mode\n"
+      "  unable to update https://deploy:SECRETgit1@git.example.com/r?tag=SECRET+tag7\n";
   EXPECT_EQ(relayed_stderr(failed_with(err), {"p", "0.1.0", "2021", "SECRETfeat6", "https://deploy:SECRETgit1@git.example.com/r",
                                              "0.1.0-SECRETpre9"}),
             "error: failed to get `…` as a dependency of package `t v0.1.0 (/w/t-feat)`\n"
@@ -323,7 +324,8 @@ TEST(RelayedStderr, HidesTheGivenStrings) {
             "Caused by:\n"
             "  unable to update …\n"
             "required by package `q v… (/w/q)`\n"
-            "  can't checkout from 'https://git.example.com/r?private_token=…': you are in the offline mode");
+            "  can't checkout from 'https://git.example.com/r?private_token=…': you are in the offline mode\n"
+            "  unable to update …?tag=…");
 }
 
 // A one-line lock file of 100 kB beginning with the secret, as cargo reports it, cut by the
