@@ -171,12 +171,13 @@ std::string without_hidden_strings(std::string_view text, const std::vector<std:
   }
   if (!any) return std::string(text);
   matcher.link();
-  // The leftmost byte of an occurrence that ends at each byte; an occurrence within a longer word
+  // The leftmost byte of an occurrence that ends at each byte; a short one within a longer word
   // ("p" in "package", "1" in "10") is none, which keeps the tool's own words readable.
   std::vector<std::size_t> starts(text.size(), text.size());
   matcher.match(text, [&](std::size_t end, std::uint32_t length) {
     const std::size_t start = end + 1 - length;
-    if (continues_word(text, start, start - 1) || continues_word(text, end, end + 1)) return false;
+    const bool within_word = continues_word(text, start, start - 1) || continues_word(text, end, end + 1);
+    if (length < kWordBoundStringBytes && within_word) return false;
     starts[end] = start;
     return true;
   });

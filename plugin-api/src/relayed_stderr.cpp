@@ -8,7 +8,7 @@
 
 #include "quorvix/plugin_api/hidden_strings.hpp"
 #include "quorvix/plugin_api/text.hpp"
-#include "quorvix/plugin_api/url_user_info.hpp"
+#include "quorvix/plugin_api/url_credentials.hpp"
 
 namespace quorvix::plugin_api {
 
@@ -153,12 +153,14 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
-// The text without terminal styles, hidden strings and the user information of URLs: what is
+// The text without terminal styles, hidden strings and the credentials of URLs: what is
 // left of it that may be shown at all.
 std::string showable_text(std::string_view text, const std::vector<std::string>& hidden) {
   std::string plain;
   for (const std::string& line : split_lines(text)) plain += without_styles(line) + '\n';
-  return text::without_url_user_info(text::without_hidden_strings(plain, hidden));
+  // Query values go first: a hidden URL masked whole would leave the query it is printed with
+  // without the "scheme://" that makes it one.
+  return text::without_url_user_info(text::without_hidden_strings(text::without_url_query_values(plain), hidden));
 }
 
 }  // namespace

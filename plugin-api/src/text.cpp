@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "quorvix/plugin_api/url_user_info.hpp"
+#include "quorvix/plugin_api/url_credentials.hpp"
 
 namespace quorvix::plugin_api::text {
 

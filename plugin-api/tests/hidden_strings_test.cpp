@@ -33,6 +33,8 @@ TEST(HiddenStrings, MasksEveryStretchCoveredByAHiddenStringAsOne) {
       {"not within a longer word", "package `p v0.1.0 (/w/p)` at line 10", {"p", "0.1.0", "line 1"},
        "package `… v0.1.0 (/w/…)` at line 10"},
       {"a shorter string at a word's edge where the longer one is within a word", "xab ab", {"ab", "b"}, "xab …"},
+      {"a string of 8 bytes or more within a word", "package `private v0.1.0-SECRETpre9 (/w)` 1234567x",
+       {"0.1.0-SECRETpre9", "1234567"}, "package `private v… (/w)` 1234567x"},
   };
   for (const Case& c : cases) EXPECT_EQ(without_hidden_strings(c.text, c.hidden), c.shown) << c.name;
 }

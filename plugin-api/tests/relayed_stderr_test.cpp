@@ -307,8 +307,12 @@ TEST(RelayedStderr, HidesTheGivenStrings) {
       "  feature `a` includes `SECRETfeat6` which is neither a dependency nor another feature\n"
       "\n"
       "Caused by:\n"
-      "  unable to update https://deploy:SECRETgit1@git.example.com/r\n";
-  EXPECT_EQ(relayed_stderr(failed_with(err), {"p", "0.1.0", "2021", "SECRETfeat6", "https://deploy:SECRETgit1@git.example.com/r"}),
+      "  unable to update https://deploy:SECRETgit1@git.example.com/r\n"
+      "required by package `q v0.1.0-SECRETpre9 (/w/q)`\n"
+      "  can't checkout from 'https://git.example.com/r?private_token=SECRETq1': you are in the offline mode\n"
+      "  unable to update https://deploy:SECRETgit1@git.example.com/r?tag=SECRET+tag7\n";
+  EXPECT_EQ(relayed_stderr(failed_with(err), {"p", "0.1.0", "2021", "SECRETfeat6", "https://deploy:SECRETgit1@git.example.com/r",
+                                             "0.1.0-SECRETpre9"}),
             "error: failed to get `…` as a dependency of package `t v0.1.0 (/w/t-feat)`\n"
             "\n"
             "Caused by:\n"
@@ -318,7 +322,10 @@ TEST(RelayedStderr, HidesTheGivenStrings) {
             "  feature `a` includes `…` which is neither a dependency nor another feature\n"
             "\n"
             "Caused by:\n"
-            "  unable to update …");
+            "  unable to update …\n"
+            "required by package `q v… (/w/q)`\n"
+            "  can't checkout from 'https://git.example.com/r?private_token=…': you are in the offline mode\n"
+            "  unable to update …?tag=…");
 }
 
 // A one-line lock file of 100 kB beginning with the secret, as cargo reports it, cut by the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "printed_url.hpp"
+
 namespace quorvix::plugin_rust {
 
 namespace {
@@ -27,6 +29,12 @@ static_assert(std::is_sorted(kCargoWords.begin(), kCargoWords.end()));
 }  // namespace
 
 void OutsideStrings::add(std::string_view string, bool outside) {
+  // cargo prints a URL in its own form and with a query of its own, which must not show it.
+  if (const auto printed = printed_url_host_and_path(string)) add_as_written(*printed, outside);
+  add_as_written(string, outside);
+}
+
+void OutsideStrings::add_as_written(std::string_view string, bool outside) {
   if (string.size() < kMinOutsideStringBytes || std::binary_search(kCargoWords.begin(), kCargoWords.end(), string)) {
     return;
   }

@@ -14,7 +14,8 @@ inline constexpr std::size_t kMinOutsideStringBytes = 4;
 // which the pull request did not write and which may hold another project's secrets: every key and
 // string value of those files, less the ones a file inside the checkout holds too, since cargo's
 // words about the checkout's own faults must keep them (the names of its dependencies, say), and
-// less the names of the tables and fields of cargo's file formats, which cargo's words use.
+// less the names of the tables and fields of cargo's file formats, which cargo's words use. A URL's
+// host and path count as cargo prints them too.
 class OutsideStrings {
  public:
   // A key or string value of a file inside the checkout or not.
@@ -24,6 +25,8 @@ class OutsideStrings {
   std::vector<std::string> strings() const;
 
  private:
+  void add_as_written(std::string_view string, bool outside);
+
   struct Holders {
     bool outside = false;
     bool inside = false;

@@ -26,10 +26,10 @@ SECRET = "planted-secret-42"
 TIMEOUT_SECONDS = 120
 
 
-def crate(directory, name, tail="", source="pub fn f() {}\n"):
+def crate(directory, name, tail="", source="pub fn f() {}\n", version="0.1.0"):
     os.makedirs(os.path.join(directory, "src"), exist_ok=True)
     with open(os.path.join(directory, "Cargo.toml"), "w") as manifest:
-        manifest.write(f'[package]\nname = "{name}"\nversion = "0.1.0"\nedition = "2021"\n{tail}')
+        manifest.write(f'[package]\nname = "{name}"\nversion = "{version}"\nedition = "2021"\n{tail}')
     with open(os.path.join(directory, "src", "lib.rs"), "w") as lib:
         lib.write(source)
 
@@ -396,14 +396,21 @@ OTHER_PROJECTS_WORDS = [
      "SECRETidx3", "location searched: `…` index"),
     ('[dependencies]\nz = "SECRETver4"\n', "SECRETver4", "failed to parse the version requirement `…` for dependency"),
     ('[features]\na = ["SECRETfeat5"]\n', "SECRETfeat5", "includes `…` which is neither a dependency nor another feature"),
+    # cargo prints a URL lower-cased where the manifest is not, and puts a git reference in a query.
+    ('[dependencies]\nz = { git = "https://GitLab.Example.com/org/internal.git?private_token=SECRETq6" }\n',
+     "SECRETq6", "unable to update https://…?private_token=…"),
+    ('[dependencies]\nz = { git = "https://GitLab.Example.com/org/SECRETcase7.git", tag = "SECRET tag7" }\n',
+     "SECRET", "unable to update https://…?tag=…"),
+    # A version, which cargo glues to its "v"; the fourth field is the crate's version.
+    ('[dependencies]\nz = { path = "z" }\n', "SECRETpre8", "package `private v… (", "0.1.0-SECRETpre8"),
 ]
 
 
 def check_other_projects_words(binary, check):
-    for tail, planted, explanation in OTHER_PROJECTS_WORDS:
+    for tail, planted, explanation, *version in OTHER_PROJECTS_WORDS:
         with tempfile.TemporaryDirectory(prefix="quorvix-cargo-files-") as scratch:
             s = os.path.realpath(scratch)
-            crate(f"{s}/private", "private", tail)
+            crate(f"{s}/private", "private", tail, version=version[0] if version else "0.1.0")
             os.makedirs(f"{s}/co/.git")
             crate(f"{s}/co/t", "t", '[dependencies]\nprivate = { path = "../../private" }\n')
             result = run(binary, ["check", "t"], f"{s}/co")

@@ -58,8 +58,9 @@ TEST(WorkspaceFiles, CollectsTheStringsOfFilesOutsideTheCheckoutThatNoFileInside
                            "[dev-dependencies]\nseen = { workspace = true }\n"
                            "[features]\ndefault = [\"secret-feature\"]\n")}},
        "co/t",
-       // Values that are such words stay readable too (`license`, `features`).
-       {"secret-feature", "seen", "sparse+https://deploy:tok@example.com/index/"}},
+       // Values that are such words stay readable too (`license`, `features`); a URL's host and path
+       // count on their own too.
+       {"example.com/index/", "secret-feature", "seen", "sparse+https://deploy:tok@example.com/index/"}},
       {"files inside the checkout only",
        {{"co/.git", "gitdir: elsewhere\n"},
         {"co/Cargo.toml", "[workspace]\nmembers = [\"crates/*\"]\n"},

@@ -14,7 +14,8 @@ namespace quorvix::plugin_api {
 // the message of a diagnostic that points into a file, the values it quotes before saying what
 // was expected become "…". Terminal styles are removed, so a coloured excerpt is known as one.
 // Wherever they appear, the `hidden` strings (what the caller knows the command may quote of files
-// that must not be shown) and the user information of URLs become "…" too.
+// that must not be shown), the user information of URLs and the values of their queries become
+// "…" too.
 // A standard error that was cut ends with "(N more bytes not shown)", N counting from the last
 // whole line kept; its last message is taken to point into a file, whose location line was cut.
 // Valid UTF-8 without surrounding white space; empty when nothing is left.

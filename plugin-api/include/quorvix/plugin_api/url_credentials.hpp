@@ -13,4 +13,11 @@ namespace quorvix::plugin_api::text {
 // stays; the scp-like "user@host:path" form, which holds no secret, and an "@" in a path stay too.
 std::string without_url_user_info(std::string_view text);
 
+// The text with the value of every field of every URL's query shown as "…", its name kept
+// ("https://host/r.git?private_token=…&tag=…"): a token in a query is as much a credential as user
+// information, and cargo puts a git source's branch, tag or revision there. A field without "="
+// is taken for a value. The path ends at "?", "#", white space, '"', "`", "<" or ">", which a URL
+// never holds raw there; a value ends at "&", "#", white space or a quote character.
+std::string without_url_query_values(std::string_view text);
+
 }  // namespace quorvix::plugin_api::text

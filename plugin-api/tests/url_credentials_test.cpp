@@ -1,4 +1,4 @@
-#include "quorvix/plugin_api/url_user_info.hpp"
+#include "quorvix/plugin_api/url_credentials.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +42,30 @@ TEST(UrlUserInfo, MasksTheUserInformationOfEveryUrlInATextAndNothingElse) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(without_url_user_info(c.text), c.shown) << c.text;
+}
+
+TEST(UrlQueryValues, MasksTheValueOfEveryFieldOfEveryUrlsQueryAndKeepsTheNames) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"unable to update https://gitlab.example.com/org/internal.git?private_token=SECRET",
+       "unable to update https://gitlab.example.com/org/internal.git?private_token=…"},
+      // As cargo quotes a git source with its tag, branch or revision.
+      {"can't checkout from 'https://host/r.git?tag=SECRET+tag': you are in the offline mode",
+       "can't checkout from 'https://host/r.git?tag=…': you are in the offline mode"},
+      {"`git+https://host/r?branch=a%2Fb&rev=abc#abcdef` x", "`git+https://host/r?branch=…&rev=…#abcdef` x"},
+      // Right after the host, with an empty value, without "=", with an empty field.
+      {"https://host?a=1&b=&c&&d=2", "https://host?a=…&b=&…&&d=…"},
+      {"http://u@host:8080/p?k=v\nnext", "http://u@host:8080/p?k=…\nnext"},
+      // A quote ends a value; "'" in a path does not end the path.
+      {"\"ssh://h/it's?k=v\" x", "\"ssh://h/it's?k=…\" x"},
+      // No query, or a "?" after the URL's end or outside any URL.
+      {"did you mean https://host/x? or what?k=v", "did you mean https://host/x? or what?k=v"},
+      {"see https://host/a b?k=v", "see https://host/a b?k=v"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(without_url_query_values(c.text), c.shown) << c.text;
 }
 
 }  // namespace
