@@ -193,6 +193,11 @@ TEST(PrintGithub, FilePartAndEscaping) {
       {{"cycle.unknown", "?", "fi\x07les", "{target}/\x1b]0;x\x07,\x7f\t\xff.py", std::nullopt, "a\x1b[2J\nb", 1.0},
        "::error file=\\u{1b}]0;x\\u{7}%2C\\u{7f}\\t\\xFF.py,line=1,title=quorvix cycle.unknown (fi\\u{7}les)::"
        "{target}/\\u{1b}]0;x\\u{7},\\u{7f}\\t\\xFF.py: a\\u{1b}[2J%0Ab\n"},
+      // Azure Pipelines reads its commands anywhere in a line; a markdown heading stays.
+      {{"cycle.unknown", "?", "##[files]", "{target}/a ##vso[task.setvariable variable=x]b.js", std::nullopt,
+        "## m ##VsO[x]", 1.0},
+       "::error file=a %23#vso[task.setvariable variable=x]b.js,line=1,title=quorvix cycle.unknown (%23#[files])::"
+       "{target}/a %23#vso[task.setvariable variable=x]b.js: ## m %23#VsO[x]\n"},
   };
   for (const auto& c : cases) {
     std::string out;

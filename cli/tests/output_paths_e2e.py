@@ -54,8 +54,11 @@ def fail(message):
 
 
 def expect_refused(scratch, args, kind, origin, reason, destination, advice=ADVICE):
+    expect_refused_line(scratch, args, f"error: writing {kind} to {destination}: {origin} {reason}, {advice.format(kind=kind)}")
+
+
+def expect_refused_line(scratch, args, line):
     status, stderr = scratch.run(*args)
-    line = f"error: writing {kind} to {destination}: {origin} {reason}, {advice.format(kind=kind)}"
     if status != 1 or line not in stderr:
         fail(f"{args}: expected status 1 and\n  {line}\ngot status {status}:\n{stderr}")
     if not scratch.victim_whole():
@@ -153,10 +156,12 @@ def git_directory_paths(scratch):
     scratch.file("quorvix.toml", '[output.json]\npath = ".git/config"\n')
     expect_refused(scratch, [], "json", f"`output.json.path` in {toml}", "goes into `.git`", ".git/config",
                    GIT_ADVICE)
+    # With a `.git` the working directory is a checkout, whose links into it are refused whoever
+    # chose the path.
     os.symlink(".git", os.path.join(scratch.work, "reports"))
     scratch.file("quorvix.toml", '[output.json]\npath = "reports/config"\n')
-    expect_refused(scratch, [], "json", f"`output.json.path` in {toml}",
-                   f"leads through the link reports to {os.path.dirname(git_config)}", "reports/config", GIT_ADVICE)
+    expect_refused_line(scratch, [], f"error: writing json to reports/config: the link {scratch.work}/reports in the "
+                        f"checkout {scratch.work} of the working directory leads into its `.git`, to .git")
     with open(git_config) as f:
         if f.read() != "[core]\n":
             fail("the repository's configuration was replaced")

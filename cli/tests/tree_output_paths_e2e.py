@@ -5,12 +5,14 @@ Usage: tree_output_paths_e2e.py QUORVIX PROJECT_FIXTURE SNAPSHOT
 
 Each case lays out a scratch directory: work/tree is a copy of the project that is analysed,
 outside/ lies beside work/. Where work/ holds a `.git`, work/ is the checkout that holds the tree;
-else the tree is its own checkout. An output path, whoever chose it, is never written through a
-link that lies inside the checkout and leads out of it or into its `.git`, nor to a FIFO in the
-checkout; a path a configuration found in the checkout (a quorvix.toml or Cargo.toml) chose must
-lead into the checkout. Links of the caller's outside the checkout, links that stay inside it, a
-FIFO of the caller's outside it, and a snapshot input (no analysed tree) are written through as
-before. A refused run changes nothing anywhere: no file, no directory, no temporary file.
+else the tree is its own checkout. Where pr/ holds a `.git`, it is a pull request's checkout that
+the run starts in. An output path, whoever chose it, is never written through a link that lies
+inside either checkout and leads out of it or into a `.git` in it, nor past such a link by a `..`
+that leaves the checkout, nor to a FIFO in either checkout; a path a configuration found in the
+checkout (a quorvix.toml or Cargo.toml) chose must lead into the checkout. Links of the caller's
+outside the checkouts, links that stay inside them, the caller's own `..`, a FIFO of the caller's
+outside them, and a snapshot input outside any checkout are written through as before. A refused
+run changes nothing anywhere: no file, no directory, no temporary file.
 """
 import json
 import os
@@ -24,6 +26,7 @@ import threading
 
 TREE = "the analysed tree {R}/work/tree"
 CHECKOUT = "the checkout {R}/work of the analysed tree"
+PR = "the checkout {R}/pr of the working directory"
 
 
 def link_out(link, text, boundary=TREE, where="out of it"):
@@ -36,6 +39,8 @@ def from_tree_config(config, boundary=TREE, where="outside"):
 
 # Makes work/ a checkout, whose repository configuration must stay as it is.
 GIT = {"work/.git/config": ("file", "[core]\n")}
+# A pull request's checkout beside the analysed tree, where the run starts.
+PR_GIT = {"pr/.git/config": ("file", "[core]\n")}
 
 
 def toml(path):
@@ -155,6 +160,39 @@ CASES = [
      {"work/tree/quorvix.json": ("fifo",)},
      "work/tree", ["report", ".", "--output.json.path", "quorvix.json"],
      ("refused", "quorvix.json", f"the path names a FIFO in {TREE}, not a regular file")),
+    ("a FIFO in the working directory's checkout, with a snapshot input",
+     {**PR_GIT, "pr/f.json": ("fifo",)},
+     "pr", ["report", "../work/tree/snapshot.json", "--output.json.path", "f.json"],
+     ("refused", "f.json", f"the path names a FIFO in {PR}, not a regular file")),
+    ("a link out of the working directory's checkout, with a snapshot input",
+     {**PR_GIT, "outside/victim": ("file", "keep"), "pr/q.json": ("link", "../outside/victim")},
+     "pr", ["report", "../work/tree/snapshot.json", "--output.json.path", "q.json"],
+     ("refused", "q.json", link_out("pr/q.json", "../outside/victim", PR))),
+    ("a link out of the working directory's checkout, analysing a tree beside it",
+     {**PR_GIT, "outside/victim": ("file", "keep"), "pr/base.json": ("link", "../outside/victim")},
+     "pr", ["report", "../work/tree", "--output.json.path", "base.json"],
+     ("refused", "base.json", link_out("pr/base.json", "../outside/victim", PR))),
+    ("a link of the working directory's checkout that stays inside it",
+     {**PR_GIT, "pr/build/keep": ("file", "keep"), "pr/out": ("link", "build")},
+     "pr", ["report", "../work/tree", "--output.json.path", "out/base.json"],
+     ("written", "pr/build/base.json")),
+    ("a link in the checkout to a submodule's .git file",
+     {**GIT, "work/vendor/lib/.git": ("file", "gitdir: ../../.git/modules/lib\n"),
+      "work/q.json": ("link", "vendor/lib/.git")},
+     "work", ["report", "tree", "--output.json.path", "q.json"],
+     ("refused", "q.json", link_out("work/q.json", "vendor/lib/.git", CHECKOUT, "into its `.git`"))),
+    ("a link in the tree into a nested repository's .git",
+     {"work/tree/nested/.git/config": ("file", "[core]\n"), "work/tree/q.json": ("link", "nested/.git/config")},
+     "work/tree", ["report", ".", "--output.json.path", "q.json"],
+     ("refused", "q.json", link_out("work/tree/q.json", "nested/.git/config", TREE, "into its `.git`"))),
+    ("`..` after a link of the checkout that leads to its root",
+     {**GIT, "work/out": ("link", ".")},
+     "work", ["report", "tree", "--output.json.path", "out/../q.json"],
+     ("refused", "out/../q.json", f"the link {{R}}/work/out in {CHECKOUT} and a `..` after it lead out of it")),
+    ("the caller's own `..` from the checkout's root",
+     {**GIT},
+     "work", ["report", "tree", "--output.json.path", "../q.json"],
+     ("written", "q.json")),
     ("a FIFO of the caller's outside the checkout",
      {**GIT, "outside/pipe": ("fifo",)},
      "work", ["report", "tree", "--output.json.path", "../outside/pipe"],

@@ -8,9 +8,15 @@ namespace quorvix::cli {
 namespace {
 
 // The percent escapes of workflow commands: in the message data, and in property values, which
-// also escape ":" and ",".
+// also escape ":" and ",". Azure Pipelines reads "##vso[" anywhere in a line, so the first "#" of
+// such a command is escaped too; GitHub shows it as "%23", which no real name needs.
 void append_percent_escaped(std::string& out, std::string_view text, bool property) {
-  for (char c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    char c = text[at];
+    if (c == '#' && plugin_api::text::starts_runner_command_anywhere(text.substr(at))) {
+      out += "%23";
+      continue;
+    }
     switch (c) {
       case '%': out += "%25"; break;
       case ':': out += property ? "%3A" : ":"; break;

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "quorvix/plugin_api/checkout.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "report/link_text.hpp"
@@ -28,6 +30,21 @@ constexpr std::string_view kIntoGit = ", where git keeps the repository";
 
 bool has_git_component(const fs::path& path) {
   return std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".git"; });
+}
+
+// A checkout whose files may come from a pull request, and how messages name it.
+struct Checkout {
+  fs::path root;
+  std::string name;
+};
+
+// A submodule's `.git` file or a nested repository's `.git` is git's as much as the root's.
+bool in_git(const Checkout& checkout, const fs::path& place) {
+  return plugin_api::lies_under(place, checkout.root) && has_git_component(place.lexically_relative(checkout.root));
+}
+
+bool in_checkout(const Checkout& checkout, const fs::path& place) {
+  return plugin_api::lies_under(place, checkout.root) && !in_git(checkout, place);
 }
 
 // A directory is left to the replacing step, whose error names it.
@@ -61,19 +78,25 @@ class Judge {
     working_ = fs::current_path(error);
     if (error) throw plugin_api::os_error(error.value()).context("finding the working directory");
     if (destination.tree && destination.checkout) {
-      checkout_ = *destination.checkout;
-      boundary_ = destination.checkout == destination.tree
-                      ? fmt::format("the analysed tree {}", path_text(*destination.tree))
-                      : fmt::format("the checkout {} of the analysed tree", path_text(*destination.checkout));
+      checkouts_.push_back({*destination.checkout,
+                            destination.checkout == destination.tree
+                                ? fmt::format("the analysed tree {}", path_text(*destination.tree))
+                                : fmt::format("the checkout {} of the analysed tree", path_text(*destination.checkout))});
+    }
+    // A pull request's checkout may be where the run starts even when the analysed tree is
+    // another (the base branch beside it) or there is none (a snapshot).
+    if (auto checkout = plugin_api::repository_checkout_of(working_);
+        checkout && (checkouts_.empty() || checkouts_.front().root != *checkout)) {
+      checkouts_.push_back({*checkout, fmt::format("the checkout {} of the working directory", path_text(*checkout))});
     }
   }
 
   JudgedPath judge() {
     const fs::path path(destination_.path);
     fs::path place = follow(working_, path, true);
-    if (destination_.chosen_by_checkout && checkout_ && !in_checkout(place)) {
+    if (const Checkout* tree = tree_checkout(); destination_.chosen_by_checkout && tree && !in_checkout(*tree, place)) {
       refuse(fmt::format("{} leads {} {}", destination_.origin.value_or("the configuration"),
-                         in_git(place) ? "into the `.git` of" : "outside", boundary_));
+                         in_git(*tree, place) ? "into the `.git` of" : "outside", tree->name));
     }
     if (destination_.origin) {
       if (path.is_absolute()) refuse(fmt::format("{} is an absolute path{}", *destination_.origin, kOutside));
@@ -88,9 +111,11 @@ class Judge {
       if (destination_.origin) {
         refuse(fmt::format("{} names {}, not a regular file", *destination_.origin, *special));
       }
-      // A FIFO that the tree holds would keep the run waiting for a reader for ever.
-      if (checkout_ && plugin_api::lies_under(place, *checkout_)) {
-        throw plugin_api::Error(fmt::format("the path names {} in {}, not a regular file", *special, boundary_));
+      // A FIFO that a checkout holds would keep the run waiting for a reader for ever.
+      for (const Checkout& checkout : checkouts_) {
+        if (plugin_api::lies_under(place, checkout.root)) {
+          throw plugin_api::Error(fmt::format("the path names {} in {}, not a regular file", *special, checkout.name));
+        }
       }
     }
     return {std::nullopt, std::move(place)};
@@ -102,11 +127,21 @@ class Judge {
   fs::path follow(fs::path current, const fs::path& path, bool named) {
     if (path.is_absolute()) current = "/";
     fs::path walked;
+    // The last link of each checkout this walk went through. Past it `..` is the parent of where
+    // the link leads, not of the link, and may leave the checkout where the text does not.
+    std::vector<std::optional<fs::path>> through(checkouts_.size());
     for (const fs::path& part : path.relative_path()) {
       if (part.empty() || part == ".") continue;
       walked /= part;
       if (part == "..") {
-        current = current.parent_path();
+        fs::path up = current.parent_path();
+        for (std::size_t i = 0; i < checkouts_.size(); ++i) {
+          if (through[i] && in_checkout(checkouts_[i], current) && !in_checkout(checkouts_[i], up)) {
+            throw plugin_api::Error(fmt::format("the link {} in {} and a `..` after it lead out of it",
+                                                path_text(*through[i]), checkouts_[i].name));
+          }
+        }
+        current = std::move(up);
         continue;
       }
       fs::path next = current / part;
@@ -117,10 +152,15 @@ class Judge {
       }
       if (++links_ > kMostLinks) throw plugin_api::os_error(ELOOP);
       fs::path leads_to = follow(current, *target, false);
-      if (in_checkout(current) && !in_checkout(leads_to)) {
-        throw plugin_api::Error(fmt::format("the link {} in {} leads {}, to {}", path_text(next), boundary_,
-                                            in_git(leads_to) ? "into its `.git`" : "out of it",
-                                            plugin_api::text::to_valid_utf8(*target)));
+      for (std::size_t i = 0; i < checkouts_.size(); ++i) {
+        const Checkout& checkout = checkouts_[i];
+        if (!in_checkout(checkout, current)) continue;
+        if (!in_checkout(checkout, leads_to)) {
+          throw plugin_api::Error(fmt::format("the link {} in {} leads {}, to {}", path_text(next), checkout.name,
+                                              in_git(checkout, leads_to) ? "into its `.git`" : "out of it",
+                                              plugin_api::text::to_valid_utf8(*target)));
+        }
+        through[i] = next;
       }
       if (named && !link_out_of_working_) note_link_of_working(walked, leads_to);
       current = std::move(leads_to);
@@ -140,9 +180,8 @@ class Judge {
     link_out_of_working_ = fmt::format("leads through the link {} to {}{}", path_text(link), path_text(leads_to), where);
   }
 
-  bool in_git(const fs::path& place) const { return checkout_ && plugin_api::lies_under(place, *checkout_ / ".git"); }
-  bool in_checkout(const fs::path& place) const {
-    return checkout_ && plugin_api::lies_under(place, *checkout_) && !in_git(place);
+  const Checkout* tree_checkout() const {
+    return destination_.tree && destination_.checkout ? &checkouts_.front() : nullptr;
   }
 
   [[noreturn]] void refuse(const std::string& reason) const {
@@ -152,8 +191,8 @@ class Judge {
   const ArtifactDestination& destination_;
   std::string_view kind_;
   fs::path working_;
-  std::optional<fs::path> checkout_;
-  std::string boundary_;
+  // The analysed tree's checkout first, where there is a tree.
+  std::vector<Checkout> checkouts_;
   std::optional<std::string> link_out_of_working_;
   int links_ = 0;
 };
