@@ -8,18 +8,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool holds_git(const fs::path& directory) {
+enum class GitEntry { none, directory, file };
+
+GitEntry git_entry(const fs::path& directory) {
   struct stat info {};
-  if (::lstat((directory / ".git").c_str(), &info) != 0) return false;
-  return S_ISDIR(info.st_mode) || S_ISREG(info.st_mode);
+  if (::lstat((directory / ".git").c_str(), &info) != 0) return GitEntry::none;
+  if (S_ISDIR(info.st_mode)) return GitEntry::directory;
+  return S_ISREG(info.st_mode) ? GitEntry::file : GitEntry::none;
 }
 
 }  // namespace
 
 std::optional<fs::path> repository_checkout_of(const fs::path& tree) {
+  std::optional<fs::path> nearest_file;
   for (fs::path directory = tree;; directory = directory.parent_path()) {
-    if (holds_git(directory)) return directory;
-    if (directory == directory.root_path() || !directory.has_relative_path()) return std::nullopt;
+    const GitEntry entry = git_entry(directory);
+    if (entry == GitEntry::directory) return directory;
+    if (entry == GitEntry::file && !nearest_file) nearest_file = directory;
+    if (directory == directory.root_path() || !directory.has_relative_path()) return nearest_file;
   }
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(CheckoutOf, IsTheNearestDirectoryHoldingGitElseTheTree) {
+TEST(CheckoutOf, IsTheNearestRepositoryAboveASubmoduleElseTheTree) {
   test_support::ScratchDir scratch;
   const fs::path repo = scratch / "repo";
   fs::create_directories(repo / ".git");
@@ -24,7 +24,10 @@ TEST(CheckoutOf, IsTheNearestDirectoryHoldingGitElseTheTree) {
 
   EXPECT_EQ(checkout_of(repo / "crates/m/src"), repo);
   EXPECT_EQ(checkout_of(repo), repo);
-  EXPECT_EQ(checkout_of(repo / "vendor/sub/src"), repo / "vendor/sub");
+  EXPECT_EQ(checkout_of(repo / "vendor/sub/src"), repo);
+  test_support::write_file(scratch / "worktree/.git", "gitdir: /elsewhere/.git/worktrees/w\n");
+  fs::create_directories(scratch / "worktree/src");
+  EXPECT_EQ(checkout_of(scratch / "worktree/src"), scratch / "worktree");
   EXPECT_EQ(checkout_of(scratch / "loose/tree"), scratch / "loose/tree");
   // A link named .git is neither a repository nor a worktree's pointer.
   EXPECT_EQ(checkout_of(scratch / "linked/tree"), scratch / "linked/tree");
