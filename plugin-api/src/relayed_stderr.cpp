@@ -8,7 +8,7 @@
 
 #include "quorvix/plugin_api/hidden_strings.hpp"
 #include "quorvix/plugin_api/text.hpp"
-#include "quorvix/plugin_api/url_credentials.hpp"
+#include "quorvix/plugin_api/urls_in_text.hpp"
 
 namespace quorvix::plugin_api {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "quorvix/plugin_api/url_credentials.hpp"
+#include "quorvix/plugin_api/urls_in_text.hpp"
 
 namespace quorvix::plugin_api::text {
 

@@ -1,4 +1,4 @@
-#include "quorvix/plugin_api/url_credentials.hpp"
+#include "quorvix/plugin_api/urls_in_text.hpp"
 
 #include <string_view>
 #include <vector>
