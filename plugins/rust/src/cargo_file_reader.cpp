@@ -24,7 +24,7 @@ namespace {
 
 }  // namespace
 
-CargoFileReader::CargoFileReader(fs::path checkout) : checkout_(std::move(checkout)) {}
+CargoFileReader::CargoFileReader(fs::path inside) : inside_(std::move(inside)) {}
 
 const ManifestFacts* CargoFileReader::read(const fs::path& path, const CargoPathEnd& end, const TomlFile& file) {
   if (!end.exists) return nullptr;
@@ -50,7 +50,7 @@ ManifestFacts CargoFileReader::parse(const fs::path& path, const CargoPathEnd& e
         "more than the guard reads before cargo runs. Keep the workspace's manifests smaller",
         kMaxCargoFilesBytes >> 20, plugin_api::text::path_text(path)));
   }
-  const bool outside = !plugin_api::lies_under(end.real, checkout_);
+  const bool outside = !plugin_api::lies_under(end.real, inside_);
   const TomlReading reading{may_hold_manifest_fact, [&](std::string_view string) { strings_.add(string, outside); }};
   plugin_api::json::Object document;
   try {

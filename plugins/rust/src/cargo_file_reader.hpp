@@ -37,7 +37,8 @@ inline constexpr TomlFile kLockFile{"and cargo would read it and quote it in an 
 // come to more than kMaxCargoFilesBytes.
 class CargoFileReader {
  public:
-  explicit CargoFileReader(std::filesystem::path checkout);
+  // The strings of files outside `inside` are another project's.
+  explicit CargoFileReader(std::filesystem::path inside);
 
   // The facts of the file at `path`, which the judge found leads to `end`; nullptr when there is none.
   const ManifestFacts* read(const std::filesystem::path& path, const CargoPathEnd& end, const TomlFile& file);
@@ -47,7 +48,7 @@ class CargoFileReader {
  private:
   ManifestFacts parse(const std::filesystem::path& path, const CargoPathEnd& end, const TomlFile& file);
 
-  std::filesystem::path checkout_;
+  std::filesystem::path inside_;
   std::map<std::pair<dev_t, ino_t>, ManifestFacts> by_identity_;
   std::uint64_t bytes_read_ = 0;
   OutsideStrings strings_;

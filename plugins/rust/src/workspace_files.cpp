@@ -166,10 +166,11 @@ class WorkspaceWalk {
 // the checkout, within the workspace whose member the tree is, or else within the tree. The
 // workspace root is found with the tree as the boundary, so nothing is judged more leniently to
 // find it; where that fails, the walk with the tree as the boundary reports why.
-LinkBoundary link_boundary(const fs::path& manifest, const fs::path& tree, CargoFileReader& reader) {
+LinkBoundary link_boundary(const fs::path& manifest, const fs::path& tree) {
   const LinkBoundary within_tree{tree, "the analysed tree"};
   if (auto checkout = plugin_api::repository_checkout_of(tree)) return {std::move(*checkout), "the checkout"};
   try {
+    CargoFileReader reader(tree);
     CargoPathJudge judge(within_tree);
     WorkspaceWalk walk(judge, reader);
     const fs::path root = walk.root_of(manifest);
@@ -184,10 +185,12 @@ LinkBoundary link_boundary(const fs::path& manifest, const fs::path& tree, Cargo
 
 }  // namespace
 
+// The files within the boundary are the user's own project, whose words cargo's explanation keeps
+// (a dependency a sibling member names, say); only the words of files beyond it are hidden.
 WorkspaceFiles check_workspace_files(const fs::path& manifest, const fs::path& tree) {
-  const fs::path checkout = plugin_api::checkout_of(tree);
-  CargoFileReader reader(checkout);
-  CargoPathJudge judge(link_boundary(manifest, tree, reader));
+  LinkBoundary boundary = link_boundary(manifest, tree);
+  CargoFileReader reader(boundary.directory);
+  CargoPathJudge judge(std::move(boundary));
   fs::path lock_file = WorkspaceWalk(judge, reader).run(manifest);
   return {std::move(lock_file), reader.outside_strings().strings()};
 }

@@ -40,12 +40,14 @@ TEST(WorkspaceFiles, CollectsTheStringsOfFilesOutsideTheCheckoutThatNoFileInside
        "co/t",
        // The dependency's name and the keys the tree writes too are its own; `abc` and `xyz` are too short.
        {"deep", "deep-value", "glpat-secret", "inner", "list", "token"}},
-      {"a workspace root and its lock file above a tree without a .git",
+      // Without a .git, the workspace that holds the tree is the user's project; beyond it, another's.
+      {"a workspace root and its lock file above a tree without a .git, and a crate beyond it",
        {{"ws/Cargo.toml", "[workspace]\nmembers = [\"t\"]\n"},
         {"ws/Cargo.lock", "version = 4\n\n[[package]]\nname = \"lock-only-name\"\nversion = \"0.1.0\"\n"},
-        {"ws/t/Cargo.toml", package("t")}},
+        {"ws/t/Cargo.toml", package("t", "[dependencies]\nx = { path = \"../../other/x\" }\n")},
+        {"other/x/Cargo.toml", package("x", "[package.metadata]\nnote = \"beyond-value\"\n")}},
        "ws/t",
-       {"lock-only-name"}},
+       {"beyond-value", "note"}},
       {"the words of cargo's formats, as keys or values",
        {{"co/.git/HEAD", ""},
         {"co/t/Cargo.toml", package("t", "[dependencies]\nshared = { path = \"../../other/shared\" }\n")},

@@ -14,8 +14,9 @@ struct CargoTreeFacts {
   // found for as long as it lives.
   LockFileKeeper lock;
   // The keys and string values, of at least 4 bytes, of the manifests and lock file cargo reads
-  // outside the checkout that holds the tree, less those that files inside it hold too: words of
-  // other projects, which may be secrets, that cargo may quote. Sorted.
+  // outside the checkout that holds the tree (without a `.git`, outside the workspace that holds
+  // it), less those that files inside hold too: words of other projects, which may be secrets,
+  // that cargo may quote. Sorted.
   std::vector<std::string> outside_strings;
 };
 
