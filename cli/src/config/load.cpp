@@ -109,7 +109,9 @@ const toml::Value* metadata_entry(const toml::Value& manifest) {
 }
 
 std::optional<LoadedConfig> read_cargo_metadata(const fs::path& manifest_path, const fs::path& directory) {
-  auto [text, real] = read_config_text(manifest_path, found_in(directory));
+  // Not a structured binding: a lambda below captures the text, which clang 14 refuses of one.
+  std::pair<std::string, fs::path> read = read_config_text(manifest_path, found_in(directory));
+  const std::string& text = read.first;
   toml::Value manifest =
       with_context(fmt::format("parsing {}", plugin_api::text::path_text(manifest_path)), [&] { return parse_cargo_manifest(text); });
   const toml::Value* entry = metadata_entry(manifest);
@@ -117,7 +119,7 @@ std::optional<LoadedConfig> read_cargo_metadata(const fs::path& manifest_path, c
   Config config = with_context(fmt::format("parsing [*.metadata.quorvix] in {}", plugin_api::text::path_text(manifest_path)),
                                [&] { return config_from_toml_value(*entry); });
   return LoadedConfig{std::move(config), fmt::format("{}#metadata.quorvix", canonical_or_joined(manifest_path)),
-                      std::move(real)};
+                      std::move(read.second)};
 }
 
 LoadedConfig find_base_config(const fs::path& root, const std::vector<std::string>& config_paths) {
