@@ -134,11 +134,19 @@ TEST_F(ConfigLookup, FoundFilesThatLeadOutOfTheirDirectoryAreRefused) {
   EXPECT_EQ(load().config.plugin, "inside");
   fs::create_symlink("../shared.toml", work_ / "root/named.toml");
   EXPECT_EQ(chain_of([&] { load({"root/named.toml"}); }),
-            "reading root/named.toml: leads outside the checkout " + (work_ / "root").string() + " that holds it");
+            "reading root/named.toml: leads outside the checkout " + (work_ / "root").string() + " that holds it; name the file it leads to with --config");
   write("root/.git/config", "[remote \"origin\"]\n");
   fs::create_symlink(".git/config", work_ / "root/git.toml");
   EXPECT_EQ(chain_of([&] { load({"root/git.toml"}); }),
-            "reading root/git.toml: leads outside the checkout " + (work_ / "root").string() + " that holds it");
+            "reading root/git.toml: leads outside the checkout " + (work_ / "root").string() + " that holds it; name the file it leads to with --config");
+  // Named through a link of the caller's to the checkout, it is still the checkout's.
+  fs::create_directory_symlink("root", work_ / "linked-root");
+  EXPECT_EQ(chain_of([&] { load({(work_ / "linked-root/named.toml").string()}); }),
+            "reading " + (work_ / "linked-root/named.toml").string() + ": leads outside the checkout " +
+                (work_ / "root").string() + " that holds it; name the file it leads to with --config");
+  fs::create_symlink("loop.toml", work_ / "root/loop.toml");
+  EXPECT_EQ(chain_of([&] { load({"root/loop.toml"}); }),
+            "reading root/loop.toml: Too many levels of symbolic links (os error 40)");
   fs::create_symlink("root/named.toml", work_ / "mine.toml");
   EXPECT_EQ(load({"mine.toml"}).config.plugin, "shared");
 }

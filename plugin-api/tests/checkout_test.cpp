@@ -11,13 +11,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(CheckoutOf, IsTheNearestRepositoryAboveASubmoduleElseTheTree) {
+TEST(CheckoutOf, IsTheNearestRepositoryThatOwnsTheTreeElseTheTree) {
   test_support::ScratchDir scratch;
   const fs::path repo = scratch / "repo";
-  fs::create_directories(repo / ".git");
+  fs::create_directories(repo / ".git/modules/sub");
   fs::create_directories(repo / "crates/m/src");
   test_support::write_file(repo / "vendor/sub/.git", "gitdir: ../../.git/modules/sub\n");
   fs::create_directories(repo / "vendor/sub/src");
+  test_support::write_file(repo / "wt/.git", "gitdir: " + (repo / ".git/worktrees/wt").string() + "\n");
+  // A worktree of another repository that happens to lie in this one is a checkout of its own.
+  test_support::write_file(repo / "other-wt/.git", "gitdir: /elsewhere/.git/worktrees/w\n");
+  fs::create_directories(repo / "other-wt/src");
   fs::create_directories(scratch / "loose/tree");
   fs::create_directories(scratch / "linked/tree");
   fs::create_directory_symlink(repo / ".git", scratch / "linked/.git");
@@ -25,12 +29,10 @@ TEST(CheckoutOf, IsTheNearestRepositoryAboveASubmoduleElseTheTree) {
   EXPECT_EQ(checkout_of(repo / "crates/m/src"), repo);
   EXPECT_EQ(checkout_of(repo), repo);
   EXPECT_EQ(checkout_of(repo / "vendor/sub/src"), repo);
-  test_support::write_file(scratch / "worktree/.git", "gitdir: /elsewhere/.git/worktrees/w\n");
-  fs::create_directories(scratch / "worktree/src");
-  EXPECT_EQ(checkout_of(scratch / "worktree/src"), scratch / "worktree");
+  EXPECT_EQ(checkout_of(repo / "wt"), repo);
+  EXPECT_EQ(checkout_of(repo / "other-wt/src"), repo / "other-wt");
   EXPECT_EQ(checkout_of(scratch / "loose/tree"), scratch / "loose/tree");
-  // A link named .git is neither a repository nor a worktree's pointer.
-  EXPECT_EQ(checkout_of(scratch / "linked/tree"), scratch / "linked/tree");
+  EXPECT_EQ(checkout_of(scratch / "linked/tree"), scratch / "linked");
 }
 
 }  // namespace

@@ -51,6 +51,19 @@ Confinement found_in(const fs::path& directory) {
 
 // A file named with --config that lies in a checkout (the analysed tree's, or the working
 // directory's) is the pull request's as much as a found one: its links must stay in the checkout.
+// Whether the path, or where any of its leading parts resolves, lies in the checkout: a link of the
+// caller's above the checkout (a linked home) leaves the file the checkout's.
+bool passes_through(const fs::path& path, const fs::path& checkout) {
+  fs::path leading;
+  for (const fs::path& part : path) {
+    leading /= part;
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(leading, error);
+    if (plugin_api::lies_under(leading, checkout) || (!error && plugin_api::lies_under(resolved, checkout))) return true;
+  }
+  return false;
+}
+
 std::optional<Confinement> checkout_holding(const fs::path& named, const fs::path& root) {
   const fs::path path = fs::absolute(named).lexically_normal();
   std::error_code error;
@@ -60,8 +73,9 @@ std::optional<Confinement> checkout_holding(const fs::path& named, const fs::pat
     if (auto checkout = plugin_api::repository_checkout_of(working)) checkouts.push_back(std::move(*checkout));
   }
   for (const fs::path& checkout : checkouts) {
-    if (plugin_api::lies_under(path, checkout)) {
-      return Confinement{checkout, fmt::format("the checkout {} that holds it", plugin_api::text::path_text(checkout))};
+    if (passes_through(path, checkout)) {
+      return Confinement{checkout, fmt::format("the checkout {} that holds it; name the file it leads to with --config",
+                                               plugin_api::text::path_text(checkout))};
     }
   }
   return std::nullopt;
@@ -78,6 +92,7 @@ std::pair<std::string, fs::path> read_config_text(const fs::path& path, const st
   return with_context(fmt::format("reading {}", plugin_api::text::path_text(path)), [&] {
     std::error_code error;
     fs::path real = fs::weakly_canonical(path, error);
+    if (error) throw plugin_api::os_error(error.value());
     if (confinement && fs::exists(real, error)) {
       const fs::path directory = fs::weakly_canonical(confinement->directory, error);
       if (!plugin_api::lies_under(real, directory) || has_git_component(real.lexically_relative(directory))) {

@@ -6,10 +6,11 @@
 namespace quorvix::plugin_api {
 
 // The checkout that holds the analysed tree `tree` (a real path): the nearest directory at or
-// above it that holds a `.git` directory; else the nearest that holds a `.git` file (a worktree
-// or submodule of no repository above it); else the tree itself. All of it may come from the pull
-// request under review, not only the tree: a CI that measures one member of a monorepo checks out
-// the whole repository, and a submodule's files come with the superproject's.
+// above it that holds a `.git` (a directory, a link to one, or the file of a worktree); a
+// submodule's, or a worktree's within its own repository, is that repository's. Else the tree
+// itself. All of it may come from the pull request under review, not only the tree: a CI that
+// measures one member of a monorepo checks out the whole repository, and a submodule's files come
+// with the superproject's.
 std::filesystem::path checkout_of(const std::filesystem::path& tree);
 
 // The same, but nothing where no directory at or above the tree holds a `.git`.
