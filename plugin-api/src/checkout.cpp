@@ -12,48 +12,45 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class GitEntry { none, directory, file };
+// The git directory that the `.git` of `directory` stands for, and whether it is that `.git`
+// itself (git takes a link to a directory too) rather than one a worktree's or submodule's `.git`
+// file names ("gitdir: ../.git/modules/lib"). Nothing where there is no `.git`, or only one that
+// is neither.
+struct GitDirectory {
+  fs::path path;
+  bool own = false;
+};
 
-// Links followed: git itself takes a `.git` that links to the repository.
-GitEntry git_entry(const fs::path& directory) {
+std::optional<GitDirectory> git_directory_of(const fs::path& directory) {
+  const fs::path git = directory / ".git";
   struct stat info {};
-  if (::stat((directory / ".git").c_str(), &info) != 0) return GitEntry::none;
-  if (S_ISDIR(info.st_mode)) return GitEntry::directory;
-  return S_ISREG(info.st_mode) ? GitEntry::file : GitEntry::none;
-}
-
-// The directory whose `.git` holds the git directory that the `.git` file of `directory` names
-// ("gitdir: ../.git/modules/lib"): a submodule's superproject, or the main checkout of a worktree.
-std::optional<fs::path> repository_of_git_file(const fs::path& directory) {
+  if (::stat(git.c_str(), &info) != 0) return std::nullopt;
+  std::error_code error;
+  if (S_ISDIR(info.st_mode)) return GitDirectory{fs::weakly_canonical(git, error), true};
   constexpr std::string_view kPrefix = "gitdir: ";
-  const std::string text = read_file_if_regular(directory / ".git", 4096).value_or("");
+  const std::string text = S_ISREG(info.st_mode) ? read_file_if_regular(git, 4096).value_or("") : "";
   if (!text.starts_with(kPrefix)) return std::nullopt;
   const std::string named = text.substr(kPrefix.size(), text.find_first_of("\r\n") - kPrefix.size());
-  const fs::path git_directory = (directory / named).lexically_normal();
-  std::optional<fs::path> repository;
-  fs::path walked;
-  for (const fs::path& part : git_directory) {
-    if (part == ".git") repository = walked;
-    walked /= part;
-  }
-  return repository;
+  return GitDirectory{fs::weakly_canonical(directory / named, error), false};
 }
+
+bool is_root(const fs::path& directory) { return directory == directory.root_path() || !directory.has_relative_path(); }
 
 }  // namespace
 
 std::optional<fs::path> repository_checkout_of(const fs::path& tree) {
-  // A submodule, or a worktree within its own repository, belongs to the repository above it
-  // whose `.git` holds its git directory; any other `.git` file marks a checkout of its own.
-  std::optional<fs::path> git_file;
+  std::optional<fs::path> checkout;
+  fs::path checkout_git;
   for (fs::path directory = tree;; directory = directory.parent_path()) {
-    const GitEntry entry = git_entry(directory);
-    if (entry == GitEntry::directory) return directory;
-    if (entry == GitEntry::file && !git_file) {
-      const std::optional<fs::path> repository = repository_of_git_file(directory);
-      if (!repository || *repository == directory || !lies_under(directory, *repository)) return directory;
-      git_file = directory;
+    if (const auto git = git_directory_of(directory)) {
+      // A checkout whose git directory lies in the next one's above is part of it: a submodule,
+      // or a worktree within its own repository. The checkout is the first that is no such part.
+      if (checkout && !lies_under(checkout_git, git->path)) return checkout;
+      checkout = directory;
+      checkout_git = git->path;
+      if (git->own) return checkout;
     }
-    if (directory == directory.root_path() || !directory.has_relative_path()) return git_file;
+    if (is_root(directory)) return checkout;
   }
 }
 

@@ -22,6 +22,12 @@ TEST(CheckoutOf, IsTheNearestRepositoryThatOwnsTheTreeElseTheTree) {
   // A worktree of another repository that happens to lie in this one is a checkout of its own.
   test_support::write_file(repo / "other-wt/.git", "gitdir: /elsewhere/.git/worktrees/w\n");
   fs::create_directories(repo / "other-wt/src");
+  // A submodule of a worktree that lies outside its repository belongs to the worktree.
+  fs::create_directories(repo / ".git/worktrees/outer/modules/lib");
+  test_support::write_file(scratch / "outer/.git", "gitdir: " + (repo / ".git/worktrees/outer").string() + "\n");
+  test_support::write_file(scratch / "outer/lib/.git", "gitdir: ../../repo/.git/worktrees/outer/modules/lib\n");
+  // A `.git` file that names no git directory marks nothing.
+  test_support::write_file(repo / "odd/.git", "not a pointer\n");
   fs::create_directories(scratch / "loose/tree");
   fs::create_directories(scratch / "linked/tree");
   fs::create_directory_symlink(repo / ".git", scratch / "linked/.git");
@@ -31,6 +37,8 @@ TEST(CheckoutOf, IsTheNearestRepositoryThatOwnsTheTreeElseTheTree) {
   EXPECT_EQ(checkout_of(repo / "vendor/sub/src"), repo);
   EXPECT_EQ(checkout_of(repo / "wt"), repo);
   EXPECT_EQ(checkout_of(repo / "other-wt/src"), repo / "other-wt");
+  EXPECT_EQ(checkout_of(scratch / "outer/lib"), scratch / "outer");
+  EXPECT_EQ(checkout_of(repo / "odd"), repo);
   EXPECT_EQ(checkout_of(scratch / "loose/tree"), scratch / "loose/tree");
   EXPECT_EQ(checkout_of(scratch / "linked/tree"), scratch / "linked");
 }

@@ -51,22 +51,27 @@ Confinement found_in(const fs::path& directory) {
 
 // A file named with --config that lies in a checkout (the analysed tree's, or the working
 // directory's) is the pull request's as much as a found one: its links must stay in the checkout.
-// Whether the path, or where any of its leading parts resolves, lies in the checkout: a link of the
-// caller's above the checkout (a linked home) leaves the file the checkout's.
+// Whether the absolute path, or where any of its leading parts leads (as written or resolved),
+// lies in the checkout: a link of the caller's above the checkout (a linked home), or one and a
+// `..` after it, leaves the file the checkout's.
 bool passes_through(const fs::path& path, const fs::path& checkout) {
   fs::path leading;
   for (const fs::path& part : path) {
     leading /= part;
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(leading, error);
-    if (plugin_api::lies_under(leading, checkout) || (!error && plugin_api::lies_under(resolved, checkout))) return true;
+    if (plugin_api::lies_under(leading.lexically_normal(), checkout) ||
+        (!error && plugin_api::lies_under(resolved, checkout))) {
+      return true;
+    }
   }
   return false;
 }
 
 std::optional<Confinement> checkout_holding(const fs::path& named, const fs::path& root) {
-  const fs::path path = fs::absolute(named).lexically_normal();
   std::error_code error;
+  const fs::path path = fs::absolute(named, error);
+  if (error) return std::nullopt;
   const fs::path working = fs::current_path(error);
   std::vector<fs::path> checkouts{plugin_api::checkout_of(root)};
   if (!error) {
@@ -141,8 +146,8 @@ LoadedConfig find_base_config(const fs::path& root, const std::vector<std::strin
   if (!config_paths.empty()) {
     // Later paths are passed over on purpose: one file is the base.
     fs::path path = config_paths.front();
-    const std::string text = read_config_text(path, checkout_holding(path, root)).first;
-    return {parse_config_file(path, text), plugin_api::text::to_valid_utf8(config_paths.front())};
+    auto [text, real] = read_config_text(path, checkout_holding(path, root));
+    return {parse_config_file(path, text), plugin_api::text::to_valid_utf8(config_paths.front()), std::move(real)};
   }
   std::error_code error;
   fs::path working_dir = fs::current_path(error);

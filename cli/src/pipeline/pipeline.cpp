@@ -172,7 +172,7 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
       std::move(command), plugin_api::text::path_text(workspace), plugin_api::text::path_text(root), plugin, loaded.config_file,
       std::move(versions), std::move(roots), std::move(git), std::move(timings), std::move(graphs), std::move(presets));
   fs::path checkout = plugin_api::checkout_of(root);
-  const bool config_from_checkout = loaded.found_at && plugin_api::lies_under(*loaded.found_at, checkout);
+  const bool config_from_checkout = loaded.read_from && plugin_api::lies_under(*loaded.read_from, checkout);
   return Analysis{config.rules,          config.output,   std::move(loaded.config_file), std::move(snapshot),
                   std::move(violations), std::move(root), std::move(checkout),           config_from_checkout};
 }

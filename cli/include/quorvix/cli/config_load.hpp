@@ -15,9 +15,8 @@ struct LoadedConfig {
   Config config;
   // Where the configuration came from; absent for the built-in defaults.
   std::optional<std::string> config_file;
-  // The real path of a quorvix.toml or Cargo.toml found by looking, rather than named with
-  // `--config` (whose paths are the caller's choice); absent for a named file and the defaults.
-  std::optional<std::filesystem::path> found_at{};
+  // The real path of the file it was read from; absent for the built-in defaults.
+  std::optional<std::filesystem::path> read_from{};
 };
 
 // Finds and reads the configuration source, writes the "config: " progress

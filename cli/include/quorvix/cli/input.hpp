@@ -25,7 +25,7 @@ struct Analysis {
   std::optional<std::filesystem::path> tree{};
   // The checkout that holds the analysed directory, all of which the pull request may have written.
   std::optional<std::filesystem::path> checkout{};
-  // The configuration was found by looking in the checkout, so whoever wrote the checkout chose it.
+  // The configuration file lies in the checkout, found or named, so whoever wrote the checkout chose it.
   bool config_from_checkout = false;
 };
 
