@@ -79,8 +79,7 @@ int run_program(int argc, const char* const* argv) {
     }
   } catch (const plugin_api::Error& error) {
     // Like the progress lines, the report may hold file names and texts from the tree.
-    write_last_words(STDERR_FILENO,
-                     plugin_api::text::escape_log_lines(error_report(error)));
+    write_last_words(STDERR_FILENO, plugin_api::text::escape_log_lines(error_report(error)));
     return 1;
   }
   return 0;

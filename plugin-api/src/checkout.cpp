@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "quorvix/plugin_api/read_file.hpp"
@@ -55,5 +56,9 @@ std::optional<fs::path> repository_checkout_of(const fs::path& tree) {
 }
 
 fs::path checkout_of(const fs::path& tree) { return repository_checkout_of(tree).value_or(tree); }
+
+bool has_git_component(const fs::path& path) {
+  return std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".git"; });
+}
 
 }  // namespace quorvix::plugin_api

@@ -1,5 +1,6 @@
 #include "quorvix/plugin_api/urls_in_text.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,10 @@ std::vector<std::size_t> authority_starts(std::string_view text) {
 bool is_masked(std::string_view user_info) { return user_info.empty() || user_info == "***" || user_info == kMask; }
 
 }  // namespace
+
+bool is_url_scheme(std::string_view name) {
+  return !name.empty() && is_letter(name.front()) && std::all_of(name.begin(), name.end(), is_scheme_char);
+}
 
 std::string without_url_user_info(std::string_view text) {
   std::string shown;

@@ -1,6 +1,5 @@
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -49,8 +48,6 @@ Confinement found_in(const fs::path& directory) {
   return {directory, fmt::format("{}, where it was found", plugin_api::text::path_text(directory))};
 }
 
-// A file named with --config that lies in a checkout (the analysed tree's, or the working
-// directory's) is the pull request's as much as a found one: its links must stay in the checkout.
 // Whether the absolute path, or where any of its leading parts leads (as written or resolved),
 // lies in the checkout: a link of the caller's above the checkout (a linked home), or one and a
 // `..` after it, leaves the file the checkout's.
@@ -68,6 +65,8 @@ bool passes_through(const fs::path& path, const fs::path& checkout) {
   return false;
 }
 
+// A file named with --config that lies in a checkout (the analysed tree's, or the working
+// directory's) is the pull request's as much as a found one: its links must stay in the checkout.
 std::optional<Confinement> checkout_holding(const fs::path& named, const fs::path& root) {
   std::error_code error;
   const fs::path path = fs::absolute(named, error);
@@ -86,10 +85,6 @@ std::optional<Confinement> checkout_holding(const fs::path& named, const fs::pat
   return std::nullopt;
 }
 
-bool has_git_component(const fs::path& path) {
-  return std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".git"; });
-}
-
 // The file's text and its real path. A confined file that resolves must do so inside its
 // directory and not into a `.git` there, whose files (a remote's address with its token) are
 // nobody's to quote; one that does not resolve fails to be read as it is.
@@ -100,7 +95,7 @@ std::pair<std::string, fs::path> read_config_text(const fs::path& path, const st
     if (error) throw plugin_api::os_error(error.value());
     if (confinement && fs::exists(real, error)) {
       const fs::path directory = fs::weakly_canonical(confinement->directory, error);
-      if (!plugin_api::lies_under(real, directory) || has_git_component(real.lexically_relative(directory))) {
+      if (!plugin_api::lies_under(real, directory) || plugin_api::has_git_component(real.lexically_relative(directory))) {
         throw Error(fmt::format("leads outside {}", confinement->where));
       }
     }

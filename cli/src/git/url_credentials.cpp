@@ -8,22 +8,18 @@
 
 #include <fmt/format.h>
 
+#include "quorvix/plugin_api/urls_in_text.hpp"
+
 namespace quorvix::cli {
 
 namespace {
 
-bool is_scheme(std::string_view name) {
-  if (name.empty() || !std::isalpha(static_cast<unsigned char>(name.front()))) return false;
-  for (char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
-  }
-  return true;
-}
-
 // Just after the "://" of a URL with a scheme.
 std::optional<std::size_t> after_scheme(std::string_view url) {
   std::size_t separator = url.find("://");
-  if (separator == std::string_view::npos || !is_scheme(url.substr(0, separator))) return std::nullopt;
+  if (separator == std::string_view::npos || !plugin_api::text::is_url_scheme(url.substr(0, separator))) {
+    return std::nullopt;
+  }
   return separator + 3;
 }
 

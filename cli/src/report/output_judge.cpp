@@ -28,10 +28,6 @@ constexpr std::string_view kOutside = ", outside the working directory";
 // every later git step, and none of it is the pull request's.
 constexpr std::string_view kIntoGit = ", where git keeps the repository";
 
-bool has_git_component(const fs::path& path) {
-  return std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".git"; });
-}
-
 // A checkout whose files may come from a pull request, and how messages name it.
 struct Checkout {
   fs::path root;
@@ -40,7 +36,7 @@ struct Checkout {
 
 // A submodule's `.git` file or a nested repository's `.git` is git's as much as the root's.
 bool in_git(const Checkout& checkout, const fs::path& place) {
-  return plugin_api::lies_under(place, checkout.root) && has_git_component(place.lexically_relative(checkout.root));
+  return plugin_api::lies_under(place, checkout.root) && plugin_api::has_git_component(place.lexically_relative(checkout.root));
 }
 
 bool in_checkout(const Checkout& checkout, const fs::path& place) {
@@ -103,7 +99,7 @@ class Judge {
       if (std::find(path.begin(), path.end(), "..") != path.end()) {
         refuse(fmt::format("{} goes up with `..`{}", *destination_.origin, kOutside));
       }
-      if (has_git_component(path)) refuse(fmt::format("{} goes into `.git`{}", *destination_.origin, kIntoGit));
+      if (plugin_api::has_git_component(path)) refuse(fmt::format("{} goes into `.git`{}", *destination_.origin, kIntoGit));
       if (link_out_of_working_) refuse(fmt::format("{} {}", *destination_.origin, *link_out_of_working_));
     }
     if (auto descriptor = own_descriptor(place)) return {descriptor, {}};
@@ -172,7 +168,7 @@ class Judge {
     std::string_view where;
     if (!plugin_api::lies_under(leads_to, working_)) {
       where = kOutside;
-    } else if (has_git_component(leads_to.lexically_relative(working_))) {
+    } else if (plugin_api::has_git_component(leads_to.lexically_relative(working_))) {
       where = kIntoGit;
     } else {
       return;

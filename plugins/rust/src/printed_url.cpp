@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "quorvix/plugin_api/urls_in_text.hpp"
+
 namespace quorvix::plugin_rust {
 
 namespace {
@@ -23,13 +25,6 @@ std::string lowered(std::string_view text) {
   std::string low;
   for (char c : text) low += lower(c);
   return low;
-}
-
-bool is_scheme(std::string_view scheme) {
-  const auto is_letter = [](char c) { return lower(c) >= 'a' && lower(c) <= 'z'; };
-  return !scheme.empty() && is_letter(scheme[0]) &&
-         scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") ==
-             std::string_view::npos;
 }
 
 const WebScheme* web_scheme(std::string_view scheme) {
@@ -95,7 +90,7 @@ std::string printed_port(std::string_view port, const WebScheme& scheme) {
 std::optional<std::string> printed_url_host_and_path(std::string_view string) {
   const std::size_t separator = string.find("://");
   if (separator == std::string_view::npos) return std::nullopt;
-  if (!is_scheme(string.substr(0, separator))) return std::nullopt;
+  if (!plugin_api::text::is_url_scheme(string.substr(0, separator))) return std::nullopt;
   const WebScheme* web = web_scheme(string.substr(0, separator));
   std::string_view rest = string.substr(separator + 3);
   const std::size_t authority_end = std::min(rest.find_first_of("/\\?#"), rest.size());

@@ -63,7 +63,7 @@ struct ArtifactDestination {
   // input.
   std::optional<std::filesystem::path> tree{};
   std::optional<std::filesystem::path> checkout{};
-  // A configuration found in the checkout chose the path, so it must lead into the checkout too.
+  // A configuration file in the checkout chose the path, so it must lead into the checkout too.
   bool chosen_by_checkout = false;
 };
 

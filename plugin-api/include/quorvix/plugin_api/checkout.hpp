@@ -16,4 +16,7 @@ std::filesystem::path checkout_of(const std::filesystem::path& tree);
 // The same, but nothing where no directory at or above the tree holds a `.git`.
 std::optional<std::filesystem::path> repository_checkout_of(const std::filesystem::path& tree);
 
+// Whether a part of `path` is `.git`, where git keeps a repository: none of it is the tree's.
+bool has_git_component(const std::filesystem::path& path);
+
 }  // namespace quorvix::plugin_api

@@ -5,6 +5,9 @@
 
 namespace quorvix::plugin_api::text {
 
+// Whether `name` is a URL scheme: a letter, then letters, digits, "+", "-" or ".".
+bool is_url_scheme(std::string_view name);
+
 // The text with the user information of every URL in it ("https://user:token@host/…",
 // "ssh://git@host", "sparse+https://token@host/…", any "scheme://") shown as "…": the user name,
 // password or token before the last "@" of the authority, which ends at the first "/", "?", "#"
