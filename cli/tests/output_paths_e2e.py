@@ -82,8 +82,10 @@ def configuration_file_paths(scratch):
     os.remove(toml)
 
     scratch.file("other.toml", f'[output.json]\npath = "{scratch.victim}"\n')
-    expect_refused(scratch, ["--config", "other.toml"], "json", "`output.json.path` in other.toml",
-                   "is an absolute path", scratch.victim)
+    # A file named there is held to the working directory, which is the checkout of a snapshot input.
+    expect_refused_line(scratch, ["--config", "other.toml"],
+                        f"error: writing json to {scratch.victim}: `output.json.path` in other.toml leads outside the "
+                        f"checkout {scratch.work} of the configuration file — pass --output.json.path to write there")
     os.remove(os.path.join(scratch.work, "other.toml"))
 
     scratch.file("Cargo.toml", f'[package]\nname = "p"\n\n[package.metadata.quorvix.output.json]\npath = "{scratch.victim}"\n')
@@ -149,9 +151,11 @@ def special_files_at_configuration_paths(scratch):
 
 def git_directory_paths(scratch):
     git_config = os.path.join(scratch.work, ".git", "config")
-    os.mkdir(os.path.dirname(git_config))
-    with open(git_config, "w") as f:
-        f.write("[core]\n")
+    for directory in ("objects", "refs"):
+        os.makedirs(os.path.join(scratch.work, ".git", directory))
+    for name, text in (("config", "[core]\n"), ("HEAD", "ref: refs/heads/main\n")):
+        with open(os.path.join(scratch.work, ".git", name), "w") as f:
+            f.write(text)
     toml = os.path.join(scratch.work, "quorvix.toml")
     scratch.file("quorvix.toml", '[output.json]\npath = ".git/config"\n')
     expect_refused(scratch, [], "json", f"`output.json.path` in {toml}", "goes into `.git`", ".git/config",

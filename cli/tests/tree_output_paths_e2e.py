@@ -4,15 +4,17 @@
 Usage: tree_output_paths_e2e.py QUORVIX PROJECT_FIXTURE SNAPSHOT
 
 Each case lays out a scratch directory: work/tree is a copy of the project that is analysed,
-outside/ lies beside work/. Where work/ holds a `.git`, work/ is the checkout that holds the tree;
-else the tree is its own checkout. Where pr/ holds a `.git`, it is a pull request's checkout that
-the run starts in. An output path, whoever chose it, is never written through a link that lies
-inside either checkout and leads out of it or into a `.git` in it, nor past such a link by a `..`
-that leaves the checkout, nor to a FIFO in either checkout; a path a configuration found in the
-checkout (a quorvix.toml or Cargo.toml) chose must lead into the checkout. Links of the caller's
-outside the checkouts, links that stay inside them, the caller's own `..`, a FIFO of the caller's
-outside them, and a snapshot input outside any checkout are written through as before. A refused
-run changes nothing anywhere: no file, no directory, no temporary file.
+outside/ lies beside work/. Where work/ holds a `.git` that git takes as a repository, work/ is
+the checkout that holds the tree; else the tree is its own checkout, and the working directory
+that holds it is held too. Where pr/ holds a `.git`, it is a pull request's checkout that the run
+starts in, or that holds the analysed path or a configuration named with --config. An output path,
+whoever chose it, is never written through a link that lies inside the tree or any checkout and
+leads out of it or into a `.git` in it, nor past such a link by a `..` that leaves it, nor to a
+FIFO there; a path a configuration in a checkout (a quorvix.toml or Cargo.toml, found or named)
+chose must lead into that checkout; an analysed path through a checkout's link out of it is not
+analysed. Links of the caller's outside these, links that stay inside them, the caller's own `..`,
+a FIFO of the caller's outside them, and a snapshot input outside any checkout are written through
+as before. A refused run changes nothing anywhere: no file, no directory, no temporary file.
 """
 import json
 import os
@@ -37,10 +39,20 @@ def from_tree_config(config, boundary=TREE, where="outside"):
     return f"`output.json.path` in {{R}}/{config} leads {where} {boundary} — pass --output.json.path to write there"
 
 
-# Makes work/ a checkout, whose repository configuration must stay as it is.
-GIT = {"work/.git/config": ("file", "[core]\n")}
+
+
+def repository(git):
+    """What git needs to take `git` as a repository, and a configuration that must stay as it is."""
+    return {f"{git}/HEAD": ("file", "ref: refs/heads/main\n"), f"{git}/config": ("file", "[core]\n"),
+            f"{git}/objects": ("dir",), f"{git}/refs": ("dir",)}
+
+
+# Makes work/ a checkout.
+GIT = repository("work/.git")
 # A pull request's checkout beside the analysed tree, where the run starts.
-PR_GIT = {"pr/.git/config": ("file", "[core]\n")}
+PR_GIT = repository("pr/.git")
+# Without a .git, the working directory that holds the tree is held.
+WORKING = "the working directory {R}/work that holds the analysed tree"
 
 
 def toml(path):
@@ -50,9 +62,10 @@ def toml(path):
 CARGO_WITH_PATH = '[package]\nname = "t"\nversion = "0.1.0"\n\n[package.metadata.quorvix.output.json]\npath = "{}"\n'
 
 # (name, layout, working directory, arguments, expected). Layout: path -> ("file", text),
-# ("link", target) or ("fifo",), relative to the scratch directory. Expected: ("refused",
-# destination shown, message), ("written", the one file that changes) or ("piped", a FIFO that a
-# reader the test starts gets the snapshot through).
+# ("link", target), ("dir",) or ("fifo",), relative to the scratch directory. Expected: ("refused",
+# destination shown, message), ("failed", the run's error before anything is written),
+# ("written", the one file that changes) or ("piped", a FIFO that a reader the test starts gets
+# the snapshot through).
 CASES = [
     ("an existing link out of the tree",
      {"outside/victim": ("file", "keep"), "work/tree/quorvix.json": ("link", "../../outside/victim")},
@@ -86,10 +99,18 @@ CASES = [
      {"work/tree/kept/old.json": ("file", "old"), "work/tree/latest.json": ("link", "kept/old.json")},
      "work/tree", ["report", ".", "--output.json.path", "latest.json"],
      ("written", "work/tree/kept/old.json")),
-    ("a link of the caller's outside the tree",
+    ("a link of the caller's outside the tree and the working directory",
+     {"outside/victim": ("file", "keep"), "work/mine.json": ("link", "../outside/victim")},
+     "work/tree", ["report", ".", "--output.json.path", "../mine.json"],
+     ("written", "outside/victim")),
+    ("a link out of the working directory that holds the tree, without a .git",
      {"outside/victim": ("file", "keep"), "work/mine.json": ("link", "../outside/victim")},
      "work", ["report", "tree", "--output.json.path", "mine.json"],
-     ("written", "outside/victim")),
+     ("refused", "mine.json", link_out("work/mine.json", "../outside/victim", WORKING))),
+    ("a FIFO in the working directory that holds the tree, without a .git",
+     {"work/out.fifo": ("fifo",)},
+     "work", ["report", "tree", "--output.json.path", "out.fifo"],
+     ("refused", "out.fifo", f"the path names a FIFO in {WORKING}, not a regular file")),
     ("a snapshot input, which has no analysed tree",
      {"outside/victim": ("file", "keep"), "work/tree/quorvix.json": ("link", "../../outside/victim")},
      "work/tree", ["report", "snapshot.json", "--output.json.path", "quorvix.json"],
@@ -187,7 +208,8 @@ CASES = [
      "work", ["report", "tree", "--output.json.path", "q.json"],
      ("refused", "q.json", link_out("work/q.json", "vendor/lib/.git", CHECKOUT, "into its `.git`"))),
     ("the tree is a submodule: a link of the superproject's checkout out of it",
-     {**GIT, "work/tree/.git": ("file", "gitdir: ../.git/modules/tree\n"), "outside/victim": ("file", "keep"),
+     {**GIT, **repository("work/.git/modules/tree"), "work/tree/.git": ("file", "gitdir: ../.git/modules/tree\n"),
+      "outside/victim": ("file", "keep"),
       "work/q.json": ("link", "../outside/victim")},
      "work", ["report", "tree", "--output.json.path", "q.json"],
      ("refused", "q.json", link_out("work/q.json", "../outside/victim", CHECKOUT))),
@@ -207,6 +229,35 @@ CASES = [
      {**GIT, "outside/pipe": ("fifo",)},
      "work", ["report", "tree", "--output.json.path", "../outside/pipe"],
      ("piped", "outside/pipe")),
+    # What git would not take as a repository marks no checkout: the one above stays held.
+    *((f"a .git in the tree that is {shape}, from above the checkout",
+       {**GIT, **git, "outside/victim": ("file", "keep"), "work/q.json": ("link", "../outside/victim")},
+       ".", ["report", "work/tree", "--output.json.path", "work/q.json"],
+       ("refused", "work/q.json", link_out("work/q.json", "../outside/victim", CHECKOUT)))
+      for shape, git in [("an empty directory", {"work/tree/.git": ("dir",)}),
+                         ("a link to /", {"work/tree/.git": ("link", "/")}),
+                         ("a file naming a missing directory", {"work/tree/.git": ("file", "gitdir: /nonexistent\n")})]),
+    ("a link of the tree out of it into the checkout that holds it",
+     {**GIT, "work/precious.txt": ("file", "precious"), "work/tree/report.json": ("link", "../precious.txt")},
+     "work", ["report", "tree", "--output.json.path", "tree/report.json"],
+     ("refused", "tree/report.json", link_out("work/tree/report.json", "../precious.txt"))),
+    ("the analysed path through a link of a checkout that leads out of it",
+     {**PR_GIT, "pr/api": ("link", "../work/tree"), "outside/victim": ("file", "keep"),
+      "pr/q.json": ("link", "../outside/victim")},
+     ".", ["report", "pr/api", "--output.json.path", "pr/q.json"],
+     ("failed", "input pr/api goes through a link out of a checkout; name the directory it leads to instead: "
+                "the link {R}/pr/api in the checkout {R}/pr leads out of it, to ../work/tree")),
+    ("a configuration named in another checkout, choosing a path outside it",
+     {**PR_GIT, "work/precious.txt": ("file", "precious"), "pr/quorvix.toml": ("file", toml("work/precious.txt"))},
+     ".", ["report", "work/tree", "--config", "pr/quorvix.toml", "--output.json"],
+     ("refused", "work/precious.txt",
+      "`output.json.path` in pr/quorvix.toml leads outside the checkout {R}/pr of the configuration file — "
+      "pass --output.json.path to write there")),
+    ("a configuration named in another checkout, linked out of it",
+     {**PR_GIT, "outside/env": ("file", "SECRET=1\n"), "pr/quorvix.toml": ("link", "../outside/env")},
+     ".", ["report", "work/tree", "--config", "pr/quorvix.toml"],
+     ("failed", "configuration error: reading pr/quorvix.toml: leads outside the checkout {R}/pr that holds it; "
+                "name the file it leads to with --config")),
 ]
 
 # A refused run must end at once, not wait for a reader of a FIFO.
@@ -241,6 +292,8 @@ def lay_out(root, project, snapshot, layout):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         if kind == "link":
             os.symlink(value[0], path)
+        elif kind == "dir":
+            os.makedirs(path)
         elif kind == "fifo":
             os.mkfifo(path)
         else:
@@ -288,7 +341,11 @@ def run_case(binary, project, snapshot, case):
         stderr = result.stderr.decode()
         after = state(root)
         changed = sorted(path for path in set(before) | set(after) if before.get(path) != after.get(path))
-        if expected[0] == "refused":
+        if expected[0] == "failed":
+            line = f"error: {expected[1].format(R=root)}"
+            if result.returncode != 1 or line not in stderr or changed:
+                return f"{name}: expected status 1, nothing changed, and\n  {line}\ngot status {result.returncode}:\n{stderr}"
+        elif expected[0] == "refused":
             line = f"error: writing json to {expected[1]}: {expected[2].format(R=root)}"
             if result.returncode != 1 or line not in stderr:
                 return f"{name}: expected status 1 and\n  {line}\ngot status {result.returncode}:\n{stderr}"

@@ -9,6 +9,7 @@
 #include "config/overrides.hpp"
 #include "config/schema.hpp"
 #include "quorvix/cli/config_load.hpp"
+#include "quorvix/cli/held_directory.hpp"
 #include "quorvix/plugin_api/checkout.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_api/error.hpp"
@@ -65,24 +66,34 @@ bool passes_through(const fs::path& path, const fs::path& checkout) {
   return false;
 }
 
-// A file named with --config that lies in a checkout (the analysed tree's, or the working
-// directory's) is the pull request's as much as a found one: its links must stay in the checkout.
-std::optional<Confinement> checkout_holding(const fs::path& named, const fs::path& root) {
+// The directory a pull request may have written that holds the configuration file at `path`, as
+// named or where it leads: the repository checkout that holds the file itself (a pull request's
+// checkout beside the analysed tree, say), else one the run holds (the analysed tree, which is its
+// own checkout without a `.git`, or the working directory that holds it).
+std::optional<fs::path> checkout_holding(const fs::path& path, const fs::path& root) {
   std::error_code error;
-  const fs::path path = fs::absolute(named, error);
+  const fs::path absolute = fs::absolute(path, error);
   if (error) return std::nullopt;
-  const fs::path working = fs::current_path(error);
-  std::vector<fs::path> checkouts{plugin_api::checkout_of(root)};
-  if (!error) {
-    if (auto checkout = plugin_api::repository_checkout_of(working)) checkouts.push_back(std::move(*checkout));
+  std::vector<fs::path> candidates;
+  for (const fs::path& directory : {absolute.parent_path(), fs::weakly_canonical(absolute.parent_path(), error)}) {
+    if (auto checkout = plugin_api::repository_checkout_of(directory)) candidates.push_back(std::move(*checkout));
   }
-  for (const fs::path& checkout : checkouts) {
-    if (passes_through(path, checkout)) {
-      return Confinement{checkout, fmt::format("the checkout {} that holds it; name the file it leads to with --config",
-                                               plugin_api::text::path_text(checkout))};
-    }
+  const fs::path working = fs::current_path(error);
+  if (!error) {
+    for (HeldDirectory& held : held_directories(root, working, std::nullopt)) candidates.push_back(std::move(held.root));
+  }
+  for (const fs::path& candidate : candidates) {
+    if (passes_through(absolute, candidate)) return candidate;
   }
   return std::nullopt;
+}
+
+// A file named with --config that lies in such a directory is the pull request's as much as a
+// found one: its links must stay in it.
+std::optional<Confinement> named_confinement(const std::optional<fs::path>& checkout) {
+  if (!checkout) return std::nullopt;
+  return Confinement{*checkout, fmt::format("the checkout {} that holds it; name the file it leads to with --config",
+                                            plugin_api::text::path_text(*checkout))};
 }
 
 // The file's text and its real path. A confined file that resolves must do so inside its
@@ -141,22 +152,33 @@ LoadedConfig find_base_config(const fs::path& root, const std::vector<std::strin
   if (!config_paths.empty()) {
     // Later paths are passed over on purpose: one file is the base.
     fs::path path = config_paths.front();
-    auto [text, real] = read_config_text(path, checkout_holding(path, root));
-    return {parse_config_file(path, text), plugin_api::text::to_valid_utf8(config_paths.front()), std::move(real)};
+    std::optional<fs::path> checkout = checkout_holding(path, root);
+    auto [text, real] = read_config_text(path, named_confinement(checkout));
+    return {parse_config_file(path, text), plugin_api::text::to_valid_utf8(config_paths.front()), std::move(real),
+            std::move(checkout)};
   }
   std::error_code error;
   fs::path working_dir = fs::current_path(error);
   if (error) working_dir.clear();
+  // Paths chosen by a file found in the working directory stay inside it anyway; one found in the
+  // analysed tree may choose any path of the tree's checkout, as a monorepo member's does.
+  auto found_checkout = [&](const fs::path& dir, const fs::path& file) {
+    return dir == working_dir ? std::nullopt : checkout_holding(file, root);
+  };
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "quorvix.toml";
     if (!has_metadata(candidate)) continue;
     auto [text, real] = read_config_text(candidate, found_in(dir));
-    return {parse_config_file(candidate, text), canonical_or_joined(candidate), std::move(real)};
+    return {parse_config_file(candidate, text), canonical_or_joined(candidate), std::move(real),
+            found_checkout(dir, candidate)};
   }
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "Cargo.toml";
     if (!has_metadata(candidate)) continue;
-    if (auto loaded = read_cargo_metadata(candidate, dir)) return std::move(*loaded);
+    if (auto loaded = read_cargo_metadata(candidate, dir)) {
+      loaded->checkout = found_checkout(dir, candidate);
+      return std::move(*loaded);
+    }
   }
   return {};
 }

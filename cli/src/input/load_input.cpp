@@ -5,6 +5,7 @@
 #include "input/snapshot_input.hpp"
 #include "pipeline/pipeline.hpp"
 #include "quorvix/cli/config_load.hpp"
+#include "quorvix/cli/held_directory.hpp"
 #include "quorvix/cli/input.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
@@ -36,8 +37,10 @@ Analysis load_snapshot_input(const AnalyzeArgs& args, const std::vector<std::str
       "configuration error", [&] { return load_config(workspace, args.config, {}, cycle_rules, thresholds); });
   // The rules run on copies: the snapshot goes back to the command as stored.
   std::vector<Violation> violations = evaluate_stored_levels(snapshot.graphs, loaded.config.rules);
-  return Analysis{loaded.config.rules, loaded.config.output, std::move(loaded.config_file), std::move(snapshot),
-                  std::move(violations)};
+  std::vector<HeldDirectory> held = held_directories(std::nullopt, workspace, loaded.checkout);
+  std::optional<HeldDirectory> config_checkout = loaded.checkout ? held_at(held, *loaded.checkout) : std::nullopt;
+  return Analysis{loaded.config.rules,   loaded.config.output, std::move(loaded.config_file), std::move(snapshot),
+                  std::move(violations), std::move(held),      std::move(config_checkout)};
 }
 
 }  // namespace

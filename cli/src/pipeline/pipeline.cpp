@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "checkouts/link_walk.hpp"
 #include "command_line/command_table.hpp"
 #include "config/ignore_rules.hpp"
 #include "git/git_info.hpp"
@@ -12,8 +13,8 @@
 #include "pipeline/started_early.hpp"
 #include "plugins/registry.hpp"
 #include "quorvix/cli/config_load.hpp"
+#include "quorvix/cli/held_directory.hpp"
 #include "quorvix/cli/presets.hpp"
-#include "quorvix/plugin_api/checkout.hpp"
 #include "quorvix/plugin_api/log.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/cli/timer.hpp"
@@ -37,6 +38,15 @@ fs::path canonical_input(const fs::path& input) {
   fs::path root = fs::canonical(input, error);
   if (error) throw plugin_api::os_error(error.value()).context(fmt::format("input not found: {}", plugin_api::text::path_text(input)));
   return root;
+}
+
+// The analysed path is the pull request's too: a link of a checkout on it that leads elsewhere
+// would make quorvix take another directory's checkout, or none, for the one it runs in.
+void refuse_links_out_of_checkouts(const fs::path& input, const fs::path& working, std::vector<HeldDirectory> held) {
+  plugin_api::with_context(
+      fmt::format("input {} goes through a link out of a checkout; name the directory it leads to instead",
+                  plugin_api::text::path_text(input)),
+      [&] { LinkWalk(std::move(held)).follow(working, input); });
 }
 
 fs::path working_directory() {
@@ -106,6 +116,7 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
                       const std::vector<std::string>& thresholds) {
   fs::path root = canonical_input(args.input);
   fs::path workspace = working_directory();
+  refuse_links_out_of_checkouts(args.input, workspace, held_directories(root, workspace, std::nullopt));
   LoadedConfig loaded = plugin_api::with_context(
       "configuration error", [&] { return load_config(root, args.config, args.ignore_paths, cycle_rules, thresholds); });
   const Config& config = loaded.config;
@@ -171,10 +182,10 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   graph::Snapshot snapshot = graph::Snapshot::make(
       std::move(command), plugin_api::text::path_text(workspace), plugin_api::text::path_text(root), plugin, loaded.config_file,
       std::move(versions), std::move(roots), std::move(git), std::move(timings), std::move(graphs), std::move(presets));
-  fs::path checkout = plugin_api::checkout_of(root);
-  const bool config_from_checkout = loaded.read_from && plugin_api::lies_under(*loaded.read_from, checkout);
+  std::vector<HeldDirectory> held = held_directories(root, workspace, loaded.checkout);
+  std::optional<HeldDirectory> config_checkout = loaded.checkout ? held_at(held, *loaded.checkout) : std::nullopt;
   return Analysis{config.rules,          config.output,   std::move(loaded.config_file), std::move(snapshot),
-                  std::move(violations), std::move(root), std::move(checkout),           config_from_checkout};
+                  std::move(violations), std::move(held), std::move(config_checkout)};
 }
 
 }  // namespace quorvix::cli

@@ -19,16 +19,12 @@ struct JudgedPath {
 };
 
 // The one answer to where an artifact may go, for every path whoever chose it. The path is
-// followed from the working directory as the system follows it, each link and `..` in turn,
-// without creating anything. The checkouts guarded are the one that holds the analysed tree and
-// the repository checkout (one with a `.git`) that holds the working directory; a snapshot input
-// has only the latter. Refused, with plugin_api::Error naming the cause:
-// - whoever chose it: a link inside a guarded checkout that leads out of it or into a `.git` in it
-//   (named with its own text, not with where it leads in the end, which may pass through links of
-//   the machine that are nobody's to read in a build log), a `..` after such a link that leaves
-//   the checkout, and a FIFO, socket or device in a guarded checkout where the file is to be;
-// - a path a configuration found in the checkout chose, when it leads out of the tree's checkout
-//   or into a `.git` in it;
+// followed from the working directory by a LinkWalk over the destination's held directories, whose
+// refusals hold whoever chose it, as does the refusal of a FIFO, socket or device in a held
+// directory or in any repository checkout where the file is to be. Refused too, with
+// plugin_api::Error naming the cause:
+// - a path that a configuration file in a checkout chose ("chooser") when it leads out of that
+//   checkout or into a `.git` in it;
 // - a path a configuration or a default chose ("origin"): an absolute path, a `..` step, a `.git`
 //   component, a link of the path that leads out of the working directory or into a `.git` in
 //   it, and a special file where the file is to be, wherever it lies.

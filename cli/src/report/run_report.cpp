@@ -44,7 +44,7 @@ constexpr std::string_view kDefaultOrigin = "the default path";
 struct PathTemplate {
   std::string text;
   std::optional<std::string> origin;
-  bool chosen_by_checkout = false;
+  bool chosen_by_configuration = false;
 };
 
 // The command line's path, else the default.
@@ -60,7 +60,7 @@ PathTemplate template_for(const std::optional<std::string>& option, const Analys
   if (option || !configured.path) return template_for(option, fallback);
   if (configured.path_given_inline) return {*configured.path, std::nullopt};
   return {*configured.path, fmt::format("`{}` in {}", key, analysis.config_file.value_or("the configuration")),
-          analysis.config_from_checkout};
+          true};
 }
 
 ArtifactDestination expand_for(const Analysis& analysis, const PathTemplate& path_template) {
@@ -68,7 +68,8 @@ ArtifactDestination expand_for(const Analysis& analysis, const PathTemplate& pat
   std::optional<std::string> commit;
   if (snapshot.git) commit = snapshot.git->commit;
   return {expand_output_template(path_template.text, snapshot.target, commit, snapshot.generated_at),
-          path_template.origin, analysis.tree, analysis.checkout, path_template.chosen_by_checkout};
+          path_template.origin, analysis.held,
+          path_template.chosen_by_configuration ? analysis.config_checkout : std::nullopt};
 }
 
 void write_prompt(const Report& report, const Analysis& analysis, const graph::LevelGraph& level) {

@@ -7,6 +7,7 @@
 
 #include "quorvix/cli/args.hpp"
 #include "quorvix/cli/config.hpp"
+#include "quorvix/cli/held_directory.hpp"
 #include "quorvix/cli/violations.hpp"
 #include "quorvix/graph/snapshot.hpp"
 
@@ -21,12 +22,11 @@ struct Analysis {
   std::optional<std::string> config_file;
   graph::Snapshot snapshot;
   std::vector<Violation> violations;
-  // The analysed directory, links resolved; absent for a snapshot input, which has none.
-  std::optional<std::filesystem::path> tree{};
-  // The checkout that holds the analysed directory, all of which the pull request may have written.
-  std::optional<std::filesystem::path> checkout{};
-  // The configuration file lies in the checkout, found or named, so whoever wrote the checkout chose it.
-  bool config_from_checkout = false;
+  // The directories a pull request may have written (held_directories), whose links no output
+  // path may take out of them.
+  std::vector<HeldDirectory> held{};
+  // The checkout that holds the configuration file, whose output paths must lead into it.
+  std::optional<HeldDirectory> config_checkout{};
 };
 
 // Analyses a source tree, or reads back a snapshot file (".json") or a report

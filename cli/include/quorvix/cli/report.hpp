@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quorvix/cli/args.hpp"
 #include "quorvix/cli/config.hpp"
+#include "quorvix/cli/held_directory.hpp"
 #include "quorvix/cli/text_maker.hpp"
 #include "quorvix/graph/snapshot.hpp"
 
@@ -50,21 +52,18 @@ std::string diff_page_path(std::string_view path);
 
 // Where an artifact goes. A path the caller gave on the command line may lead anywhere; one that
 // a configuration file or a built-in default chose must stay inside the working directory and out
-// of `.git`, links included, since the tree being measured may have chosen it. All of the checkout
-// that holds the analysed tree may come from the pull request under review: whoever chose the
-// path, a link inside the checkout that leads out of it (or into its `.git`) is never written
-// through, and a FIFO, socket or device in it is never written to.
+// of `.git`, links included, since the tree being measured may have chosen it. Whoever chose the
+// path, no link of a directory a pull request may have written (see held_directories) takes it
+// out of that directory or into its `.git`, and no FIFO, socket or device there is written to.
 struct ArtifactDestination {
   std::string path;
   // Who chose a path that must stay inside, as messages name it ("`output.json.path` in
   // /p/quorvix.toml", "the default path"); absent for the caller's own path.
   std::optional<std::string> origin;
-  // The analysed directory and the checkout that holds it, links resolved; absent for a snapshot
-  // input.
-  std::optional<std::filesystem::path> tree{};
-  std::optional<std::filesystem::path> checkout{};
-  // A configuration file in the checkout chose the path, so it must lead into the checkout too.
-  bool chosen_by_checkout = false;
+  // The directories the run holds, as held_directories lists them.
+  std::vector<HeldDirectory> held{};
+  // The checkout that holds the configuration file that chose the path, which it must lead into.
+  std::optional<HeldDirectory> chooser{};
 };
 
 // The text goes with what a CI runner would read as a command escaped

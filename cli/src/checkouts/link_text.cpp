@@ -1,4 +1,4 @@
-#include "report/link_text.hpp"
+#include "checkouts/link_text.hpp"
 
 #include <unistd.h>
 

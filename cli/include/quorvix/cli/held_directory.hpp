@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvix::cli {
+
+// A directory whose files a pull request under review may have written, and how messages name it
+// ("the checkout /w/co of the analysed tree"). Its links are held to it: none may lead out of it
+// or into a `.git` in it.
+struct HeldDirectory {
+  std::filesystem::path root;
+  std::string name;
+};
+
+// The directories a run holds, named, in this order: the repository checkout that holds the
+// analysed tree; the tree itself; the repository checkout of the working directory; where no
+// `.git` marks a checkout of either, the working directory when the analysed tree really lies in
+// it (a checkout made without git; a tree named through a link out of it may be the caller's own
+// home's link, which nothing tells apart); and the checkout that holds the configuration file.
+// `tree` is the real analysed directory, absent for a snapshot input. Each root is listed once,
+// under its first name.
+std::vector<HeldDirectory> held_directories(const std::optional<std::filesystem::path>& tree,
+                                            const std::filesystem::path& working,
+                                            const std::optional<std::filesystem::path>& config_checkout);
+
+// The held directory whose root is `root`, if any.
+std::optional<HeldDirectory> held_at(const std::vector<HeldDirectory>& held, const std::filesystem::path& root);
+
+}  // namespace quorvix::cli
