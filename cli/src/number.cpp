@@ -13,6 +13,8 @@ namespace quorvix::cli {
 
 namespace {
 
+constexpr std::string_view expected_forms = "(expected e.g. 500000, 5_000_000, 5K, 1.5M)";
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool equals_ignoring_case(std::string_view text, std::string_view lower) {
@@ -54,8 +56,10 @@ bool is_float_literal(std::string_view text) {
 }  // namespace
 
 std::string invalid_number_message(std::string_view text) {
-  return fmt::format("invalid number {} (expected e.g. 500000, 5_000_000, 5K, 1.5M)", text);
+  return fmt::format("invalid number {} {}", text, expected_forms);
 }
+
+std::string invalid_number_message() { return fmt::format("invalid number {}", expected_forms); }
 
 double parse_number(std::string_view text) {
   std::string cleaned;

@@ -151,6 +151,62 @@ TEST_F(ConfigLookup, FoundFilesThatLeadOutOfTheirDirectoryAreRefused) {
   EXPECT_EQ(load({"mine.toml"}).config.plugin, "shared");
 }
 
+// A link in the tree may lead to any file in it, such as a secret an earlier CI step wrote into
+// the checkout: the errors of a file read through one tell where they are and what was expected,
+// and nothing of its text. Read plainly, or through a link of the caller's, it is quoted as ever.
+TEST_F(ConfigLookup, ErrorsOfAFileALinkInTheTreeLeadsToQuoteNothingOfIt) {
+  const std::string secret = "ghp_TOKzz1234567";
+  const std::string fields = "unknown field, expected one of `plugin`, `ignore`, `rules`, `output`\n";
+  const std::string found = (work_ / "root").string();
+  struct Case {
+    const char* name;
+    std::string document;
+    std::string context;
+    std::string unquoted;
+  };
+  const Case cases[] = {
+      {"quorvix.toml", "API_TOKEN=" + secret + "\n", "parsing " + found + "/quorvix.toml",
+       "TOML parse error at line 1, column 11\ninvalid value\n"},
+      {"quorvix.toml", "API_TOKEN=\"" + secret + "\"\n", "parsing " + found + "/quorvix.toml",
+       "TOML parse error at line 1, column 1\n" + fields},
+      {"quorvix.toml", "[ignore]\npaths = '" + secret + "'\n", "parsing " + found + "/quorvix.toml",
+       "TOML parse error at line 2, column 9\ninvalid type: string, expected a sequence\n"},
+      {"Cargo.toml", "API_TOKEN=" + secret + "\n", "parsing " + found + "/Cargo.toml",
+       "TOML parse error at line 1, column 11\ninvalid value\n"},
+      {"Cargo.toml", "[package.metadata.quorvix]\n" + secret + " = 1\n",
+       "parsing [*.metadata.quorvix] in " + found + "/Cargo.toml", fields},
+      {"Cargo.toml", "[package.metadata.quorvix]\nignore.paths = '" + secret + "'\n",
+       "parsing [*.metadata.quorvix] in " + found + "/Cargo.toml",
+       "invalid type: string, expected a sequence\nin `ignore.paths`\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.document);
+    write("root/.env", c.document);
+    fs::create_symlink(".env", work_ / "root" / c.name);
+    EXPECT_EQ(chain_of([&] { load(); }), c.context + ": " + c.unquoted);
+    fs::remove(work_ / "root" / c.name);
+    write(fs::path("root") / c.name, c.document);
+    const std::string plain = chain_of([&] { load(); });
+    EXPECT_EQ(plain.rfind(c.context + ": ", 0), 0u) << plain;
+    EXPECT_NE(plain.find(secret), std::string::npos) << plain;
+    fs::remove(work_ / "root" / c.name);
+  }
+
+  // Named with --config: through a link inside the checkout, and through the caller's own links,
+  // one to the checkout's file and one outside every checkout.
+  const Case& named = cases[0];
+  const std::string quoted = chain_of([&] { parse_config(named.document); });
+  write("root/.env", named.document);
+  write("own.env", named.document);
+  fs::create_directory_symlink(".", work_ / "root/here");
+  fs::create_symlink("root/.env", work_ / "mine.toml");
+  fs::create_symlink("own.env", work_ / "own.toml");
+  EXPECT_EQ(chain_of([&] { load({"root/here/.env"}); }), "parsing root/here/.env: " + named.unquoted);
+  EXPECT_EQ(chain_of([&] { load({"root/.env"}); }), "parsing root/.env: " + quoted);
+  EXPECT_EQ(chain_of([&] { load({"mine.toml"}); }), "parsing mine.toml: " + quoted);
+  EXPECT_EQ(chain_of([&] { load({"own.toml"}); }), "parsing own.toml: " + quoted);
+}
+
 TEST(ConfigLayers, AppliedInOrderLaterWins) {
   Config config;
   config.ignore.paths = {"from-file"};

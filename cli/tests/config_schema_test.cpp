@@ -7,8 +7,18 @@
 using quorvix::cli::Config;
 using quorvix::cli::CycleBudget;
 using quorvix::cli::parse_config;
+using quorvix::cli::Quoting;
 
 namespace {
+
+std::string rendered_error(const std::string& text, Quoting quoting = Quoting::file_text) {
+  try {
+    parse_config(text, quoting);
+  } catch (const quorvix::plugin_api::Error& error) {
+    return error.message();
+  }
+  return "";
+}
 
 // The last line of the rendered error: the message itself.
 std::string error_message(const std::string& text) {
@@ -23,10 +33,10 @@ std::string error_message(const std::string& text) {
   return "";
 }
 
-std::string metadata_error(const std::string& manifest) {
+std::string metadata_error(const std::string& manifest, Quoting quoting = Quoting::file_text) {
   try {
-    auto root = quorvix::cli::parse_cargo_manifest(manifest);
-    quorvix::cli::config_from_toml_value(*root.find("package")->find("metadata")->find("quorvix"));
+    auto root = quorvix::cli::parse_cargo_manifest(manifest, quoting);
+    quorvix::cli::config_from_toml_value(*root.find("package")->find("metadata")->find("quorvix"), quoting);
   } catch (const quorvix::plugin_api::Error& error) {
     return error.message();
   }
@@ -114,17 +124,9 @@ TEST(ConfigSchema, ErrorMessages) {
 }
 
 TEST(ConfigSchema, PositionsPointAtKeyValueOrTable) {
-  auto rendered = [](const std::string& text) {
-    try {
-      parse_config(text);
-    } catch (const quorvix::plugin_api::Error& error) {
-      return error.message();
-    }
-    return std::string();
-  };
-  EXPECT_EQ(rendered("[ignore]\ntests = true\ntest-modules = false"),
+  EXPECT_EQ(rendered_error("[ignore]\ntests = true\ntest-modules = false"),
             "TOML parse error at line 1, column 1\n  |\n1 | [ignore]\n  | ^^^^^^^^\nduplicate field `tests`\n");
-  EXPECT_EQ(rendered("[rules.cycles]\n  mutual = \"é\""),
+  EXPECT_EQ(rendered_error("[rules.cycles]\n  mutual = \"é\""),
             "TOML parse error at line 2, column 12\n  |\n2 |   mutual = \"é\"\n  |            ^^^^\n"
             "invalid type: string \"é\", expected a bool (on/off) or a non-negative integer (max allowed cycles)\n");
 }
@@ -144,4 +146,30 @@ TEST(ConfigSchema, MetadataTableErrorsNameTheKeyPath) {
   EXPECT_EQ(metadata_error("[package.metadata.quorvix]\nplugin = 1979-05-27"), "");
   // cargo reads a manifest that begins with a byte order mark, as some editors write one.
   EXPECT_EQ(metadata_error("\xEF\xBB\xBF[package.metadata.quorvix]\nplugin = 'rust'"), "");
+}
+
+// Told without quoting, an error keeps where it is and what was expected there, the schema's own
+// names, and shows no line, key or value of the text.
+TEST(ConfigSchema, UnquotedErrorsShowNothingOfTheText) {
+  const std::string fields = "expected one of `plugin`, `ignore`, `rules`, `output`\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"API_TOKEN=ghp_TOKzz1\n", "TOML parse error at line 1, column 11\ninvalid value\n"},
+      {"ghp_TOKzz1 = 1\n", "TOML parse error at line 1, column 1\nunknown field, " + fields},
+      {"ghp_TOKzz1 = 1\nghp_TOKzz1 = 2\n", "TOML parse error at line 2, column 1\nduplicate key\n"},
+      {"[ghp_TOKzz1]\n[ghp_TOKzz1]\n", "TOML parse error at line 2, column 1\nduplicate table\n"},
+      {"[ignore]\npaths = \"ghp_TOKzz1\"\n",
+       "TOML parse error at line 2, column 9\ninvalid type: string, expected a sequence\n"},
+      {"plugin = 1979-05-27\n", "TOML parse error at line 1, column 10\ninvalid type: date-time, expected a string\n"},
+      {"rules.thresholds.file.hk = 'ghp_TOKzz1'\n",
+       "TOML parse error at line 1, column 28\ninvalid number (expected e.g. 500000, 5_000_000, 5K, 1.5M)\n"},
+  };
+  for (const auto& [text, unquoted] : cases) EXPECT_EQ(rendered_error(text, Quoting::nothing), unquoted) << text;
+
+  // A manifest's table has no position: the message alone, and the keys that lead to it, which
+  // are the schema's names.
+  EXPECT_EQ(metadata_error("[package.metadata.quorvix]\nghp_TOKzz1 = 1", Quoting::nothing), "unknown field, " + fields);
+  EXPECT_EQ(metadata_error("[package.metadata.quorvix]\nignore.tests = 'ghp_TOKzz1'", Quoting::nothing),
+            "invalid type: string, expected a boolean\nin `ignore.tests`\n");
+  EXPECT_EQ(metadata_error("[package]\nmetadata.quorvix = 1\nghp_TOKzz1 = 1\nghp_TOKzz1 = 2", Quoting::nothing),
+            "TOML parse error at line 4, column 1\nduplicate key\n");
 }

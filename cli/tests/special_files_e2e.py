@@ -6,7 +6,9 @@ Usage: special_files_e2e.py QUORVIX SNAPSHOT
 Each run must end at once with exit status 1 and an error naming the file: a FIFO must not
 block the program, and /dev/zero must not be read without end. A configuration file found in the
 tree must not lead out of it: a link to /proc/self/environ is refused unread, so no secret of the
-environment is printed. A run that takes longer than the timeout counts as blocked.
+environment is printed. One that leads to a file inside it, such as the secrets an earlier CI step
+wrote there, is read, but its error shows nothing of that file's text. A run that takes longer than
+the timeout counts as blocked.
 """
 import os
 import subprocess
@@ -28,19 +30,29 @@ def environ_link(path):
     os.symlink("/proc/self/environ", path)
 
 
+def secrets_link(path):
+    with open(os.path.join(os.path.dirname(path), ".env"), "w") as f:
+        f.write(f"API_TOKEN={SECRET}\n")
+    os.symlink(".env", path)
+
+
 SECRET = "quorvix-test-secret"
 CONFIG_FAILURE = "Error: configuration error\n\nCaused by:\n    0: reading {work}/%s\n    1: not a regular file\n"
 CONFIG_OUTSIDE = ("Error: configuration error\n\nCaused by:\n    0: reading {work}/%s\n"
                   "    1: leads outside {work}, where it was found\n")
+CONFIG_UNQUOTED = ("Error: configuration error\n\nCaused by:\n    0: parsing {work}/%s\n"
+                   "    1: TOML parse error at line 1, column 11\n       invalid value\n       \n")
 
 # (what is special, how it is made, arguments after the program name, the final error report)
 CASES = [
     ("quorvix.toml", fifo, ["check"], CONFIG_FAILURE % "quorvix.toml"),
     ("quorvix.toml", zero_link, ["report"], CONFIG_OUTSIDE % "quorvix.toml"),
     ("quorvix.toml", environ_link, ["check", "."], CONFIG_OUTSIDE % "quorvix.toml"),
+    ("quorvix.toml", secrets_link, ["check"], CONFIG_UNQUOTED % "quorvix.toml"),
     ("Cargo.toml", fifo, ["report"], CONFIG_FAILURE % "Cargo.toml"),
     ("Cargo.toml", zero_link, ["check"], CONFIG_OUTSIDE % "Cargo.toml"),
     ("Cargo.toml", environ_link, ["check"], CONFIG_OUTSIDE % "Cargo.toml"),
+    ("Cargo.toml", secrets_link, ["report"], CONFIG_UNQUOTED % "Cargo.toml"),
     ("named.toml", fifo, ["check", "--config", "named.toml"],
      "Error: configuration error\n\nCaused by:\n    0: reading named.toml\n    1: not a regular file\n"),
     ("snapshot.json", zero_link, ["check", "snapshot.json"],

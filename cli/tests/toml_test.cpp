@@ -119,6 +119,26 @@ TEST(Toml, RejectsMalformedAndHostileDocuments) {
   for (const auto& [text, message] : cases) EXPECT_EQ(syntax_error(text), message) << text;
 }
 
+// The same failures told for a document none of whose text may be shown.
+TEST(Toml, UnquotedMessagesNameNoKeyOfTheDocument) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"tok_SECRET = 1\ntok_SECRET = 2\n", "duplicate key"},
+      {"tok_SECRET = [1]\n[[tok_SECRET]]\n", "duplicate key"},
+      {"[tok_SECRET]\n[tok_SECRET]\n", "duplicate table"},
+      {"tok_SECRET = 1\n[tok_SECRET.b]\n", "cannot extend the key here: it is not a table"},
+      {"tok_SECRET = {b = 1}\ntok_SECRET.c = 2\n", "cannot extend the key here with a dotted key"},
+      {"tok_SECRET = \"open\n", "unterminated string"},
+  };
+  for (const auto& [text, unquoted] : cases) {
+    try {
+      toml::parse(text);
+      ADD_FAILURE() << text;
+    } catch (const toml::SyntaxError& error) {
+      EXPECT_EQ(error.unquoted, unquoted) << text;
+    }
+  }
+}
+
 TEST(Toml, InvalidUtf8IsPlacedAtTheFirstBadByte) {
   for (const auto& [text, offset] : {std::pair<std::string, std::size_t>{"a = \"x\x80\"\n", 6},
                                      {"a = \"\xe2\x82\"\n", 5}, {"# \xc3\xa9\xff\n", 4}}) {
@@ -140,6 +160,7 @@ TEST(Toml, ErrorBlockCountsColumnsInCharactersAndCaretsInBytes) {
             "2 | näme = \"é\" # ü\n"
             "  |        ^^^^\n"
             "boom\n");
+  EXPECT_EQ(toml::render_position(text, {begin, begin + 4}, "boom"), "TOML parse error at line 2, column 8\nboom\n");
 }
 
 TEST(Toml, ErrorBlockCutsCaretsAtTheLineEndAndShowsAtLeastOne) {

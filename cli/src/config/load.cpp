@@ -96,26 +96,50 @@ std::optional<Confinement> named_confinement(const std::optional<fs::path>& chec
                                             plugin_api::text::path_text(*checkout))};
 }
 
-// The file's text and its real path. A confined file that resolves must do so inside its
+// Whether the path passes through a link that lies in `directory` (a real path). Such a link is
+// the tree's, and may reach a file in it that the tree's author did not write, such as a secret an
+// earlier CI step left there. A link above the directory is the caller's.
+bool through_link_in(const fs::path& path, const fs::path& directory) {
+  std::error_code error;
+  fs::path reached;
+  for (const fs::path& part : fs::absolute(path, error)) {
+    const fs::path next = reached / part;
+    if (plugin_api::lies_under(reached, directory) && fs::is_symlink(fs::symlink_status(next, error))) return true;
+    reached = fs::weakly_canonical(next, error);
+  }
+  return false;
+}
+
+struct ConfigText {
+  std::string text;
+  // What its errors may show of the text.
+  Quoting quoting = Quoting::file_text;
+};
+
+// The file's text. A confined file that resolves must do so inside its
 // directory and not into a `.git` there, whose files (a remote's address with its token) are
-// nobody's to quote; one that does not resolve fails to be read as it is.
-std::pair<std::string, fs::path> read_config_text(const fs::path& path, const std::optional<Confinement>& confinement) {
+// nobody's to quote; one that does not resolve fails to be read as it is. One that a link in its
+// directory leads to may be any file there, so its errors quote nothing of it.
+ConfigText read_config_text(const fs::path& path, const std::optional<Confinement>& confinement) {
   return with_context(fmt::format("reading {}", plugin_api::text::path_text(path)), [&] {
     std::error_code error;
     fs::path real = fs::weakly_canonical(path, error);
     if (error) throw plugin_api::os_error(error.value());
+    Quoting quoting = Quoting::file_text;
     if (confinement && fs::exists(real, error)) {
       const fs::path directory = fs::weakly_canonical(confinement->directory, error);
       if (!plugin_api::lies_under(real, directory) || plugin_api::has_git_component(real.lexically_relative(directory))) {
         throw Error(fmt::format("leads outside {}", confinement->where));
       }
+      if (through_link_in(path, directory)) quoting = Quoting::nothing;
     }
-    return std::pair{plugin_api::read_utf8_file(confinement ? real : path, plugin_api::kConfigFileLimit), real};
+    return ConfigText{plugin_api::read_utf8_file(confinement ? real : path, plugin_api::kConfigFileLimit), quoting};
   });
 }
 
-Config parse_config_file(const fs::path& path, const std::string& text) {
-  return with_context(fmt::format("parsing {}", plugin_api::text::path_text(path)), [&] { return parse_config(text); });
+Config parse_config_file(const fs::path& path, const std::string& text, Quoting quoting) {
+  return with_context(fmt::format("parsing {}", plugin_api::text::path_text(path)),
+                      [&] { return parse_config(text, quoting); });
 }
 
 const toml::Value* child_table(const toml::Value* table, std::string_view key) {
@@ -136,16 +160,14 @@ const toml::Value* metadata_entry(const toml::Value& manifest) {
 
 std::optional<LoadedConfig> read_cargo_metadata(const fs::path& manifest_path, const fs::path& directory) {
   // Not a structured binding: a lambda below captures the text, which clang 14 refuses of one.
-  std::pair<std::string, fs::path> read = read_config_text(manifest_path, found_in(directory));
-  const std::string& text = read.first;
-  toml::Value manifest =
-      with_context(fmt::format("parsing {}", plugin_api::text::path_text(manifest_path)), [&] { return parse_cargo_manifest(text); });
+  ConfigText read = read_config_text(manifest_path, found_in(directory));
+  toml::Value manifest = with_context(fmt::format("parsing {}", plugin_api::text::path_text(manifest_path)),
+                                      [&] { return parse_cargo_manifest(read.text, read.quoting); });
   const toml::Value* entry = metadata_entry(manifest);
   if (!entry) return std::nullopt;
   Config config = with_context(fmt::format("parsing [*.metadata.quorvix] in {}", plugin_api::text::path_text(manifest_path)),
-                               [&] { return config_from_toml_value(*entry); });
-  return LoadedConfig{std::move(config), fmt::format("{}#metadata.quorvix", canonical_or_joined(manifest_path)),
-                      std::move(read.second)};
+                               [&] { return config_from_toml_value(*entry, read.quoting); });
+  return LoadedConfig{std::move(config), fmt::format("{}#metadata.quorvix", canonical_or_joined(manifest_path))};
 }
 
 LoadedConfig find_base_config(const fs::path& root, const std::vector<std::string>& config_paths) {
@@ -153,8 +175,8 @@ LoadedConfig find_base_config(const fs::path& root, const std::vector<std::strin
     // Later paths are passed over on purpose: one file is the base.
     fs::path path = config_paths.front();
     std::optional<fs::path> checkout = checkout_holding(path, root);
-    auto [text, real] = read_config_text(path, named_confinement(checkout));
-    return {parse_config_file(path, text), plugin_api::text::to_valid_utf8(config_paths.front()), std::move(real),
+    auto [text, quoting] = read_config_text(path, named_confinement(checkout));
+    return {parse_config_file(path, text, quoting), plugin_api::text::to_valid_utf8(config_paths.front()),
             std::move(checkout)};
   }
   std::error_code error;
@@ -168,9 +190,8 @@ LoadedConfig find_base_config(const fs::path& root, const std::vector<std::strin
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "quorvix.toml";
     if (!has_metadata(candidate)) continue;
-    auto [text, real] = read_config_text(candidate, found_in(dir));
-    return {parse_config_file(candidate, text), canonical_or_joined(candidate), std::move(real),
-            found_checkout(dir, candidate)};
+    auto [text, quoting] = read_config_text(candidate, found_in(dir));
+    return {parse_config_file(candidate, text, quoting), canonical_or_joined(candidate), found_checkout(dir, candidate)};
   }
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "Cargo.toml";

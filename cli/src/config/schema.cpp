@@ -22,6 +22,7 @@ using toml::Value;
 
 struct ReadError {
   std::string message;
+  std::string unquoted;  // the message without any key or value of the document
   toml::Span span;
   std::vector<std::string> keys;  // the keys that lead to the failing value
 };
@@ -88,27 +89,45 @@ class Reader {
   }
 
  private:
-  [[noreturn]] void fail(std::string message, toml::Span span) const {
-    throw ReadError{std::move(message), span, keys_};
+  [[noreturn]] void fail(std::string message, std::string unquoted, toml::Span span) const {
+    throw ReadError{std::move(message), std::move(unquoted), span, keys_};
   }
+  // A message that quotes nothing of the document.
+  [[noreturn]] void fail(const std::string& message, toml::Span span) const { fail(message, message, span); }
 
-  std::string describe(const Value& value) const {
+  std::string_view kind_name(const Value& value) const {
     switch (value.kind) {
-      case Kind::boolean: return fmt::format("boolean `{}`", value.boolean);
-      case Kind::integer: return fmt::format("integer `{}`", integer_text(value.integer));
-      case Kind::floating: return fmt::format("floating point `{}`", display_float(value.floating));
-      case Kind::string: return "string " + plugin_api::text::debug_quoted(value.text);
-      case Kind::datetime:
-        return datetime_is_text_ ? "string " + plugin_api::text::debug_quoted(value.text)
-                                 : fmt::format("date-time `{}`", value.text);
+      case Kind::boolean: return "boolean";
+      case Kind::integer: return "integer";
+      case Kind::floating: return "floating point";
+      case Kind::string: return "string";
+      case Kind::datetime: return datetime_is_text_ ? "string" : "date-time";
       case Kind::array: return "sequence";
       case Kind::table: return "map";
     }
     return "value";
   }
 
+  // The kind and the value itself: integer `5`, string "text".
+  std::string describe(const Value& value) const {
+    const std::string_view kind = kind_name(value);
+    switch (value.kind) {
+      case Kind::boolean: return fmt::format("{} `{}`", kind, value.boolean);
+      case Kind::integer: return fmt::format("{} `{}`", kind, integer_text(value.integer));
+      case Kind::floating: return fmt::format("{} `{}`", kind, display_float(value.floating));
+      case Kind::string: return fmt::format("{} {}", kind, plugin_api::text::debug_quoted(value.text));
+      case Kind::datetime:
+        return datetime_is_text_ ? fmt::format("{} {}", kind, plugin_api::text::debug_quoted(value.text))
+                                 : fmt::format("{} `{}`", kind, value.text);
+      case Kind::array:
+      case Kind::table: return std::string(kind);
+    }
+    return std::string(kind);
+  }
+
   [[noreturn]] void wrong_type(const Value& value, std::string_view expected) const {
-    fail(fmt::format("invalid type: {}, expected {}", describe(value), expected), value.span);
+    fail(fmt::format("invalid type: {}, expected {}", describe(value), expected),
+         fmt::format("invalid type: {}, expected {}", kind_name(value), expected), value.span);
   }
 
   bool is_text(const Value& value) const {
@@ -125,7 +144,9 @@ class Reader {
                      [](const Entry* a, const Entry* b) { return a->key < b->key; });
     for (const Entry* entry : entries) {
       if (std::find(accepted.begin(), accepted.end(), entry->key) == accepted.end()) {
-        fail(fmt::format("unknown field `{}`, expected {}", entry->key, plugin_api::json::expected_names(accepted)), entry->key_span);
+        const std::string expected = plugin_api::json::expected_names(accepted);
+        fail(fmt::format("unknown field `{}`, expected {}", entry->key, expected),
+             fmt::format("unknown field, expected {}", expected), entry->key_span);
       }
       keys_.push_back(entry->key);
       handle(entry->key, entry->value);
@@ -217,14 +238,14 @@ class Reader {
   double threshold(const Value& value) const {
     if (value.kind == Kind::integer) return static_cast<double>(value.integer);
     if (value.kind == Kind::floating) {
-      if (std::isnan(value.floating)) fail(invalid_number_message("nan"), value.span);
+      if (std::isnan(value.floating)) fail(invalid_number_message("nan"), invalid_number_message(), value.span);
       return value.floating;
     }
     if (is_text(value)) {
       try {
         return parse_number(value.text);
       } catch (const plugin_api::Error& error) {
-        fail(error.message(), value.span);
+        fail(error.message(), invalid_number_message(), value.span);
       }
     }
     wrong_type(value, "a number, or a string like \"5K\" / \"1.5M\"");
@@ -263,42 +284,54 @@ const Value* first_unsigned_only_integer(const Value& value) {
   return nullptr;
 }
 
-toml::Value parse_document(std::string_view text) {
+// The error as `quoting` lets it be told: `message` in the source line's block, or `unquoted` at
+// its position alone.
+plugin_api::Error rendered(std::string_view text, toml::Span span, const std::string& message,
+                           const std::string& unquoted, Quoting quoting) {
+  return plugin_api::Error(quoting == Quoting::file_text ? toml::render_error(text, span, message)
+                                                         : toml::render_position(text, span, unquoted));
+}
+
+toml::Value parse_document(std::string_view text, Quoting quoting) {
   try {
     return toml::parse(text);
   } catch (const toml::SyntaxError& error) {
-    throw plugin_api::Error(toml::render_error(text, error.span, error.what()));
+    throw rendered(text, error.span, error.what(), error.unquoted, quoting);
   }
 }
 
 }  // namespace
 
-Config parse_config(std::string_view text) {
-  toml::Value root = parse_document(text);
+Config parse_config(std::string_view text, Quoting quoting) {
+  toml::Value root = parse_document(text, quoting);
   try {
     return Reader(false).config(root);
   } catch (const ReadError& error) {
-    throw plugin_api::Error(toml::render_error(text, error.span, error.message));
+    throw rendered(text, error.span, error.message, error.unquoted, quoting);
   }
 }
 
-toml::Value parse_cargo_manifest(std::string_view text) {
+toml::Value parse_cargo_manifest(std::string_view text, Quoting quoting) {
   // cargo reads a manifest that begins with a byte order mark, as some editors write one.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  toml::Value root = parse_document(text);
+  toml::Value root = parse_document(text, quoting);
   if (const Value* too_large = first_unsigned_only_integer(root)) {
-    throw plugin_api::Error(toml::render_error(text, too_large->span, "u64 value was too large"));
+    const std::string message = "u64 value was too large";
+    throw rendered(text, too_large->span, message, message, quoting);
   }
   return root;
 }
 
-Config config_from_toml_value(const toml::Value& table) {
+Config config_from_toml_value(const toml::Value& table, Quoting quoting) {
   try {
     return Reader(true).config(table);
   } catch (const ReadError& error) {
-    // Without a position the message stands on its own line, under it the keys that lead to the value.
-    if (error.keys.empty()) throw plugin_api::Error(error.message + "\n");
-    throw plugin_api::Error(fmt::format("{}\nin `{}`\n", error.message, fmt::join(error.keys, ".")));
+    // Without a position the message stands on its own line, under it the keys that lead to the
+    // value. Those keys stay when nothing may be quoted: each was entered only once accepted, so
+    // they are the schema's own names.
+    const std::string& message = quoting == Quoting::file_text ? error.message : error.unquoted;
+    if (error.keys.empty()) throw plugin_api::Error(message + "\n");
+    throw plugin_api::Error(fmt::format("{}\nin `{}`\n", message, fmt::join(error.keys, ".")));
   }
 }
 

@@ -176,7 +176,11 @@ class Parser {
 
  private:
   [[noreturn]] void fail(const std::string& message, std::size_t begin, std::size_t end) const {
-    throw SyntaxError(message, {begin, end});
+    fail(message, message, begin, end);
+  }
+  [[noreturn]] void fail(const std::string& message, const std::string& unquoted, std::size_t begin,
+                         std::size_t end) const {
+    throw SyntaxError(message, unquoted, {begin, end});
   }
   [[noreturn]] void fail_here(const std::string& message) const { fail(message, pos_, pos_ + 1); }
 
@@ -277,8 +281,8 @@ class Parser {
       } else if (child->value.kind == Kind::table && child->value.origin != Value::Origin::frozen) {
         table = &child->value;
       } else {
-        fail(fmt::format("cannot extend `{}`: it is not a table", parts[i].text), parts[i].span.begin,
-             parts[i].span.end);
+        fail(fmt::format("cannot extend `{}`: it is not a table", parts[i].text),
+             "cannot extend the key here: it is not a table", parts[i].span.begin, parts[i].span.end);
       }
     }
     const KeyPart& last = parts.back();
@@ -293,7 +297,7 @@ class Parser {
         table->entries.push_back({last.text, last.span, std::move(list)});
         existing = &table->entries.back();
       } else if (existing->value.kind != Kind::array || existing->value.origin != Value::Origin::table_array) {
-        fail(fmt::format("duplicate key `{}`", last.text), begin, pos_);
+        fail(fmt::format("duplicate key `{}`", last.text), "duplicate key", begin, pos_);
       }
       existing->value.items.push_back(make_table(Value::Origin::header, span));
       return &existing->value.items.back();
@@ -307,7 +311,7 @@ class Parser {
       existing->value.span = span;
       return &existing->value;
     }
-    fail(fmt::format("duplicate table `{}`", last.text), begin, pos_);
+    fail(fmt::format("duplicate table `{}`", last.text), "duplicate table", begin, pos_);
   }
 
   // KEY = VALUE into `table`, creating the tables that a dotted key names.
@@ -329,13 +333,13 @@ class Parser {
                                                       child->value.origin == Value::Origin::implicit)) {
         target = &child->value;
       } else {
-        fail(fmt::format("cannot extend `{}` with a dotted key", parts[i].text), parts[i].span.begin,
-             parts[i].span.end);
+        fail(fmt::format("cannot extend `{}` with a dotted key", parts[i].text),
+             "cannot extend the key here with a dotted key", parts[i].span.begin, parts[i].span.end);
       }
     }
     const KeyPart& last = parts.back();
     if (find_entry(*target, last.text)) {
-      fail(fmt::format("duplicate key `{}`", last.text), last.span.begin, last.span.end);
+      fail(fmt::format("duplicate key `{}`", last.text), "duplicate key", last.span.begin, last.span.end);
     }
     target->entries.push_back({last.text, last.span, std::move(value)});
   }
@@ -626,29 +630,53 @@ class Parser {
 
 Value parse(std::string_view text) { return Parser(text).run(); }
 
-std::string render_error(std::string_view text, Span span, std::string_view message) {
+namespace {
+
+// Where a span begins: its line (counted from 1, with where it starts) and its column in characters.
+struct Place {
+  std::size_t line_number = 1;
+  std::size_t line_start = 0;
+  std::size_t column = 1;
+};
+
+Place place_of(std::string_view text, Span span) {
   std::size_t begin = std::min(span.begin, text.size());
   std::size_t last_break = text.substr(0, begin).rfind('\n');
-  std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
-  std::size_t line_number = 1;
-  for (std::size_t i = 0; i < line_start; ++i) {
-    if (text[i] == '\n') ++line_number;
+  Place place;
+  place.line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
+  for (std::size_t i = 0; i < place.line_start; ++i) {
+    if (text[i] == '\n') ++place.line_number;
   }
-  std::size_t line_end = text.find('\n', line_start);
+  for (std::size_t i = place.line_start; i < begin; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++place.column;
+  }
+  return place;
+}
+
+std::string heading(const Place& place) {
+  return fmt::format("TOML parse error at line {}, column {}\n", place.line_number, place.column);
+}
+
+}  // namespace
+
+std::string render_error(std::string_view text, Span span, std::string_view message) {
+  const Place place = place_of(text, span);
+  std::size_t begin = std::min(span.begin, text.size());
+  std::size_t line_end = text.find('\n', place.line_start);
   if (line_end == std::string_view::npos) line_end = text.size();
-  std::string_view source_line = text.substr(line_start, line_end - line_start);
+  std::string_view source_line = text.substr(place.line_start, line_end - place.line_start);
   if (!source_line.empty() && source_line.back() == '\r') source_line.remove_suffix(1);
-  std::size_t column = 1;
-  for (std::size_t i = line_start; i < begin; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
-  }
-  std::size_t visible_end = std::min(span.end, line_start + source_line.size());
+  std::size_t visible_end = std::min(span.end, place.line_start + source_line.size());
   std::size_t carets = visible_end > begin ? visible_end - begin : 1;
-  std::string number = std::to_string(line_number);
+  std::string number = std::to_string(place.line_number);
   std::string gutter(number.size() + 1, ' ');
-  return fmt::format("TOML parse error at line {}, column {}\n{}|\n{} | {}\n{}|{}{}\n{}\n", line_number, column,
-                     gutter, number, plugin_api::text::to_valid_utf8(source_line), gutter, std::string(column, ' '),
+  return fmt::format("{}{}|\n{} | {}\n{}|{}{}\n{}\n", heading(place), gutter, number,
+                     plugin_api::text::to_valid_utf8(source_line), gutter, std::string(place.column, ' '),
                      std::string(carets, '^'), message);
+}
+
+std::string render_position(std::string_view text, Span span, std::string_view message) {
+  return fmt::format("{}{}\n", heading(place_of(text, span)), message);
 }
 
 }  // namespace quorvix::cli::toml

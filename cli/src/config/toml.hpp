@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvix::cli::toml {
@@ -43,9 +44,12 @@ struct Entry {
   Value value;
 };
 
-// A failure at a place in the document.
+// A failure at a place in the document. The message may quote the document (a key); `unquoted`
+// says the same without any of its text, for a document that must not be shown.
 struct SyntaxError : std::runtime_error {
-  SyntaxError(const std::string& message, Span span) : std::runtime_error(message), span(span) {}
+  SyntaxError(const std::string& message, std::string unquoted, Span span)
+      : std::runtime_error(message), unquoted(std::move(unquoted)), span(span) {}
+  std::string unquoted;
   Span span;
 };
 
@@ -54,5 +58,8 @@ Value parse(std::string_view text);
 
 // The five-line "TOML parse error at line L, column C" block, every line ended by a line break.
 std::string render_error(std::string_view text, Span span, std::string_view message);
+
+// Its first line and the message alone, for a document none of whose text may be shown.
+std::string render_position(std::string_view text, Span span, std::string_view message);
 
 }  // namespace quorvix::cli::toml

@@ -79,8 +79,13 @@ struct Config {
   bool operator==(const Config&) const = default;
 };
 
+// What an error in a configuration text may show of it: the text itself (the source line, keys
+// and values), or nothing of it, only where the error is and what was expected there, for a text
+// that a link may have taken from a file no one meant to show.
+enum class Quoting { file_text, nothing };
+
 // Reads a whole `quorvix.toml` text. Throws plugin_api::Error whose message is
 // the rendered "TOML parse error at line L, column C" block.
-Config parse_config(std::string_view text);
+Config parse_config(std::string_view text, Quoting quoting = Quoting::file_text);
 
 }  // namespace quorvix::cli

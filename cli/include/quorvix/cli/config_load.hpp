@@ -15,8 +15,6 @@ struct LoadedConfig {
   Config config;
   // Where the configuration came from; absent for the built-in defaults.
   std::optional<std::string> config_file;
-  // The real path of the file it was read from; absent for the built-in defaults.
-  std::optional<std::filesystem::path> read_from{};
   // The directory a pull request may have written that holds the file (a checkout, or the
   // analysed tree without one), whose output paths must lead into it; absent for a file of the
   // caller's outside every such directory, and for the built-in defaults.

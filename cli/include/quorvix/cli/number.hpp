@@ -12,6 +12,8 @@ double parse_number(std::string_view text);
 
 // "invalid number {text} (expected e.g. ...)", the message of a refused limit.
 std::string invalid_number_message(std::string_view text);
+// The same without the text, for a limit whose text must not be shown.
+std::string invalid_number_message();
 
 // An unsigned decimal integer no greater than `max`: an optional "+", then one
 // or more ASCII digits (leading zeros allowed, nothing else). On failure
