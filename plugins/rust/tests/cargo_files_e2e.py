@@ -403,6 +403,9 @@ OTHER_PROJECTS_WORDS = [
      "SECRET", "unable to update https://…?tag=…"),
     # A version, which cargo glues to its "v"; the fourth field is the crate's version.
     ('[dependencies]\nz = { path = "z" }\n', "SECRETpre8", "package `private v… (", "0.1.0-SECRETpre8"),
+    # cargo suggests an "ssh://" URL for the scp form.
+    ('[dependencies]\nz = { git = "git@gitlab.example.com:org/SECRETscp9.git" }\n', "SECRETscp9",
+     "relative URL without a base; try using `ssh://…@…` instead"),
 ]
 
 
