@@ -46,10 +46,15 @@ class CargoFileReader {
   const OutsideStrings& outside_strings() const { return strings_; }
 
  private:
-  ManifestFacts parse(const std::filesystem::path& path, const CargoPathEnd& end, const TomlFile& file);
+  struct ReadFile {
+    ManifestFacts facts;
+    std::size_t strings = 0;  // its number in OutsideStrings
+  };
+
+  ReadFile parse(const std::filesystem::path& path, const CargoPathEnd& end, const TomlFile& file, bool hidden);
 
   std::filesystem::path inside_;
-  std::map<std::pair<dev_t, ino_t>, ManifestFacts> by_identity_;
+  std::map<std::pair<dev_t, ino_t>, ReadFile> by_identity_;
   std::uint64_t bytes_read_ = 0;
   OutsideStrings strings_;
 };

@@ -409,6 +409,64 @@ OTHER_PROJECTS_WORDS = [
 ]
 
 
+# A file that an earlier step of the CI wrote into the checkout (a .env, say), which a link of the tree
+# makes cargo read as a manifest or lock file: cargo quotes it in its error, but none of its words reach
+# the user, while cargo's explanation and the names the tree itself wrote (the dependency `linked`) stay.
+# Each way of reaching it makes the link and returns what the analysed member's manifest adds.
+
+def through_a_file_link(s, text):
+    write(f"{s}/co/.env", text)
+    write(f"{s}/co/crates/m/linked/src/lib.rs", "")
+    os.symlink("../../../.env", f"{s}/co/crates/m/linked/Cargo.toml")
+    return '[dependencies]\nlinked = { path = "linked" }\n'
+
+
+def through_a_directory_link(s, text):
+    write(f"{s}/co/ci-out/Cargo.toml", text)
+    write(f"{s}/co/ci-out/src/lib.rs", "")
+    os.symlink("../../ci-out", f"{s}/co/crates/m/linked")
+    return '[dependencies]\nlinked = { path = "linked" }\n'
+
+
+def through_a_lock_file_link(s, text):
+    write(f"{s}/co/.env", text)
+    os.symlink(".env", f"{s}/co/Cargo.lock")
+    return ""
+
+
+LINKED = '[package]\nname = "linked"\nversion = "0.1.0"\n'
+LOCKED = '[[package]]\nname = "SECRETlock5"\nversion = "0.1.0"\n'
+# Each: the way, what the file holds, the planted word, what of the explanation stays.
+LINKED_FILES_WORDS = [
+    (through_a_file_link, LINKED + '[dependencies]\nz = "SECRETver1"\n', "SECRETver1",
+     ["failed to parse the version requirement `…` for dependency", "dependency `linked`"]),
+    (through_a_directory_link, LINKED + 'edition = "SECRETed2"\n', "SECRETed2",
+     ["but `…` is unknown", "dependency `linked`"]),
+    (through_a_file_link, LINKED + '[features]\na = ["SECRETfeat3"]\n', "SECRETfeat3",
+     ["includes `…` which is neither a dependency nor another feature"]),
+    (through_a_directory_link, LINKED + '[dependencies]\nSECRETkey4 = { pathh = "x" }\n', "SECRETkey4",
+     ["dependency (…) specified without providing"]),
+    (through_a_lock_file_link, "version = 4\n\n" + LOCKED + LOCKED, "SECRETlock5",
+     ["package `…` is specified twice in the lockfile"]),
+]
+
+
+def check_linked_files_words(binary, check):
+    for reach, text, planted, explanations in LINKED_FILES_WORDS:
+        with tempfile.TemporaryDirectory(prefix="quorvix-cargo-files-") as scratch:
+            s = os.path.realpath(scratch)
+            os.makedirs(f"{s}/co/.git")
+            write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
+            os.makedirs(f"{s}/co/crates/m")
+            crate(f"{s}/co/crates/m", "m", reach(s, text))
+            result = run(binary, ["check", "crates/m"], f"{s}/co")
+            output = (result.stdout + result.stderr).decode(errors="replace")
+            label = f"a file reached {reach.__name__.replace('_', ' ')} ({planted})"
+            check(label, result.returncode == 1, f"exit status {result.returncode}")
+            check(label, planted not in output, output)
+            check(label, all(explanation in output for explanation in explanations), output)
+
+
 def check_other_projects_words(binary, check):
     for tail, planted, explanation, *version in OTHER_PROJECTS_WORDS:
         with tempfile.TemporaryDirectory(prefix="quorvix-cargo-files-") as scratch:
@@ -611,6 +669,7 @@ def main():
               f"exit status {result.returncode}: {output[-2000:]}")
 
     check_other_projects_words(binary, check)
+    check_linked_files_words(binary, check)
 
     # Runs on one workspace at once, and a run ended by a signal, keep the workspace as it was.
     check_concurrent_runs(binary, check)
