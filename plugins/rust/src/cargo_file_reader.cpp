@@ -37,10 +37,22 @@ const ManifestFacts* CargoFileReader::read(const fs::path& path, const CargoPath
   auto found = by_identity_.find(identity);
   if (found == by_identity_.end()) {
     found = by_identity_.emplace(identity, parse(path, end, file, hidden)).first;
-  } else if (hidden) {
-    strings_.hide(found->second.strings);
+  } else {
+    count(path, found->second.bytes);
+    if (hidden) strings_.hide(found->second.strings);
   }
   return &found->second.facts;
+}
+
+void CargoFileReader::count(const fs::path& path, std::uint64_t bytes) {
+  bytes_read_ += bytes;
+  if (bytes_read_ > kMaxCargoFilesBytes) {
+    throw plugin_api::Error(fmt::format(
+        "cargo is not run, because the manifests and lock file it would read come to more than {} MiB with {} "
+        "(a file counts once for each path cargo reads it by), more than the guard reads before cargo runs. Keep "
+        "the workspace's manifests smaller, and fewer paths leading to each",
+        kMaxCargoFilesBytes >> 20, plugin_api::text::path_text(path)));
+  }
 }
 
 CargoFileReader::ReadFile CargoFileReader::parse(const fs::path& path, const CargoPathEnd& end, const TomlFile& file,
@@ -51,13 +63,7 @@ CargoFileReader::ReadFile CargoFileReader::parse(const fs::path& path, const Car
   } catch (const plugin_api::Error& error) {
     refuse_unreadable(path, file, error.what());
   }
-  bytes_read_ += text.size();
-  if (bytes_read_ > kMaxCargoFilesBytes) {
-    throw plugin_api::Error(fmt::format(
-        "cargo is not run, because the manifests and lock file it would read come to more than {} MiB with {}, "
-        "more than the guard reads before cargo runs. Keep the workspace's manifests smaller",
-        kMaxCargoFilesBytes >> 20, plugin_api::text::path_text(path)));
-  }
+  count(path, text.size());
   const std::size_t strings = strings_.add_file(hidden);
   const TomlReading reading{may_hold_manifest_fact, [&](std::string_view string) { strings_.add(strings, string); }};
   plugin_api::json::Object document;
@@ -73,7 +79,7 @@ CargoFileReader::ReadFile CargoFileReader::parse(const fs::path& path, const Car
         "cargo runs. Keep the workspace's manifests smaller",
         plugin_api::text::path_text(path), kMaxTomlParts));
   }
-  return {manifest_facts(document), strings};
+  return {manifest_facts(document), text.size(), strings};
 }
 
 }  // namespace quorvix::plugin_rust

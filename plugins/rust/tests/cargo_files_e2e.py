@@ -374,6 +374,15 @@ def dependency_through_a_link_out_of_the_checkout(s):
             f"{s}/co/vendor/x/Cargo.toml leads out of the checkout {s}/co through a link")
 
 
+def paths_to_one_large_manifest(s):
+    """cargo parses a manifest once for each path that leads to it."""
+    crate(f"{s}/t", "t", "[dependencies]\n" + "".join(f'd{n} = {{ path = "d{n}" }}\n' for n in range(5)))
+    crate(f"{s}/t/d0", "d", '[package.metadata]\na = "' + "x" * (15 << 20) + '"\n')
+    for n in range(1, 5):
+        os.symlink("d0", f"{s}/t/d{n}")
+    return f"{s}/t", s, {}, f"come to more than 64 MiB with {s}/t/d4/Cargo.toml"
+
+
 ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkout_lock_above_the_tree,
           working_directory_of_quorvix, parent_of_a_link, manifest_the_guard_cannot_read, stale_lock_above_the_tree,
           relative_rustup_home_inside,
@@ -381,7 +390,8 @@ ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkou
           member_names_through_a_link, default_member_names_through_a_link, member_walk_through_a_link_into_sys,
           member_pattern_with_many_any_depths,
           workspace_lock_that_is_no_toml, toml11_path_to_environment, manifest_nested_too_deep, project_workspace_lock,
-          link_to_a_long_real_path, target_names_through_a_link, dependency_through_a_link_out_of_the_checkout]
+          link_to_a_long_real_path, target_names_through_a_link, dependency_through_a_link_out_of_the_checkout,
+          paths_to_one_large_manifest]
 
 
 # Another project's crate that the tree names by a plain path: cargo reads its manifest and quotes

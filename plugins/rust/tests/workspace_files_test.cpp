@@ -121,32 +121,44 @@ std::string large_manifest(const std::string& name) {
   return package(name, "# " + std::string(15 << 20, 'x') + "\n");
 }
 
-TEST(WorkspaceFiles, ReadsEachFileOnceWhateverPathsLeadToItWithinABoundOnTheirTotal) {
-  ScratchDir scratch;
-  const fs::path root = fs::canonical(scratch.path());
-  std::string linked = "[dependencies]\n";
-  std::string distinct = "[dependencies]\n";
-  for (int number = 1; number <= 24; ++number) {
-    const std::string name = "d" + std::to_string(number);
-    linked += name + " = { path = \"linked/" + name + "\" }\n";
-    if (number == 1) {
-      write_file(root / "linked/d1/Cargo.toml", large_manifest(name));
-    } else {
-      fs::create_directory_symlink("d1", root / "linked" / name);
+// cargo parses a file once for each path it reads it by, so each path counts.
+TEST(WorkspaceFiles, BoundsTheBytesOfEveryPathCargoReads) {
+  struct Case {
+    const char* name;
+    int paths;
+    bool linked;  // d2 and on are links to d1, else manifests of their own
+    bool refused;
+  } cases[] = {
+      {"four paths to one large manifest", 4, true, false},
+      {"five paths to one large manifest", 5, true, true},
+      {"five large manifests", 5, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    const fs::path root = fs::canonical(scratch.path());
+    std::string dependencies = "[dependencies]\n";
+    for (int number = 1; number <= c.paths; ++number) {
+      const std::string name = "d" + std::to_string(number);
+      dependencies += name + " = { path = \"" + name + "\" }\n";
+      if (c.linked && number > 1) {
+        fs::create_directory_symlink("d1", root / name);
+      } else {
+        write_file(root / name / "Cargo.toml", large_manifest(name));
+      }
     }
-    if (number <= 5) {
-      distinct += name + " = { path = \"distinct/" + name + "\" }\n";
-      write_file(root / "distinct" / name / "Cargo.toml", large_manifest(name));
+    write_file(root / "Cargo.toml", package("t", dependencies));
+    if (!c.refused) {
+      EXPECT_NO_THROW(check_workspace_files(root / "Cargo.toml", root));
+      continue;
     }
-  }
-  write_file(root / "Cargo.toml", package("t", linked));
-  EXPECT_NO_THROW(check_workspace_files(root / "Cargo.toml", root));
-  write_file(root / "Cargo.toml", package("t", distinct));
-  try {
-    check_workspace_files(root / "Cargo.toml", root);
-    ADD_FAILURE() << "five distinct manifests of 15 MiB were read";
-  } catch (const plugin_api::Error& error) {
-    EXPECT_THAT(error.what(), HasSubstr("the manifests and lock file it would read come to more than 64 MiB"));
+    try {
+      check_workspace_files(root / "Cargo.toml", root);
+      ADD_FAILURE() << "more than 64 MiB were read";
+    } catch (const plugin_api::Error& error) {
+      EXPECT_THAT(error.what(), HasSubstr("the manifests and lock file it would read come to more than 64 MiB with " +
+                                          (root / "d5/Cargo.toml").string()));
+    }
   }
 }
 
