@@ -15,8 +15,9 @@
 namespace quorvix::plugin_rust {
 
 // The manifests and lock file of one guard run may come to this much between them, counted once
-// per file however many paths lead to it: far beyond a real workspace, small enough that their
-// tables, built one at a time, stay within the memory of a CI runner.
+// for each path cargo reads a file by, since cargo parses it once for each: far beyond a real
+// workspace, small enough that the tables cargo builds of them stay within the memory of a CI
+// runner.
 inline constexpr std::uint64_t kMaxCargoFilesBytes = std::uint64_t{64} << 20;
 
 // What a file that cannot be read as TOML leaves unchecked, and how its owner mends it.
@@ -33,7 +34,7 @@ inline constexpr TomlFile kLockFile{"and cargo would read it and quote it in an 
 // Reads the Cargo.toml and Cargo.lock files that cargo would read, as cargo reads them, each once
 // however many paths lead to it (known by its device and inode), and keeps of each only its
 // ManifestFacts and, in OutsideStrings, its strings. Throws plugin_api::Error, naming the file and
-// quoting nothing of it, for a file that cannot be read or is no TOML, and once the files read
+// quoting nothing of it, for a file that cannot be read or is no TOML, and once the paths read
 // come to more than kMaxCargoFilesBytes.
 class CargoFileReader {
  public:
@@ -41,15 +42,24 @@ class CargoFileReader {
   explicit CargoFileReader(std::filesystem::path inside);
 
   // The facts of the file at `path`, which the judge found leads to `end`; nullptr when there is none.
+  // Every call counts the file's bytes towards kMaxCargoFilesBytes, as cargo parses a file once for
+  // each path it reads it by: call it once for each path.
   const ManifestFacts* read(const std::filesystem::path& path, const CargoPathEnd& end, const TomlFile& file);
 
   const OutsideStrings& outside_strings() const { return strings_; }
 
  private:
-  ManifestFacts parse(const std::filesystem::path& path, const CargoPathEnd& end, const TomlFile& file);
+  struct ReadFile {
+    ManifestFacts facts;
+    std::uint64_t bytes = 0;
+    std::size_t strings = 0;  // its number in OutsideStrings
+  };
+
+  ReadFile parse(const std::filesystem::path& path, const CargoPathEnd& end, const TomlFile& file, bool hidden);
+  void count(const std::filesystem::path& path, std::uint64_t bytes);
 
   std::filesystem::path inside_;
-  std::map<std::pair<dev_t, ino_t>, ManifestFacts> by_identity_;
+  std::map<std::pair<dev_t, ino_t>, ReadFile> by_identity_;
   std::uint64_t bytes_read_ = 0;
   OutsideStrings strings_;
 };

@@ -94,6 +94,7 @@ CargoPathEnd CargoPathJudge::resolve(const fs::path& path) {
     int links_left = kMaxLinks;
     end = follow(parent.real, path.filename(), links_left);
   }
+  end.through_link = end.through_link || parent.through_link;
   ends_.emplace(path.native(), end);
   return end;
 }
@@ -132,6 +133,7 @@ CargoPathEnd CargoPathJudge::follow(const fs::path& directory, const fs::path& n
         "dependencies and Cargo.lock inside it",
         plugin_api::text::path_text(judged_), boundary_.name, plugin_api::text::path_text(inside)));
   }
+  end.through_link = true;
   return end;
 }
 

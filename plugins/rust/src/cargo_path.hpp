@@ -22,6 +22,7 @@ struct CargoPathEnd {
   std::filesystem::path real;  // the real path, or as far as it resolves
   bool exists = false;         // something is there
   bool dangling = false;       // the path ends in a link that leads nowhere
+  bool through_link = false;   // a link on the way, of a directory or of the file itself, was followed
 };
 
 // The directory whose links the pull request under review chooses (the checkout, the workspace, or

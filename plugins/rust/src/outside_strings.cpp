@@ -28,24 +28,47 @@ static_assert(std::is_sorted(kCargoWords.begin(), kCargoWords.end()));
 
 }  // namespace
 
-void OutsideStrings::add(std::string_view string, bool outside) {
-  // cargo prints a URL in its own form and with a query of its own, which must not show it.
-  if (const auto printed = printed_url_host_and_path(string)) add_as_written(*printed, outside);
-  add_as_written(string, outside);
+std::size_t OutsideStrings::add_file(bool hidden) {
+  files_.push_back(File{hidden, {}});
+  return files_.size() - 1;
 }
 
-void OutsideStrings::add_as_written(std::string_view string, bool outside) {
+void OutsideStrings::add(std::size_t file, std::string_view string) {
+  // cargo prints a URL in its own form and with a query of its own, which must not show it.
+  if (const auto printed = printed_url_host_and_path(string)) add_as_written(file, *printed);
+  add_as_written(file, string);
+}
+
+void OutsideStrings::add_as_written(std::size_t file, std::string_view string) {
   if (string.size() < kMinOutsideStringBytes || std::binary_search(kCargoWords.begin(), kCargoWords.end(), string)) {
     return;
   }
   Holders& holders = holders_[std::string(string)];
-  (outside ? holders.outside : holders.inside) = true;
+  File& holder = files_[file];
+  if (holder.hidden) {
+    holders.hidden = true;
+  } else if (holders.last_plain_file != file) {
+    holders.last_plain_file = file;
+    ++holders.plain_files;
+    holder.plain_strings.push_back(&holders);
+  }
+}
+
+void OutsideStrings::hide(std::size_t file) {
+  File& holder = files_[file];
+  if (holder.hidden) return;
+  holder.hidden = true;
+  for (Holders* holders : holder.plain_strings) {
+    holders->hidden = true;
+    --holders->plain_files;
+  }
+  holder.plain_strings = {};
 }
 
 std::vector<std::string> OutsideStrings::strings() const {
   std::vector<std::string> found;
   for (const auto& [text, holders] : holders_) {
-    if (holders.outside && !holders.inside) found.push_back(text);
+    if (holders.hidden && holders.plain_files == 0) found.push_back(text);
   }
   std::sort(found.begin(), found.end());
   return found;

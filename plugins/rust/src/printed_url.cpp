@@ -85,9 +85,18 @@ std::string printed_port(std::string_view port, const WebScheme& scheme) {
   return fmt::format(":{}", number);
 }
 
+// The URL cargo suggests for a git URL in scp form: its first colon made a slash.
+std::string suggested_ssh_url(std::string_view scp) {
+  std::string url(scp);
+  if (const std::size_t colon = url.find(':'); colon != std::string::npos) url[colon] = '/';
+  return "ssh://" + url;
+}
+
 }  // namespace
 
 std::optional<std::string> printed_url_host_and_path(std::string_view string) {
+  // cargo suggests the "ssh://" form for no other string in scp form.
+  if (string.starts_with("git@")) return printed_url_host_and_path(suggested_ssh_url(string));
   const std::size_t separator = string.find("://");
   if (separator == std::string_view::npos) return std::nullopt;
   if (!plugin_api::text::is_url_scheme(string.substr(0, separator))) return std::nullopt;

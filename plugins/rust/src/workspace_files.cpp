@@ -185,8 +185,9 @@ LinkBoundary link_boundary(const fs::path& manifest, const fs::path& tree) {
 
 }  // namespace
 
-// The files within the boundary are the user's own project, whose words cargo's explanation keeps
-// (a dependency a sibling member names, say); only the words of files beyond it are hidden.
+// The files within the boundary reached by plain paths are the user's own project, whose words
+// cargo's explanation keeps (a dependency a sibling member names, say); only the words of files
+// beyond it or reached through a link are hidden.
 WorkspaceFiles check_workspace_files(const fs::path& manifest, const fs::path& tree) {
   LinkBoundary boundary = link_boundary(manifest, tree);
   CargoFileReader reader(boundary.directory);

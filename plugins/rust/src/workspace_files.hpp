@@ -25,8 +25,8 @@ namespace quorvix::plugin_rust {
 struct WorkspaceFiles {
   // The Cargo.lock of the workspace root, which cargo reads, or writes when there is none.
   std::filesystem::path lock_file;
-  // OutsideStrings of the files read beyond the boundary of links: the checkout, or without a
-  // `.git` the workspace that holds the tree.
+  // OutsideStrings of the files read beyond the boundary of links (the checkout, or without a
+  // `.git` the workspace that holds the tree) or through a link.
   std::vector<std::string> outside_strings;
 };
 

@@ -374,6 +374,15 @@ def dependency_through_a_link_out_of_the_checkout(s):
             f"{s}/co/vendor/x/Cargo.toml leads out of the checkout {s}/co through a link")
 
 
+def paths_to_one_large_manifest(s):
+    """cargo parses a manifest once for each path that leads to it."""
+    crate(f"{s}/t", "t", "[dependencies]\n" + "".join(f'd{n} = {{ path = "d{n}" }}\n' for n in range(5)))
+    crate(f"{s}/t/d0", "d", '[package.metadata]\na = "' + "x" * (15 << 20) + '"\n')
+    for n in range(1, 5):
+        os.symlink("d0", f"{s}/t/d{n}")
+    return f"{s}/t", s, {}, f"come to more than 64 MiB with {s}/t/d4/Cargo.toml"
+
+
 ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkout_lock_above_the_tree,
           working_directory_of_quorvix, parent_of_a_link, manifest_the_guard_cannot_read, stale_lock_above_the_tree,
           relative_rustup_home_inside,
@@ -381,7 +390,8 @@ ROUTES = [package_workspace_lock, package_workspace_lock_to_environment, checkou
           member_names_through_a_link, default_member_names_through_a_link, member_walk_through_a_link_into_sys,
           member_pattern_with_many_any_depths,
           workspace_lock_that_is_no_toml, toml11_path_to_environment, manifest_nested_too_deep, project_workspace_lock,
-          link_to_a_long_real_path, target_names_through_a_link, dependency_through_a_link_out_of_the_checkout]
+          link_to_a_long_real_path, target_names_through_a_link, dependency_through_a_link_out_of_the_checkout,
+          paths_to_one_large_manifest]
 
 
 # Another project's crate that the tree names by a plain path: cargo reads its manifest and quotes
@@ -403,7 +413,68 @@ OTHER_PROJECTS_WORDS = [
      "SECRET", "unable to update https://…?tag=…"),
     # A version, which cargo glues to its "v"; the fourth field is the crate's version.
     ('[dependencies]\nz = { path = "z" }\n', "SECRETpre8", "package `private v… (", "0.1.0-SECRETpre8"),
+    # cargo suggests an "ssh://" URL for the scp form.
+    ('[dependencies]\nz = { git = "git@gitlab.example.com:org/SECRETscp9.git" }\n', "SECRETscp9",
+     "relative URL without a base; try using `ssh://…@…` instead"),
 ]
+
+
+# A file that an earlier step of the CI wrote into the checkout (a .env, say), which a link of the tree
+# makes cargo read as a manifest or lock file: cargo quotes it in its error, but none of its words reach
+# the user, while cargo's explanation and the names the tree itself wrote (the dependency `linked`) stay.
+# Each way of reaching it makes the link and returns what the analysed member's manifest adds.
+
+def through_a_file_link(s, text):
+    write(f"{s}/co/.env", text)
+    write(f"{s}/co/crates/m/linked/src/lib.rs", "")
+    os.symlink("../../../.env", f"{s}/co/crates/m/linked/Cargo.toml")
+    return '[dependencies]\nlinked = { path = "linked" }\n'
+
+
+def through_a_directory_link(s, text):
+    write(f"{s}/co/ci-out/Cargo.toml", text)
+    write(f"{s}/co/ci-out/src/lib.rs", "")
+    os.symlink("../../ci-out", f"{s}/co/crates/m/linked")
+    return '[dependencies]\nlinked = { path = "linked" }\n'
+
+
+def through_a_lock_file_link(s, text):
+    write(f"{s}/co/.env", text)
+    os.symlink(".env", f"{s}/co/Cargo.lock")
+    return ""
+
+
+LINKED = '[package]\nname = "linked"\nversion = "0.1.0"\n'
+LOCKED = '[[package]]\nname = "SECRETlock5"\nversion = "0.1.0"\n'
+# Each: the way, what the file holds, the planted word, what of the explanation stays.
+LINKED_FILES_WORDS = [
+    (through_a_file_link, LINKED + '[dependencies]\nz = "SECRETver1"\n', "SECRETver1",
+     ["failed to parse the version requirement `…` for dependency", "dependency `linked`"]),
+    (through_a_directory_link, LINKED + 'edition = "SECRETed2"\n', "SECRETed2",
+     ["but `…` is unknown", "dependency `linked`"]),
+    (through_a_file_link, LINKED + '[features]\na = ["SECRETfeat3"]\n', "SECRETfeat3",
+     ["includes `…` which is neither a dependency nor another feature"]),
+    (through_a_directory_link, LINKED + '[dependencies]\nSECRETkey4 = { pathh = "x" }\n', "SECRETkey4",
+     ["dependency (…) specified without providing"]),
+    (through_a_lock_file_link, "version = 4\n\n" + LOCKED + LOCKED, "SECRETlock5",
+     ["package `…` is specified twice in the lockfile"]),
+]
+
+
+def check_linked_files_words(binary, check):
+    for reach, text, planted, explanations in LINKED_FILES_WORDS:
+        with tempfile.TemporaryDirectory(prefix="quorvix-cargo-files-") as scratch:
+            s = os.path.realpath(scratch)
+            os.makedirs(f"{s}/co/.git")
+            write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
+            os.makedirs(f"{s}/co/crates/m")
+            crate(f"{s}/co/crates/m", "m", reach(s, text))
+            result = run(binary, ["check", "crates/m"], f"{s}/co")
+            output = (result.stdout + result.stderr).decode(errors="replace")
+            label = f"a file reached {reach.__name__.replace('_', ' ')} ({planted})"
+            check(label, result.returncode == 1, f"exit status {result.returncode}")
+            check(label, planted not in output, output)
+            check(label, all(explanation in output for explanation in explanations), output)
 
 
 def check_other_projects_words(binary, check):
@@ -608,6 +679,7 @@ def main():
               f"exit status {result.returncode}: {output[-2000:]}")
 
     check_other_projects_words(binary, check)
+    check_linked_files_words(binary, check)
 
     # Runs on one workspace at once, and a run ended by a signal, keep the workspace as it was.
     check_concurrent_runs(binary, check)

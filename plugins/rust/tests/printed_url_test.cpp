@@ -26,6 +26,12 @@ TEST(PrintedUrl, GivesTheHostAndPathOfAWebUrlAsCargoPrintsThem) {
       // Printed as written.
       {"ssh://git@Git.Example.COM:22/Org/x.git?k=v", "Git.Example.COM:22/Org/x.git"},
       {"sparse+https://Reg.Example/i/", "Reg.Example/i/"},
+      // The scp form, as the "ssh://" URL cargo suggests for it.
+      {"git@GitLab.Example.com:org/SECRET.git", "GitLab.Example.com/org/SECRET.git"},
+      {"git@h.example.com:/abs/x.git?k=v", "h.example.com//abs/x.git"},
+      {"git@h.example.com/org:x:y.git", "h.example.com/org/x:y.git"},
+      {"git@", std::nullopt},
+      {"deploy@h.example.com:org/x.git", std::nullopt},
       // No URL.
       {"https:///x", std::nullopt},
       {"1a://host/x", std::nullopt},

@@ -22,13 +22,20 @@ std::string package(const std::string& name, const std::string& tail = "") {
   return "[package]\nname = \"" + name + "\"\nversion = \"0.1.0\"\nedition = \"2021\"\n" + tail;
 }
 
-TEST(WorkspaceFiles, CollectsTheStringsOfFilesOutsideTheCheckoutThatNoFileInsideHolds) {
+TEST(WorkspaceFiles, CollectsTheStringsOfOutsideAndLinkedFilesThatNoPlainFileInsideHolds) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;
     std::string tree;
     std::vector<std::string> outside_strings;
+    std::vector<std::pair<std::string, std::string>> links = {};  // each link and where it points
   };
+  // The dependency of t is the member x, through a link.
+  const std::vector<std::pair<std::string, std::string>> member_behind_link{
+      {"co/.git/HEAD", ""},
+      {"co/Cargo.toml", "[workspace]\nmembers = [\"crates/*\"]\n"},
+      {"co/crates/t/Cargo.toml", package("t", "[dependencies]\nx = { path = \"l\" }\n")},
+      {"co/crates/x/Cargo.toml", package("x", "[package.metadata]\nsecret = \"member-value\"\n")}};
   const std::vector<Case> cases{
       {"a path dependency in another checkout",
        {{"co/.git/HEAD", ""},
@@ -70,12 +77,40 @@ TEST(WorkspaceFiles, CollectsTheStringsOfFilesOutsideTheCheckoutThatNoFileInside
         {"co/crates/u/Cargo.toml", package("u", "[package.metadata]\nsecret = \"inside-value\"\n")}},
        "co/crates/t",
        {}},
+      // Files an earlier step of the CI wrote into the checkout, which links of the tree lead to.
+      {"a manifest and a lock file reached through links inside the checkout",
+       {{"co/.git/HEAD", ""},
+        {"co/Cargo.toml", "[workspace]\nmembers = [\"crates/*\"]\n"},
+        {"co/crates/t/Cargo.toml",
+         package("t", "[dependencies]\nlinked = { path = \"d\" }\n[package.metadata]\nnote = \"plain-value\"\n")},
+        {"co/.env", package("linked", "[package.metadata]\ntoken = \"ci-secret\"\nnote = \"plain-value\"\n")},
+        {"co/ci/lock", "version = 4\n\n[[package]]\nname = \"lock-secret\"\nversion = \"0.1.0\"\n"}},
+       "co/crates/t",
+       // What the plain files hold too stays: the dependency's name, `note`, `plain-value`.
+       {"ci-secret", "lock-secret", "token"},
+       {{"co/crates/t/d/Cargo.toml", "../../../.env"}, {"co/Cargo.lock", "ci/lock"}}},
+      // A file reached through a link is hidden whole, whichever path reaches it first: a plain path
+      // to the same file does not make its strings the tree's own.
+      {"a member reached through a directory link, then plainly",
+       member_behind_link,
+       "co/crates/t",
+       {"member-value", "secret"},
+       {{"co/crates/t/l", "../x"}}},
+      {"a member reached plainly, then through a directory link",
+       member_behind_link,
+       "co",
+       {"member-value", "secret"},
+       {{"co/crates/t/l", "../x"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir scratch;
     const fs::path root = fs::canonical(scratch.path());
     for (const auto& [path, text] : c.files) write_file(root / path, text);
+    for (const auto& [link, target] : c.links) {
+      fs::create_directories((root / link).parent_path());
+      fs::create_symlink(target, root / link);
+    }
     const WorkspaceFiles found = check_workspace_files(root / c.tree / "Cargo.toml", root / c.tree);
     EXPECT_THAT(found.outside_strings, ElementsAreArray(c.outside_strings));
   }
@@ -86,32 +121,44 @@ std::string large_manifest(const std::string& name) {
   return package(name, "# " + std::string(15 << 20, 'x') + "\n");
 }
 
-TEST(WorkspaceFiles, ReadsEachFileOnceWhateverPathsLeadToItWithinABoundOnTheirTotal) {
-  ScratchDir scratch;
-  const fs::path root = fs::canonical(scratch.path());
-  std::string linked = "[dependencies]\n";
-  std::string distinct = "[dependencies]\n";
-  for (int number = 1; number <= 24; ++number) {
-    const std::string name = "d" + std::to_string(number);
-    linked += name + " = { path = \"linked/" + name + "\" }\n";
-    if (number == 1) {
-      write_file(root / "linked/d1/Cargo.toml", large_manifest(name));
-    } else {
-      fs::create_directory_symlink("d1", root / "linked" / name);
+// cargo parses a file once for each path it reads it by, so each path counts.
+TEST(WorkspaceFiles, BoundsTheBytesOfEveryPathCargoReads) {
+  struct Case {
+    const char* name;
+    int paths;
+    bool linked;  // d2 and on are links to d1, else manifests of their own
+    bool refused;
+  } cases[] = {
+      {"four paths to one large manifest", 4, true, false},
+      {"five paths to one large manifest", 5, true, true},
+      {"five large manifests", 5, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    const fs::path root = fs::canonical(scratch.path());
+    std::string dependencies = "[dependencies]\n";
+    for (int number = 1; number <= c.paths; ++number) {
+      const std::string name = "d" + std::to_string(number);
+      dependencies += name + " = { path = \"" + name + "\" }\n";
+      if (c.linked && number > 1) {
+        fs::create_directory_symlink("d1", root / name);
+      } else {
+        write_file(root / name / "Cargo.toml", large_manifest(name));
+      }
     }
-    if (number <= 5) {
-      distinct += name + " = { path = \"distinct/" + name + "\" }\n";
-      write_file(root / "distinct" / name / "Cargo.toml", large_manifest(name));
+    write_file(root / "Cargo.toml", package("t", dependencies));
+    if (!c.refused) {
+      EXPECT_NO_THROW(check_workspace_files(root / "Cargo.toml", root));
+      continue;
     }
-  }
-  write_file(root / "Cargo.toml", package("t", linked));
-  EXPECT_NO_THROW(check_workspace_files(root / "Cargo.toml", root));
-  write_file(root / "Cargo.toml", package("t", distinct));
-  try {
-    check_workspace_files(root / "Cargo.toml", root);
-    ADD_FAILURE() << "five distinct manifests of 15 MiB were read";
-  } catch (const plugin_api::Error& error) {
-    EXPECT_THAT(error.what(), HasSubstr("the manifests and lock file it would read come to more than 64 MiB"));
+    try {
+      check_workspace_files(root / "Cargo.toml", root);
+      ADD_FAILURE() << "more than 64 MiB were read";
+    } catch (const plugin_api::Error& error) {
+      EXPECT_THAT(error.what(), HasSubstr("the manifests and lock file it would read come to more than 64 MiB with " +
+                                          (root / "d5/Cargo.toml").string()));
+    }
   }
 }
 

@@ -15,8 +15,8 @@ struct CargoTreeFacts {
   LockFileKeeper lock;
   // The keys and string values, of at least 4 bytes, of the manifests and lock file cargo reads
   // outside the checkout that holds the tree (without a `.git`, outside the workspace that holds
-  // it), less those that files inside hold too: words of other projects, which may be secrets,
-  // that cargo may quote. Sorted.
+  // it) or through a link, less those that files inside reached by plain paths hold too: words of
+  // other projects or of the CI, which may be secrets, that cargo may quote. Sorted.
   std::vector<std::string> outside_strings;
 };
 
