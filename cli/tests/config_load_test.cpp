@@ -193,7 +193,8 @@ TEST_F(ConfigLookup, ErrorsOfAFileALinkInTheTreeLeadsToQuoteNothingOfIt) {
   }
 
   // Named with --config: through a link inside the checkout, and through the caller's own links,
-  // one to the checkout's file and one outside every checkout.
+  // one to the checkout's file and one outside every checkout. Without a .git, the working
+  // directory that holds the tree is held as its checkout is.
   const Case& named = cases[0];
   const std::string quoted = chain_of([&] { parse_config(named.document); });
   write("root/.env", named.document);
@@ -204,7 +205,14 @@ TEST_F(ConfigLookup, ErrorsOfAFileALinkInTheTreeLeadsToQuoteNothingOfIt) {
   EXPECT_EQ(chain_of([&] { load({"root/here/.env"}); }), "parsing root/here/.env: " + named.unquoted);
   EXPECT_EQ(chain_of([&] { load({"root/.env"}); }), "parsing root/.env: " + quoted);
   EXPECT_EQ(chain_of([&] { load({"mine.toml"}); }), "parsing mine.toml: " + quoted);
-  EXPECT_EQ(chain_of([&] { load({"own.toml"}); }), "parsing own.toml: " + quoted);
+  EXPECT_EQ(chain_of([&] { load({"own.toml"}); }), "parsing own.toml: " + named.unquoted);
+  char pattern[] = "/tmp/quorvix-config-caller-XXXXXX";
+  const fs::path caller = fs::canonical(mkdtemp(pattern));
+  std::ofstream(caller / "own.env") << named.document;
+  fs::create_symlink("own.env", caller / "own.toml");
+  const std::string outside = (caller / "own.toml").string();
+  EXPECT_EQ(chain_of([&] { load({outside}); }), "parsing " + outside + ": " + quoted);
+  fs::remove_all(caller);
 }
 
 TEST(ConfigLayers, AppliedInOrderLaterWins) {

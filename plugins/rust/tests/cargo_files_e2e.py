@@ -34,6 +34,13 @@ def crate(directory, name, tail="", source="pub fn f() {}\n", version="0.1.0"):
         lib.write(source)
 
 
+def repository(directory):
+    """Makes the directory a checkout: what git needs to take its .git as a repository."""
+    write(f"{directory}/.git/HEAD", "ref: refs/heads/main\n")
+    for part in ("objects", "refs"):
+        os.makedirs(f"{directory}/.git/{part}")
+
+
 def write(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as file:
@@ -175,7 +182,7 @@ def path_dependency_through_a_link_into_the_workspace(s):
 
 
 def path_dependency_through_a_link_into_the_checkout(s):
-    os.makedirs(f"{s}/co/.git")
+    repository(f"{s}/co")
     crate(f"{s}/co/vendor/x", "x")
     crate(f"{s}/co/app", "app", '[dependencies]\nx = { path = "deps/x" }\n', "pub fn g() { x::f(); }\n")
     os.symlink("../vendor", f"{s}/co/app/deps")
@@ -365,7 +372,7 @@ def target_names_through_a_link(s):
 
 def dependency_through_a_link_out_of_the_checkout(s):
     """The link lies in the checkout, outside the analysed member, and the pull request chose where it leads."""
-    os.makedirs(f"{s}/co/.git")
+    repository(f"{s}/co")
     write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
     crate(f"{s}/co/crates/a", "a", '[dependencies]\nx = { path = "../../vendor/x" }\n')
     crate(f"{s}/elsewhere/x", "x")
@@ -465,7 +472,7 @@ def check_linked_files_words(binary, check):
     for reach, text, planted, explanations in LINKED_FILES_WORDS:
         with tempfile.TemporaryDirectory(prefix="quorvix-cargo-files-") as scratch:
             s = os.path.realpath(scratch)
-            os.makedirs(f"{s}/co/.git")
+            repository(f"{s}/co")
             write(f"{s}/co/Cargo.toml", '[workspace]\nmembers = ["crates/*"]\n')
             os.makedirs(f"{s}/co/crates/m")
             crate(f"{s}/co/crates/m", "m", reach(s, text))
@@ -482,7 +489,7 @@ def check_other_projects_words(binary, check):
         with tempfile.TemporaryDirectory(prefix="quorvix-cargo-files-") as scratch:
             s = os.path.realpath(scratch)
             crate(f"{s}/private", "private", tail, version=version[0] if version else "0.1.0")
-            os.makedirs(f"{s}/co/.git")
+            repository(f"{s}/co")
             crate(f"{s}/co/t", "t", '[dependencies]\nprivate = { path = "../../private" }\n')
             result = run(binary, ["check", "t"], f"{s}/co")
             output = (result.stdout + result.stderr).decode(errors="replace")

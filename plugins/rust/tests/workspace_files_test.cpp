@@ -32,13 +32,13 @@ TEST(WorkspaceFiles, CollectsTheStringsOfOutsideAndLinkedFilesThatNoPlainFileIns
   };
   // The dependency of t is the member x, through a link.
   const std::vector<std::pair<std::string, std::string>> member_behind_link{
-      {"co/.git/HEAD", ""},
+      {"co/.git/HEAD", "ref: refs/heads/main\n"}, {"co/.git/objects/.keep", ""}, {"co/.git/refs/.keep", ""},
       {"co/Cargo.toml", "[workspace]\nmembers = [\"crates/*\"]\n"},
       {"co/crates/t/Cargo.toml", package("t", "[dependencies]\nx = { path = \"l\" }\n")},
       {"co/crates/x/Cargo.toml", package("x", "[package.metadata]\nsecret = \"member-value\"\n")}};
   const std::vector<Case> cases{
       {"a path dependency in another checkout",
-       {{"co/.git/HEAD", ""},
+       {{"co/.git/HEAD", "ref: refs/heads/main\n"}, {"co/.git/objects/.keep", ""}, {"co/.git/refs/.keep", ""},
         {"co/t/Cargo.toml",
          package("t", "[dependencies]\nshared = { path = \"../../other/shared\" }\n[package.metadata]\nnote = \"ours\"\n")},
         {"other/shared/Cargo.toml",
@@ -56,7 +56,7 @@ TEST(WorkspaceFiles, CollectsTheStringsOfOutsideAndLinkedFilesThatNoPlainFileIns
        "ws/t",
        {"beyond-value", "note"}},
       {"the words of cargo's formats, as keys or values",
-       {{"co/.git/HEAD", ""},
+       {{"co/.git/HEAD", "ref: refs/heads/main\n"}, {"co/.git/objects/.keep", ""}, {"co/.git/refs/.keep", ""},
         {"co/t/Cargo.toml", package("t", "[dependencies]\nshared = { path = \"../../other/shared\" }\n")},
         {"other/Cargo.toml", "[workspace]\nmembers = [\"shared\"]\ndefault-members = [\"shared\"]\n"
                              "[workspace.dependencies]\nlog = { version = \"0.4\", default-features = false }\n"},
@@ -79,7 +79,7 @@ TEST(WorkspaceFiles, CollectsTheStringsOfOutsideAndLinkedFilesThatNoPlainFileIns
        {}},
       // Files an earlier step of the CI wrote into the checkout, which links of the tree lead to.
       {"a manifest and a lock file reached through links inside the checkout",
-       {{"co/.git/HEAD", ""},
+       {{"co/.git/HEAD", "ref: refs/heads/main\n"}, {"co/.git/objects/.keep", ""}, {"co/.git/refs/.keep", ""},
         {"co/Cargo.toml", "[workspace]\nmembers = [\"crates/*\"]\n"},
         {"co/crates/t/Cargo.toml",
          package("t", "[dependencies]\nlinked = { path = \"d\" }\n[package.metadata]\nnote = \"plain-value\"\n")},
