@@ -237,6 +237,18 @@ CASES = [
       for shape, git in [("an empty directory", {"work/tree/.git": ("dir",)}),
                          ("a link to /", {"work/tree/.git": ("link", "/")}),
                          ("a file naming a missing directory", {"work/tree/.git": ("file", "gitdir: /nonexistent\n")})]),
+    ("a .git that came with the tree, in a working directory without one",
+     {**repository("work/tree/.git"), "outside/victim": ("file", "keep"), "work/mine.json": ("link", "../outside/victim")},
+     "work", ["report", "tree", "--output.json.path", "mine.json"],
+     ("refused", "mine.json", link_out("work/mine.json", "../outside/victim", WORKING))),
+    ("a configuration of the caller's named through `..` out of a checkout",
+     {**GIT, "mine/quorvix.toml": ("file", toml("work/report.json"))},
+     "work", ["report", "tree", "--config", "../mine/quorvix.toml", "--output.json.path", "report.json"],
+     ("written", "work/report.json")),
+    ("a configuration in the checkout named by an absolute path through a link of the caller's",
+     {**GIT, "linked": ("link", "work"), "work/ci/quorvix.toml": ("file", toml("reports/x.json"))},
+     "work", ["report", "tree", "--config", "{R}/linked/ci/quorvix.toml", "--output.json"],
+     ("written", "work/reports/x.json")),
     ("a link of the tree out of it into the checkout that holds it",
      {**GIT, "work/precious.txt": ("file", "precious"), "work/tree/report.json": ("link", "../precious.txt")},
      "work", ["report", "tree", "--output.json.path", "tree/report.json"],
@@ -332,7 +344,8 @@ def run_case(binary, project, snapshot, case):
         before = state(root)
         reader = FifoReader(os.path.join(root, expected[1])) if expected[0] == "piped" else None
         try:
-            result = subprocess.run([binary, *args], cwd=os.path.join(root, cwd), stdin=subprocess.DEVNULL,
+            result = subprocess.run([binary, *(argument.format(R=root) for argument in args)],
+                                    cwd=os.path.join(root, cwd), stdin=subprocess.DEVNULL,
                                     capture_output=True, timeout=TIMEOUT_SECONDS)
         except subprocess.TimeoutExpired:
             return f"{name}: still running after {TIMEOUT_SECONDS}s"

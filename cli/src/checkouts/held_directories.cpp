@@ -31,8 +31,9 @@ std::vector<HeldDirectory> held_directories(const std::optional<fs::path>& tree,
   const std::optional<fs::path> working_checkout = plugin_api::repository_checkout_of(working);
   if (working_checkout) {
     hold(*working_checkout, fmt::format("the checkout {} of the working directory", path_text(*working_checkout)));
-  } else if (tree && !tree_checkout && plugin_api::lies_under(*tree, working)) {
-    // A checkout made without git (a CI's download of the pull request) is where its job runs.
+  } else if (tree && plugin_api::lies_under(*tree, working)) {
+    // A checkout made without git (a CI's download of the pull request) is where its job runs; a
+    // `.git` that came with the tree below it changes nothing of that.
     hold(working, fmt::format("the working directory {} that holds the analysed tree", path_text(working)));
   }
   if (config_checkout) {

@@ -49,21 +49,26 @@ Confinement found_in(const fs::path& directory) {
   return {directory, fmt::format("{}, where it was found", plugin_api::text::path_text(directory))};
 }
 
-// Whether the absolute path, or where any of its leading parts leads (as written or resolved),
-// lies in the checkout: a link of the caller's above the checkout (a linked home), or one and a
-// `..` after it, leaves the file the checkout's.
-bool passes_through(const fs::path& path, const fs::path& checkout) {
-  fs::path leading;
-  for (const fs::path& part : path) {
-    leading /= part;
-    std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(leading, error);
-    if (plugin_api::lies_under(leading.lexically_normal(), checkout) ||
-        (!error && plugin_api::lies_under(resolved, checkout))) {
-      return true;
-    }
+// Whether the path passes through a link that lies in `directory` (a real path). Such a link is
+// the tree's, and may reach a file in it that the tree's author did not write, such as a secret an
+// earlier CI step left there. A link above the directory is the caller's.
+bool through_link_in(const fs::path& path, const fs::path& directory) {
+  std::error_code error;
+  fs::path reached;
+  for (const fs::path& part : fs::absolute(path, error)) {
+    const fs::path next = reached / part;
+    if (plugin_api::lies_under(reached, directory) && fs::is_symlink(fs::symlink_status(next, error))) return true;
+    reached = fs::weakly_canonical(next, error);
   }
   return false;
+}
+
+// Whether the file at the absolute path is the checkout's: it lies there, or a link there leads to
+// it, which the pull request chose. A link of the caller's above the checkout (a linked home) leaves
+// the file the checkout's; a `..` of the caller's out of it, with no link of it on the way, does not.
+bool passes_through(const fs::path& path, const fs::path& checkout) {
+  std::error_code error;
+  return plugin_api::lies_under(fs::weakly_canonical(path, error), checkout) || through_link_in(path, checkout);
 }
 
 // The directory a pull request may have written that holds the configuration file at `path`, as
@@ -76,7 +81,9 @@ std::optional<fs::path> checkout_holding(const fs::path& path, const fs::path& r
   if (error) return std::nullopt;
   std::vector<fs::path> candidates;
   for (const fs::path& directory : {absolute.parent_path(), fs::weakly_canonical(absolute.parent_path(), error)}) {
-    if (auto checkout = plugin_api::repository_checkout_of(directory)) candidates.push_back(std::move(*checkout));
+    if (auto checkout = plugin_api::repository_checkout_of(directory)) {
+      candidates.push_back(fs::weakly_canonical(*checkout, error));
+    }
   }
   const fs::path working = fs::current_path(error);
   if (!error) {
@@ -94,20 +101,6 @@ std::optional<Confinement> named_confinement(const std::optional<fs::path>& chec
   if (!checkout) return std::nullopt;
   return Confinement{*checkout, fmt::format("the checkout {} that holds it; name the file it leads to with --config",
                                             plugin_api::text::path_text(*checkout))};
-}
-
-// Whether the path passes through a link that lies in `directory` (a real path). Such a link is
-// the tree's, and may reach a file in it that the tree's author did not write, such as a secret an
-// earlier CI step left there. A link above the directory is the caller's.
-bool through_link_in(const fs::path& path, const fs::path& directory) {
-  std::error_code error;
-  fs::path reached;
-  for (const fs::path& part : fs::absolute(path, error)) {
-    const fs::path next = reached / part;
-    if (plugin_api::lies_under(reached, directory) && fs::is_symlink(fs::symlink_status(next, error))) return true;
-    reached = fs::weakly_canonical(next, error);
-  }
-  return false;
 }
 
 struct ConfigText {

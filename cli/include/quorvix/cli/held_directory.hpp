@@ -16,10 +16,11 @@ struct HeldDirectory {
 };
 
 // The directories a run holds, named, in this order: the repository checkout that holds the
-// analysed tree; the tree itself; the repository checkout of the working directory; where no
-// `.git` marks a checkout of either, the working directory when the analysed tree really lies in
-// it (a checkout made without git; a tree named through a link out of it may be the caller's own
-// home's link, which nothing tells apart); and the checkout that holds the configuration file.
+// analysed tree; the tree itself; the repository checkout of the working directory; where the
+// working directory lies in no such checkout, itself when the analysed tree really lies in it (a
+// checkout made without git, whatever `.git` the tree brings; a tree named through a link out of
+// it may be the caller's own home's link, which nothing tells apart); and the checkout that holds
+// the configuration file.
 // `tree` is the real analysed directory, absent for a snapshot input. Each root is listed once,
 // under its first name.
 std::vector<HeldDirectory> held_directories(const std::optional<std::filesystem::path>& tree,
