@@ -6,9 +6,9 @@
 namespace quorvix::plugin_api {
 
 // The checkout that holds the analysed tree `tree` (a real path): the nearest directory at or
-// above it that holds a `.git` (a directory, a link to one, or the file of a worktree); a
-// submodule's, or a worktree's within its own repository, is that repository's. Else the tree
-// itself. All of it may come from the pull request under review, not only the tree: a CI that
+// above it that holds a `.git` git takes as a repository (a directory, a link to one, or the file
+// of a worktree naming one); a submodule's, or a worktree's within its own repository, is that
+// repository's. Else the tree itself. All of it may come from the pull request under review, not only the tree: a CI that
 // measures one member of a monorepo checks out the whole repository, and a submodule's files come
 // with the superproject's.
 std::filesystem::path checkout_of(const std::filesystem::path& tree);
