@@ -153,7 +153,7 @@ TEST_F(ConfigLookup, FoundFilesThatLeadOutOfTheirDirectoryAreRefused) {
 
 // A link in the tree may lead to any file in it, such as a secret an earlier CI step wrote into
 // the checkout: the errors of a file read through one tell where they are and what was expected,
-// and nothing of its text. Read plainly, or through a link of the caller's, it is quoted as ever.
+// and nothing of its text. Read plainly, it is quoted as ever.
 TEST_F(ConfigLookup, ErrorsOfAFileALinkInTheTreeLeadsToQuoteNothingOfIt) {
   const std::string secret = "ghp_TOKzz1234567";
   const std::string fields = "unknown field, expected one of `plugin`, `ignore`, `rules`, `output`\n";
@@ -192,9 +192,8 @@ TEST_F(ConfigLookup, ErrorsOfAFileALinkInTheTreeLeadsToQuoteNothingOfIt) {
     fs::remove(work_ / "root" / c.name);
   }
 
-  // Named with --config: through a link inside the checkout, and through the caller's own links,
-  // one to the checkout's file and one outside every checkout. Without a .git, the working
-  // directory that holds the tree is held as its checkout is.
+  // Named with --config, through any link, the checkout's or the caller's own: without a `.git`
+  // nothing tells them apart. Named plainly, it is quoted.
   const Case& named = cases[0];
   const std::string quoted = chain_of([&] { parse_config(named.document); });
   write("root/.env", named.document);
@@ -202,17 +201,10 @@ TEST_F(ConfigLookup, ErrorsOfAFileALinkInTheTreeLeadsToQuoteNothingOfIt) {
   fs::create_directory_symlink(".", work_ / "root/here");
   fs::create_symlink("root/.env", work_ / "mine.toml");
   fs::create_symlink("own.env", work_ / "own.toml");
-  EXPECT_EQ(chain_of([&] { load({"root/here/.env"}); }), "parsing root/here/.env: " + named.unquoted);
   EXPECT_EQ(chain_of([&] { load({"root/.env"}); }), "parsing root/.env: " + quoted);
-  EXPECT_EQ(chain_of([&] { load({"mine.toml"}); }), "parsing mine.toml: " + quoted);
-  EXPECT_EQ(chain_of([&] { load({"own.toml"}); }), "parsing own.toml: " + named.unquoted);
-  char pattern[] = "/tmp/quorvix-config-caller-XXXXXX";
-  const fs::path caller = fs::canonical(mkdtemp(pattern));
-  std::ofstream(caller / "own.env") << named.document;
-  fs::create_symlink("own.env", caller / "own.toml");
-  const std::string outside = (caller / "own.toml").string();
-  EXPECT_EQ(chain_of([&] { load({outside}); }), "parsing " + outside + ": " + quoted);
-  fs::remove_all(caller);
+  for (const char* linked : {"root/here/.env", "mine.toml", "own.toml"}) {
+    EXPECT_EQ(chain_of([&] { load({linked}); }), std::string("parsing ") + linked + ": " + named.unquoted);
+  }
 }
 
 TEST(ConfigLayers, AppliedInOrderLaterWins) {

@@ -9,7 +9,6 @@
 #include "config/overrides.hpp"
 #include "config/schema.hpp"
 #include "quorvix/cli/config_load.hpp"
-#include "quorvix/cli/held_directory.hpp"
 #include "quorvix/plugin_api/checkout.hpp"
 #include "quorvix/plugin_api/text.hpp"
 #include "quorvix/plugin_api/error.hpp"
@@ -49,32 +48,26 @@ Confinement found_in(const fs::path& directory) {
   return {directory, fmt::format("{}, where it was found", plugin_api::text::path_text(directory))};
 }
 
-// Whether the path passes through a link that lies in `directory` (a real path). Such a link is
-// the tree's, and may reach a file in it that the tree's author did not write, such as a secret an
-// earlier CI step left there. A link above the directory is the caller's.
-bool through_link_in(const fs::path& path, const fs::path& directory) {
-  std::error_code error;
-  fs::path reached;
-  for (const fs::path& part : fs::absolute(path, error)) {
-    const fs::path next = reached / part;
-    if (plugin_api::lies_under(reached, directory) && fs::is_symlink(fs::symlink_status(next, error))) return true;
-    reached = fs::weakly_canonical(next, error);
+// Whether the absolute path, or where any of its leading parts leads (as written or resolved),
+// lies in the checkout: a link of the caller's above the checkout (a linked home), or one and a
+// `..` after it, leaves the file the checkout's.
+bool passes_through(const fs::path& path, const fs::path& checkout) {
+  fs::path leading;
+  for (const fs::path& part : path) {
+    leading /= part;
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(leading, error);
+    if (plugin_api::lies_under(leading.lexically_normal(), checkout) ||
+        (!error && plugin_api::lies_under(resolved, checkout))) {
+      return true;
+    }
   }
   return false;
 }
 
-// Whether the file at the absolute path is the checkout's: it lies there, or a link there leads to
-// it, which the pull request chose. A link of the caller's above the checkout (a linked home) leaves
-// the file the checkout's; a `..` of the caller's out of it, with no link of it on the way, does not.
-bool passes_through(const fs::path& path, const fs::path& checkout) {
-  std::error_code error;
-  return plugin_api::lies_under(fs::weakly_canonical(path, error), checkout) || through_link_in(path, checkout);
-}
-
-// The directory a pull request may have written that holds the configuration file at `path`, as
-// named or where it leads: the repository checkout that holds the file itself (a pull request's
-// checkout beside the analysed tree, say), else one the run holds (the analysed tree, which is its
-// own checkout without a `.git`, or the working directory that holds it).
+// The checkout that holds the configuration file at `path`, as named or where it leads: the
+// repository checkout that holds the file itself (a pull request's checkout beside the analysed
+// tree, say), the analysed tree's (the tree itself without a `.git`), or the working directory's.
 std::optional<fs::path> checkout_holding(const fs::path& path, const fs::path& root) {
   std::error_code error;
   const fs::path absolute = fs::absolute(path, error);
@@ -85,14 +78,28 @@ std::optional<fs::path> checkout_holding(const fs::path& path, const fs::path& r
       candidates.push_back(fs::weakly_canonical(*checkout, error));
     }
   }
+  candidates.push_back(plugin_api::checkout_of(root));
   const fs::path working = fs::current_path(error);
   if (!error) {
-    for (HeldDirectory& held : held_directories(root, working, std::nullopt)) candidates.push_back(std::move(held.root));
+    if (auto checkout = plugin_api::repository_checkout_of(working)) candidates.push_back(std::move(*checkout));
   }
   for (const fs::path& candidate : candidates) {
     if (passes_through(absolute, candidate)) return candidate;
   }
   return std::nullopt;
+}
+
+// Whether a part of the path is a link. The file it leads to may be any file the link's author
+// chose, such as a secret an earlier CI step left in the checkout, and nothing tells a pull
+// request's link from the caller's where no `.git` marks the checkout.
+bool through_link(const fs::path& path) {
+  std::error_code error;
+  fs::path reached;
+  for (const fs::path& part : fs::absolute(path, error)) {
+    reached /= part;
+    if (fs::is_symlink(fs::symlink_status(reached, error))) return true;
+  }
+  return false;
 }
 
 // A file named with --config that lies in such a directory is the pull request's as much as a
@@ -109,22 +116,21 @@ struct ConfigText {
   Quoting quoting = Quoting::file_text;
 };
 
-// The file's text. A confined file that resolves must do so inside its
-// directory and not into a `.git` there, whose files (a remote's address with its token) are
-// nobody's to quote; one that does not resolve fails to be read as it is. One that a link in its
-// directory leads to may be any file there, so its errors quote nothing of it.
+// The file's text. A confined file that resolves must do so inside its directory and not into a
+// `.git` there, whose files (a remote's address with its token) are nobody's to quote; one that
+// does not resolve fails to be read as it is. The errors of one reached through a link quote
+// nothing of it.
 ConfigText read_config_text(const fs::path& path, const std::optional<Confinement>& confinement) {
   return with_context(fmt::format("reading {}", plugin_api::text::path_text(path)), [&] {
     std::error_code error;
     fs::path real = fs::weakly_canonical(path, error);
     if (error) throw plugin_api::os_error(error.value());
-    Quoting quoting = Quoting::file_text;
+    const Quoting quoting = through_link(path) ? Quoting::nothing : Quoting::file_text;
     if (confinement && fs::exists(real, error)) {
       const fs::path directory = fs::weakly_canonical(confinement->directory, error);
       if (!plugin_api::lies_under(real, directory) || plugin_api::has_git_component(real.lexically_relative(directory))) {
         throw Error(fmt::format("leads outside {}", confinement->where));
       }
-      if (through_link_in(path, directory)) quoting = Quoting::nothing;
     }
     return ConfigText{plugin_api::read_utf8_file(confinement ? real : path, plugin_api::kConfigFileLimit), quoting};
   });
