@@ -89,6 +89,14 @@ std::optional<fs::path> checkout_holding(const fs::path& path, const fs::path& r
   return std::nullopt;
 }
 
+// A file named with --config that lies in such a directory is the pull request's as much as a
+// found one: its links must stay in it.
+std::optional<Confinement> named_confinement(const std::optional<fs::path>& checkout) {
+  if (!checkout) return std::nullopt;
+  return Confinement{*checkout, fmt::format("the checkout {} that holds it; name the file it leads to with --config",
+                                            plugin_api::text::path_text(*checkout))};
+}
+
 // Whether a part of the path is a link. The file it leads to may be any file the link's author
 // chose, such as a secret an earlier CI step left in the checkout, and nothing tells a pull
 // request's link from the caller's where no `.git` marks the checkout.
@@ -100,14 +108,6 @@ bool through_link(const fs::path& path) {
     if (fs::is_symlink(fs::symlink_status(reached, error))) return true;
   }
   return false;
-}
-
-// A file named with --config that lies in such a directory is the pull request's as much as a
-// found one: its links must stay in it.
-std::optional<Confinement> named_confinement(const std::optional<fs::path>& checkout) {
-  if (!checkout) return std::nullopt;
-  return Confinement{*checkout, fmt::format("the checkout {} that holds it; name the file it leads to with --config",
-                                            plugin_api::text::path_text(*checkout))};
 }
 
 struct ConfigText {
@@ -183,20 +183,20 @@ LoadedConfig find_base_config(const fs::path& root, const std::vector<std::strin
   if (error) working_dir.clear();
   // Paths chosen by a file found in the working directory stay inside it anyway; one found in the
   // analysed tree may choose any path of the tree's checkout, as a monorepo member's does.
-  auto found_checkout = [&](const fs::path& dir, const fs::path& file) {
-    return dir == working_dir ? std::nullopt : checkout_holding(file, root);
+  auto found_checkout = [&](const fs::path& dir) {
+    return dir == working_dir ? std::nullopt : std::optional(plugin_api::checkout_of(root));
   };
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "quorvix.toml";
     if (!has_metadata(candidate)) continue;
     auto [text, quoting] = read_config_text(candidate, found_in(dir));
-    return {parse_config_file(candidate, text, quoting), canonical_or_joined(candidate), found_checkout(dir, candidate)};
+    return {parse_config_file(candidate, text, quoting), canonical_or_joined(candidate), found_checkout(dir)};
   }
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "Cargo.toml";
     if (!has_metadata(candidate)) continue;
     if (auto loaded = read_cargo_metadata(candidate, dir)) {
-      loaded->checkout = found_checkout(dir, candidate);
+      loaded->checkout = found_checkout(dir);
       return std::move(*loaded);
     }
   }

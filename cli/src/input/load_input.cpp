@@ -37,10 +37,10 @@ Analysis load_snapshot_input(const AnalyzeArgs& args, const std::vector<std::str
       "configuration error", [&] { return load_config(workspace, args.config, {}, cycle_rules, thresholds); });
   // The rules run on copies: the snapshot goes back to the command as stored.
   std::vector<Violation> violations = evaluate_stored_levels(snapshot.graphs, loaded.config.rules);
-  std::vector<HeldDirectory> held = held_directories(std::nullopt, workspace, loaded.checkout);
-  std::optional<HeldDirectory> config_checkout = loaded.checkout ? held_at(held, *loaded.checkout) : std::nullopt;
+  std::vector<HeldDirectory> held = held_directories(std::nullopt, workspace);
+  hold_configuration_checkout(held, loaded.checkout);
   return Analysis{loaded.config.rules,   loaded.config.output, std::move(loaded.config_file), std::move(snapshot),
-                  std::move(violations), std::move(held),      std::move(config_checkout)};
+                  std::move(violations), std::move(held),      std::move(loaded.checkout)};
 }
 
 }  // namespace

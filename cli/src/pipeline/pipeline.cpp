@@ -42,11 +42,12 @@ fs::path canonical_input(const fs::path& input) {
 
 // The analysed path is the pull request's too: a link of a checkout on it that leads elsewhere
 // would make quorvix take another directory's checkout, or none, for the one it runs in.
-void refuse_links_out_of_checkouts(const fs::path& input, const fs::path& working, std::vector<HeldDirectory> held) {
+void refuse_links_out_of_checkouts(const fs::path& input, const fs::path& working,
+                                   const std::vector<HeldDirectory>& held) {
   plugin_api::with_context(
       fmt::format("input {} goes through a link out of a checkout; name the directory it leads to instead",
                   plugin_api::text::path_text(input)),
-      [&] { LinkWalk(std::move(held)).follow(working, input); });
+      [&] { LinkWalk(held).follow(working, input); });
 }
 
 fs::path working_directory() {
@@ -116,7 +117,8 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
                       const std::vector<std::string>& thresholds) {
   fs::path root = canonical_input(args.input);
   fs::path workspace = working_directory();
-  refuse_links_out_of_checkouts(args.input, workspace, held_directories(root, workspace, std::nullopt));
+  std::vector<HeldDirectory> held = held_directories(root, workspace);
+  refuse_links_out_of_checkouts(args.input, workspace, held);
   LoadedConfig loaded = plugin_api::with_context(
       "configuration error", [&] { return load_config(root, args.config, args.ignore_paths, cycle_rules, thresholds); });
   const Config& config = loaded.config;
@@ -182,10 +184,9 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   graph::Snapshot snapshot = graph::Snapshot::make(
       std::move(command), plugin_api::text::path_text(workspace), plugin_api::text::path_text(root), plugin, loaded.config_file,
       std::move(versions), std::move(roots), std::move(git), std::move(timings), std::move(graphs), std::move(presets));
-  std::vector<HeldDirectory> held = held_directories(root, workspace, loaded.checkout);
-  std::optional<HeldDirectory> config_checkout = loaded.checkout ? held_at(held, *loaded.checkout) : std::nullopt;
+  hold_configuration_checkout(held, loaded.checkout);
   return Analysis{config.rules,          config.output,   std::move(loaded.config_file), std::move(snapshot),
-                  std::move(violations), std::move(held), std::move(config_checkout)};
+                  std::move(violations), std::move(held), std::move(loaded.checkout)};
 }
 
 }  // namespace quorvix::cli

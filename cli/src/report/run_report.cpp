@@ -69,7 +69,9 @@ ArtifactDestination expand_for(const Analysis& analysis, const PathTemplate& pat
   if (snapshot.git) commit = snapshot.git->commit;
   return {expand_output_template(path_template.text, snapshot.target, commit, snapshot.generated_at),
           path_template.origin, analysis.held,
-          path_template.chosen_by_configuration ? analysis.config_checkout : std::nullopt};
+          path_template.chosen_by_configuration && analysis.config_checkout
+              ? held_at(analysis.held, *analysis.config_checkout)
+              : std::nullopt};
 }
 
 void write_prompt(const Report& report, const Analysis& analysis, const graph::LevelGraph& level) {

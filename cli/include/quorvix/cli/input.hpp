@@ -25,8 +25,9 @@ struct Analysis {
   // The directories a pull request may have written (held_directories), whose links no output
   // path may take out of them.
   std::vector<HeldDirectory> held{};
-  // The checkout that holds the configuration file, whose output paths must lead into it.
-  std::optional<HeldDirectory> config_checkout{};
+  // The checkout that holds the configuration file, one of `held`, whose output paths must lead
+  // into it.
+  std::optional<std::filesystem::path> config_checkout{};
 };
 
 // Analyses a source tree, or reads back a snapshot file (".json") or a report
