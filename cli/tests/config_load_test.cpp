@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "quorvix/plugin_api/error.hpp"
@@ -149,6 +150,26 @@ TEST_F(ConfigLookup, FoundFilesThatLeadOutOfTheirDirectoryAreRefused) {
             "reading root/loop.toml: Too many levels of symbolic links (os error 40)");
   fs::create_symlink("root/named.toml", work_ / "mine.toml");
   EXPECT_EQ(load({"mine.toml"}).config.plugin, "shared");
+}
+
+// A home kept in git for its dotfiles is no pull request's checkout: a file named there is the
+// caller's, wherever its links lead.
+TEST_F(ConfigLookup, ANamedFileInAHomeKeptInGitIsTheCallers) {
+  write("shared.toml", "plugin = 'shared'\n");
+  write("home/.git/HEAD", "ref: refs/heads/main\n");
+  fs::create_directories(work_ / "home/.git/objects");
+  fs::create_directories(work_ / "home/.git/refs");
+  fs::create_symlink("../shared.toml", work_ / "home/mine.toml");
+  struct HomeForTheTest {
+    explicit HomeForTheTest(const fs::path& home) : previous(std::getenv("HOME")) {
+      if (previous) kept = previous;
+      setenv("HOME", home.c_str(), 1);
+    }
+    ~HomeForTheTest() { previous ? setenv("HOME", kept.c_str(), 1) : unsetenv("HOME"); }
+    const char* previous;
+    std::string kept;
+  } home(work_ / "home");
+  EXPECT_EQ(load({(work_ / "home/mine.toml").string()}).config.plugin, "shared");
 }
 
 // A link in the tree may lead to any file in it, such as a secret an earlier CI step wrote into

@@ -24,13 +24,14 @@ NOT_REGULAR_ADVICE = "not a regular file — pass --output.{kind}.path to write 
 
 
 class Scratch:
-    """A working directory holding the snapshot, with a file outside it that must stay whole."""
+    """A working directory beside the snapshot (one that held it would be held as a download's),
+    with a file outside it that must stay whole."""
 
     def __init__(self, binary, snapshot, root):
         self.binary, self.root = binary, root
         self.work = os.path.join(root, "work")
         os.mkdir(self.work)
-        shutil.copy(snapshot, os.path.join(self.work, "snapshot.json"))
+        shutil.copy(snapshot, os.path.join(root, "snapshot.json"))
         self.victim = os.path.join(root, "victim.rc")
         with open(self.victim, "w") as f:
             f.write("keep")
@@ -40,7 +41,7 @@ class Scratch:
             f.write(text)
 
     def run(self, *args):
-        result = subprocess.run([self.binary, "report", "snapshot.json", *args], cwd=self.work,
+        result = subprocess.run([self.binary, "report", "../snapshot.json", *args], cwd=self.work,
                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         return result.returncode, result.stderr.decode()
 
@@ -82,7 +83,7 @@ def configuration_file_paths(scratch):
     os.remove(toml)
 
     scratch.file("other.toml", f'[output.json]\npath = "{scratch.victim}"\n')
-    # A file named there is held to the working directory, which is the checkout of a snapshot input.
+    # A file named there is held to the working directory, the checkout it lies in.
     expect_refused_line(scratch, ["--config", "other.toml"],
                         f"error: writing json to {scratch.victim}: `output.json.path` in other.toml leads outside the "
                         f"checkout {scratch.work} of the configuration file — pass --output.json.path to write there")
@@ -205,14 +206,14 @@ def command_line_links(scratch):
     os.symlink("/proc/self/fd/1", to_stdout)
     captured = os.path.join(scratch.root, "stdout.txt")
     with open(captured, "w") as out:
-        result = subprocess.run([scratch.binary, "report", "snapshot.json", "--output.scorecard",
+        result = subprocess.run([scratch.binary, "report", "../snapshot.json", "--output.scorecard",
                                  "--output.json.path", "to-stdout"], cwd=scratch.work, stdin=subprocess.DEVNULL,
                                 stdout=out, stderr=subprocess.PIPE, timeout=60)
     with open(captured) as f:
         text = f.read()
     if result.returncode != 0 or not text.startswith("{\n") or "}\nscorecard  (" not in text:
         fail(f"standard output through a link: status {result.returncode}:\n{result.stderr.decode()}\n{text}")
-    if not os.path.islink(to_stdout) or sorted(os.listdir(scratch.root)) != ["stdout.txt", "target.json", "victim.rc", "work"]:
+    if not os.path.islink(to_stdout) or sorted(os.listdir(scratch.root)) != ["snapshot.json", "stdout.txt", "target.json", "victim.rc", "work"]:
         fail(f"something was replaced or left behind: {sorted(os.listdir(scratch.root))}")
     print("a link on the command line is written through, standard output in place: ok")
 

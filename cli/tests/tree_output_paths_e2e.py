@@ -12,9 +12,12 @@ whoever chose it, is never written through a link that lies inside the tree or a
 leads out of it or into a `.git` in it, nor past such a link by a `..` that leaves it, nor to a
 FIFO there; a path a configuration in a checkout (a quorvix.toml or Cargo.toml, found or named)
 chose must lead into that checkout; an analysed path through a checkout's link out of it is not
-analysed. Links of the caller's outside these, links that stay inside them, the caller's own `..`,
-a FIFO of the caller's outside them, and a snapshot input outside any checkout are written through
-as before. A refused run changes nothing anywhere: no file, no directory, no temporary file.
+analysed. A working directory without a `.git` that holds the snapshot given as input is held as
+one that holds the tree is, and so is its directory that holds either (a download beside another).
+`/` and the caller's home (HOME, where a case sets it) are never held, nor a repository rooted at
+either. Links of the caller's outside these, links that stay inside them, the caller's own `..`,
+a FIFO of the caller's outside them, and a snapshot input outside them are written through as
+before. A refused run changes nothing anywhere: no file, no directory, no temporary file.
 """
 import json
 import os
@@ -29,6 +32,10 @@ import threading
 TREE = "the analysed tree {R}/work/tree"
 CHECKOUT = "the checkout {R}/work of the analysed tree"
 PR = "the checkout {R}/pr of the working directory"
+
+
+# What a refusal of a path on the command line tells its caller to do instead.
+MINE = " — name where the link leads instead, or write elsewhere"
 
 
 def link_out(link, text, boundary=TREE, where="out of it"):
@@ -53,6 +60,8 @@ GIT = repository("work/.git")
 PR_GIT = repository("pr/.git")
 # Without a .git, the working directory that holds the tree is held.
 WORKING = "the working directory {R}/work that holds the analysed tree"
+# ... and, run from above, its directory that holds the tree.
+DOWNLOAD = "the directory {R}/work of the working directory that holds the analysed tree"
 
 
 def toml(path):
@@ -61,16 +70,16 @@ def toml(path):
 
 CARGO_WITH_PATH = '[package]\nname = "t"\nversion = "0.1.0"\n\n[package.metadata.quorvix.output.json]\npath = "{}"\n'
 
-# (name, layout, working directory, arguments, expected). Layout: path -> ("file", text),
+# (name, layout, working directory, arguments, expected[, home]). Layout: path -> ("file", text),
 # ("link", target), ("dir",) or ("fifo",), relative to the scratch directory. Expected: ("refused",
 # destination shown, message), ("failed", the run's error before anything is written),
 # ("written", the one file that changes) or ("piped", a FIFO that a reader the test starts gets
-# the snapshot through).
+# the snapshot through). Home: the directory HOME names for the run, relative to the scratch directory.
 CASES = [
     ("an existing link out of the tree",
      {"outside/victim": ("file", "keep"), "work/tree/quorvix.json": ("link", "../../outside/victim")},
      "work/tree", ["report", ".", "--output.json.path", "quorvix.json"],
-     ("refused", "quorvix.json", link_out("work/tree/quorvix.json", "../../outside/victim"))),
+     ("refused", "quorvix.json", link_out("work/tree/quorvix.json", "../../outside/victim") + MINE)),
     ("a dangling link out of the tree",
      {"work/tree/quorvix.json": ("link", "../../outside/new.json")},
      "work/tree", ["report", ".", "--output.json.path", "quorvix.json"],
@@ -111,10 +120,36 @@ CASES = [
      {"work/out.fifo": ("fifo",)},
      "work", ["report", "tree", "--output.json.path", "out.fifo"],
      ("refused", "out.fifo", f"the path names a FIFO in {WORKING}, not a regular file")),
-    ("a snapshot input, which has no analysed tree",
+    ("a snapshot input in a working directory without a .git",
      {"outside/victim": ("file", "keep"), "work/tree/quorvix.json": ("link", "../../outside/victim")},
      "work/tree", ["report", "snapshot.json", "--output.json.path", "quorvix.json"],
-     ("written", "outside/victim")),
+     ("refused", "quorvix.json", link_out("work/tree/quorvix.json", "../../outside/victim",
+                                          "the working directory {R}/work/tree that holds the snapshot"))),
+    ("a snapshot input that the working directory does not hold",
+     {"work/precious.txt": ("file", "keep"), "outside/mine.json": ("link", "../work/precious.txt")},
+     "outside", ["report", "../work/tree/snapshot.json", "--output.json.path", "mine.json"],
+     ("written", "work/precious.txt")),
+    ("a link of one download into another beside it, run from above both",
+     {"outside/victim": ("file", "keep"), "work/q.json": ("link", "../outside/victim")},
+     ".", ["report", "work/tree", "--output.json.path", "work/q.json"],
+     ("refused", "work/q.json", link_out("work/q.json", "../outside/victim", DOWNLOAD))),
+    # The caller's home and / are no pull request's checkout, with or without a .git.
+    ("a link of the caller's in a home without a .git that holds the tree",
+     {"outside/victim": ("file", "keep"), "work/mine.json": ("link", "../outside/victim")},
+     "work", ["report", "tree", "--output.json.path", "mine.json"],
+     ("written", "outside/victim"), "work"),
+    ("a link of the caller's in a home kept in git",
+     {**GIT, "outside/victim": ("file", "keep"), "work/mine.json": ("link", "../outside/victim")},
+     "work", ["report", "tree", "--output.json.path", "mine.json"],
+     ("written", "outside/victim"), "work"),
+    ("the analysed path through a link of a home kept in git",
+     {**repository("home/.git"), "home/src": ("link", "../work")},
+     "home/src/tree", ["report", "{R}/home/src/tree", "--output.json.path", "{R}/outside/x.json"],
+     ("written", "outside/x.json"), "home"),
+    ("a FIFO of the caller's, run from /",
+     {"outside/pipe": ("fifo",)},
+     "/", ["report", "{R}/work/tree", "--output.json.path", "{R}/outside/pipe"],
+     ("piped", "outside/pipe")),
     ("the tree's quorvix.toml naming a file beside the tree",
      {"work/precious.txt": ("file", "precious"), "work/tree/quorvix.toml": ("file", toml("precious.txt"))},
      "work", ["report", "tree", "--output.json"],
@@ -185,7 +220,7 @@ CASES = [
     ("a FIFO in the tree at the command line's path",
      {"work/tree/quorvix.json": ("fifo",)},
      "work/tree", ["report", ".", "--output.json.path", "quorvix.json"],
-     ("refused", "quorvix.json", f"the path names a FIFO in {TREE}, not a regular file")),
+     ("refused", "quorvix.json", f"the path names a FIFO in {TREE}, not a regular file — write elsewhere")),
     ("a FIFO in the working directory's checkout, with a snapshot input",
      {**PR_GIT, "pr/f.json": ("fifo",)},
      "pr", ["report", "../work/tree/snapshot.json", "--output.json.path", "f.json"],
@@ -273,6 +308,11 @@ CASES = [
                 "name the file it leads to with --config")),
 ]
 
+# Where rustup and cargo keep their state, which a run with another HOME must still find (quorvix
+# asks rustc for its sysroot), and not write into the case's home.
+TOOL_HOMES = {name: os.environ.get(name) or os.path.expanduser(default)
+              for name, default in [("RUSTUP_HOME", "~/.rustup"), ("CARGO_HOME", "~/.cargo")]}
+
 # A refused run must end at once, not wait for a reader of a FIFO.
 TIMEOUT_SECONDS = 60
 
@@ -338,15 +378,16 @@ class FifoReader:
 
 
 def run_case(binary, project, snapshot, case):
-    name, layout, cwd, args, expected = case
+    name, layout, cwd, args, expected, *home = case
     with tempfile.TemporaryDirectory(prefix="quorvix-tree-paths-") as scratch:
         root = os.path.realpath(scratch)
         lay_out(root, project, snapshot, layout)
         before = state(root)
         reader = FifoReader(os.path.join(root, expected[1])) if expected[0] == "piped" else None
+        env = {**os.environ, **TOOL_HOMES, "HOME": os.path.join(root, home[0])} if home else None
         try:
             result = subprocess.run([binary, *(argument.format(R=root) for argument in args)],
-                                    cwd=os.path.join(root, cwd), stdin=subprocess.DEVNULL,
+                                    cwd=os.path.join(root, cwd), stdin=subprocess.DEVNULL, env=env,
                                     capture_output=True, timeout=TIMEOUT_SECONDS)
         except subprocess.TimeoutExpired:
             return f"{name}: still running after {TIMEOUT_SECONDS}s"

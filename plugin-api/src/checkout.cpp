@@ -78,11 +78,12 @@ bool is_root(const fs::path& directory) { return directory == directory.root_pat
 
 }  // namespace
 
-std::optional<fs::path> repository_checkout_of(const fs::path& tree) {
+std::optional<fs::path> repository_checkout_of(const fs::path& tree, std::span<const fs::path> passed_over) {
   std::optional<fs::path> checkout;
   fs::path checkout_git;
   for (fs::path directory = tree;; directory = directory.parent_path()) {
-    if (const auto git = git_directory_of(directory)) {
+    const bool skipped = std::find(passed_over.begin(), passed_over.end(), directory) != passed_over.end();
+    if (const auto git = skipped ? std::nullopt : git_directory_of(directory)) {
       // A checkout whose git directory lies in the next one's above is part of it: a submodule,
       // or a worktree within its own repository. The checkout is the first that is no such part.
       if (checkout && !lies_under(checkout_git, git->path)) return checkout;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "quorvix/test_support/scratch.hpp"
 
@@ -67,6 +68,25 @@ TEST(CheckoutOf, IsTheNearestRepositoryThatOwnsTheTreeElseTheTree) {
   }
   EXPECT_EQ(checkout_of(scratch / "loose/tree"), scratch / "loose/tree");
   EXPECT_EQ(checkout_of(scratch / "linked/tree"), scratch / "linked");
+}
+
+// A home kept in git for its dotfiles is no checkout; a repository of its own below it, or a
+// submodule of the home's, still is.
+TEST(RepositoryCheckoutOf, PassesOverTheDirectoriesGiven) {
+  test_support::ScratchDir scratch;
+  const fs::path home = scratch / "home";
+  make_git_directory(home / ".git");
+  make_git_directory(home / ".git/modules/sub");
+  make_git_directory(home / "src/repo/.git");
+  fs::create_directories(home / "src/loose");
+  test_support::write_file(home / "sub/.git", "gitdir: ../.git/modules/sub\n");
+  const std::vector<fs::path> own{home};
+
+  EXPECT_EQ(repository_checkout_of(home / "src/loose", own), std::nullopt);
+  EXPECT_EQ(repository_checkout_of(home, own), std::nullopt);
+  EXPECT_EQ(repository_checkout_of(home / "src/repo", own), home / "src/repo");
+  EXPECT_EQ(repository_checkout_of(home / "sub", own), home / "sub");
+  EXPECT_EQ(repository_checkout_of(home / "sub"), home);
 }
 
 }  // namespace

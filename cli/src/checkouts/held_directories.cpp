@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "checkouts/own_directories.hpp"
 #include "quorvix/cli/held_directory.hpp"
-#include "quorvix/plugin_api/checkout.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/text.hpp"
 
@@ -18,32 +18,54 @@ void hold(std::vector<HeldDirectory>& held, const fs::path& root, std::string na
   if (!held_at(held, root)) held.push_back({root, std::move(name)});
 }
 
+// The working directory's checkout; where it has none, a checkout made without git (a CI's
+// download of the pull request) is where its job runs, whatever `.git` came with the input below
+// it. So is each download beside another (base/ and pr/), which may not reach into the other.
+// `input` is the real path of what the run reads, `what` names it.
+void hold_working_directory(std::vector<HeldDirectory>& held, const fs::path& working, const fs::path& input,
+                            std::string_view what) {
+  if (const std::optional<fs::path> checkout = pull_request_checkout_of(working)) {
+    hold(held, *checkout, fmt::format("the checkout {} of the working directory", path_text(*checkout)));
+    return;
+  }
+  if (is_own_directory(working) || !plugin_api::lies_under(input, working)) return;
+  hold(held, working, fmt::format("the working directory {} that holds {}", path_text(working), what));
+  const fs::path below = input.lexically_relative(working);
+  if (below.begin() == below.end() || *below.begin() == ".") return;
+  const fs::path download = working / *below.begin();
+  if (download != input) {
+    hold(held, download,
+         fmt::format("the directory {} of the working directory that holds {}", path_text(download), what));
+  }
+}
+
 }  // namespace
 
-std::vector<HeldDirectory> held_directories(const std::optional<fs::path>& tree, const fs::path& working) {
+std::vector<HeldDirectory> held_directories(const fs::path& tree, const fs::path& working) {
   std::vector<HeldDirectory> held;
-  if (tree) {
-    const std::optional<fs::path> tree_checkout = plugin_api::repository_checkout_of(*tree);
-    if (tree_checkout && *tree_checkout != *tree) {
-      hold(held, *tree_checkout, fmt::format("the checkout {} of the analysed tree", path_text(*tree_checkout)));
-    }
-    // Also inside a larger checkout: the tree may be a pull request's files unpacked into a
-    // trusted one, whose links must not take a path out of it.
-    hold(held, *tree, fmt::format("the analysed tree {}", path_text(*tree)));
+  const std::optional<fs::path> tree_checkout = pull_request_checkout_of(tree);
+  if (tree_checkout && *tree_checkout != tree) {
+    hold(held, *tree_checkout, fmt::format("the checkout {} of the analysed tree", path_text(*tree_checkout)));
   }
-  const std::optional<fs::path> working_checkout = plugin_api::repository_checkout_of(working);
-  if (working_checkout) {
-    hold(held, *working_checkout, fmt::format("the checkout {} of the working directory", path_text(*working_checkout)));
-  } else if (tree && plugin_api::lies_under(*tree, working)) {
-    // A checkout made without git (a CI's download of the pull request) is where its job runs; a
-    // `.git` that came with the tree below it changes nothing of that.
-    hold(held, working, fmt::format("the working directory {} that holds the analysed tree", path_text(working)));
-  }
+  // Also inside a larger checkout, and wherever it lies: the tree may be a pull request's files
+  // unpacked into a trusted one, whose links must not take a path out of it.
+  hold(held, tree, fmt::format("the analysed tree {}", path_text(tree)));
+  hold_working_directory(held, working, tree, "the analysed tree");
+  return held;
+}
+
+std::vector<HeldDirectory> held_directories_for_snapshot(const std::optional<fs::path>& snapshot,
+                                                         const fs::path& working) {
+  std::vector<HeldDirectory> held;
+  // An earlier step may have written the snapshot into the download it then runs in.
+  hold_working_directory(held, working, snapshot.value_or(fs::path()), "the snapshot");
   return held;
 }
 
 void hold_configuration_checkout(std::vector<HeldDirectory>& held, const std::optional<fs::path>& checkout) {
-  if (checkout) hold(held, *checkout, fmt::format("the checkout {} of the configuration file", path_text(*checkout)));
+  if (checkout && !is_own_directory(*checkout)) {
+    hold(held, *checkout, fmt::format("the checkout {} of the configuration file", path_text(*checkout)));
+  }
 }
 
 std::optional<HeldDirectory> held_at(const std::vector<HeldDirectory>& held, const fs::path& root) {

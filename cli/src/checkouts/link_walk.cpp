@@ -8,6 +8,7 @@
 
 #include "checkouts/link_text.hpp"
 #include "checkouts/own_descriptor.hpp"
+#include "checkouts/own_directories.hpp"
 #include "quorvix/plugin_api/checkout.hpp"
 #include "quorvix/plugin_api/error.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
@@ -26,7 +27,8 @@ bool in_held(const HeldDirectory& held, const fs::path& place) {
   return plugin_api::lies_under(place, held.root) && !in_held_git(held, place);
 }
 
-LinkWalk::LinkWalk(std::vector<HeldDirectory> held) : held_(std::move(held)) {}
+LinkWalk::LinkWalk(std::vector<HeldDirectory> held, std::string advice)
+    : held_(std::move(held)), advice_(std::move(advice)) {}
 
 fs::path LinkWalk::follow(const fs::path& current, const fs::path& path, const LinkSeen& seen) {
   return walk(current, path, seen ? &seen : nullptr);
@@ -37,7 +39,7 @@ std::vector<HeldDirectory> LinkWalk::holding(const fs::path& place) const {
   for (const HeldDirectory& held : held_) {
     if (plugin_api::lies_under(place, held.root)) found.push_back(held);
   }
-  if (auto checkout = plugin_api::repository_checkout_of(place); checkout && !held_at(found, *checkout)) {
+  if (auto checkout = pull_request_checkout_of(place); checkout && !held_at(found, *checkout)) {
     found.push_back({*checkout, fmt::format("the checkout {}", path_text(*checkout))});
   }
   return found;
@@ -56,8 +58,7 @@ fs::path LinkWalk::walk(fs::path current, const fs::path& path, const LinkSeen* 
       fs::path up = current.parent_path();
       for (const auto& [held, link] : through) {
         if (in_held(held, current) && !in_held(held, up)) {
-          throw plugin_api::Error(
-              fmt::format("the link {} in {} and a `..` after it lead out of it", path_text(link), held.name));
+          refuse(fmt::format("the link {} in {} and a `..` after it lead out of it", path_text(link), held.name));
         }
       }
       current = std::move(up);
@@ -74,9 +75,9 @@ fs::path LinkWalk::walk(fs::path current, const fs::path& path, const LinkSeen* 
     for (HeldDirectory& held : holding(current)) {
       if (!in_held(held, current)) continue;
       if (!in_held(held, leads_to)) {
-        throw plugin_api::Error(fmt::format("the link {} in {} leads {}, to {}", path_text(next), held.name,
-                                            in_held_git(held, leads_to) ? "into its `.git`" : "out of it",
-                                            plugin_api::text::to_valid_utf8(*target)));
+        refuse(fmt::format("the link {} in {} leads {}, to {}", path_text(next), held.name,
+                           in_held_git(held, leads_to) ? "into its `.git`" : "out of it",
+                           plugin_api::text::to_valid_utf8(*target)));
       }
       auto known = std::find_if(through.begin(), through.end(), [&](const auto& entry) { return entry.first.root == held.root; });
       if (known == through.end()) {
@@ -89,6 +90,10 @@ fs::path LinkWalk::walk(fs::path current, const fs::path& path, const LinkSeen* 
     current = std::move(leads_to);
   }
   return current;
+}
+
+void LinkWalk::refuse(const std::string& reason) const {
+  throw plugin_api::Error(advice_.empty() ? reason : fmt::format("{} — {}", reason, advice_));
 }
 
 }  // namespace quorvix::cli

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "checkouts/own_directories.hpp"
 #include "config/overrides.hpp"
 #include "config/schema.hpp"
 #include "quorvix/cli/config_load.hpp"
@@ -74,14 +75,14 @@ std::optional<fs::path> checkout_holding(const fs::path& path, const fs::path& r
   if (error) return std::nullopt;
   std::vector<fs::path> candidates;
   for (const fs::path& directory : {absolute.parent_path(), fs::weakly_canonical(absolute.parent_path(), error)}) {
-    if (auto checkout = plugin_api::repository_checkout_of(directory)) {
+    if (auto checkout = pull_request_checkout_of(directory)) {
       candidates.push_back(fs::weakly_canonical(*checkout, error));
     }
   }
-  candidates.push_back(plugin_api::checkout_of(root));
+  candidates.push_back(pull_request_checkout_of(root).value_or(root));
   const fs::path working = fs::current_path(error);
   if (!error) {
-    if (auto checkout = plugin_api::repository_checkout_of(working)) candidates.push_back(std::move(*checkout));
+    if (auto checkout = pull_request_checkout_of(working)) candidates.push_back(std::move(*checkout));
   }
   for (const fs::path& candidate : candidates) {
     if (passes_through(absolute, candidate)) return candidate;
@@ -184,7 +185,7 @@ LoadedConfig find_base_config(const fs::path& root, const std::vector<std::strin
   // Paths chosen by a file found in the working directory stay inside it anyway; one found in the
   // analysed tree may choose any path of the tree's checkout, as a monorepo member's does.
   auto found_checkout = [&](const fs::path& dir) {
-    return dir == working_dir ? std::nullopt : std::optional(plugin_api::checkout_of(root));
+    return dir == working_dir ? std::nullopt : std::optional(pull_request_checkout_of(root).value_or(root));
   };
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "quorvix.toml";

@@ -26,6 +26,13 @@ void refuse_analysis_options(const AnalyzeArgs& args) {
   }
 }
 
+std::optional<std::filesystem::path> real_path(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::canonical(path, error);
+  if (error) return std::nullopt;
+  return real;
+}
+
 Analysis load_snapshot_input(const AnalyzeArgs& args, const std::vector<std::string>& cycle_rules,
                              const std::vector<std::string>& thresholds) {
   refuse_analysis_options(args);
@@ -37,7 +44,7 @@ Analysis load_snapshot_input(const AnalyzeArgs& args, const std::vector<std::str
       "configuration error", [&] { return load_config(workspace, args.config, {}, cycle_rules, thresholds); });
   // The rules run on copies: the snapshot goes back to the command as stored.
   std::vector<Violation> violations = evaluate_stored_levels(snapshot.graphs, loaded.config.rules);
-  std::vector<HeldDirectory> held = held_directories(std::nullopt, workspace);
+  std::vector<HeldDirectory> held = held_directories_for_snapshot(real_path(args.input), workspace);
   hold_configuration_checkout(held, loaded.checkout);
   return Analysis{loaded.config.rules,   loaded.config.output, std::move(loaded.config_file), std::move(snapshot),
                   std::move(violations), std::move(held),      std::move(loaded.checkout)};

@@ -36,10 +36,17 @@ std::optional<std::string_view> special_file_kind(const fs::path& place) {
   return std::nullopt;
 }
 
+// What the caller may do instead of a refused path: a path of their own may name the real place,
+// one a configuration chose is overridden on the command line.
+std::string advice(const ArtifactDestination& destination, std::string_view kind) {
+  if (destination.origin) return fmt::format("pass --output.{}.path to write there", kind);
+  return "name where the link leads instead, or write elsewhere";
+}
+
 class Judge {
  public:
   Judge(const ArtifactDestination& destination, std::string_view kind)
-      : destination_(destination), kind_(kind), walk_(destination.held) {
+      : destination_(destination), kind_(kind), walk_(destination.held, advice(destination, kind)) {
     std::error_code error;
     working_ = fs::current_path(error);
     if (error) throw plugin_api::os_error(error.value()).context("finding the working directory");
@@ -69,7 +76,8 @@ class Judge {
       }
       // A FIFO that a checkout holds would keep the run waiting for a reader for ever.
       if (auto holding = walk_.holding(place); !holding.empty()) {
-        throw plugin_api::Error(fmt::format("the path names {} in {}, not a regular file", *special, holding.front().name));
+        throw plugin_api::Error(
+            fmt::format("the path names {} in {}, not a regular file — write elsewhere", *special, holding.front().name));
       }
     }
     return {std::nullopt, std::move(place)};
@@ -89,7 +97,7 @@ class Judge {
   }
 
   [[noreturn]] void refuse(const std::string& reason) const {
-    throw plugin_api::Error(fmt::format("{} — pass --output.{}.path to write there", reason, kind_));
+    throw plugin_api::Error(fmt::format("{} — {}", reason, advice(destination_, kind_)));
   }
 
   const ArtifactDestination& destination_;

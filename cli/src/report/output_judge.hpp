@@ -28,8 +28,9 @@ struct JudgedPath {
 // - a path a configuration or a default chose ("origin"): an absolute path, a `..` step, a `.git`
 //   component, a link of the path that leads out of the working directory or into a `.git` in
 //   it, and a special file where the file is to be, wherever it lies.
-// `kind` names the option that writes there instead. Throws the operating system's error for a
-// chain of links too long to follow.
+// Each refusal ends with what the caller may do instead: name where the link leads or write
+// elsewhere for their own path, pass the option `kind` names for a chosen one. Throws the
+// operating system's error for a chain of links too long to follow.
 JudgedPath judge_output_path(const ArtifactDestination& destination, std::string_view kind);
 
 }  // namespace quorvix::cli

@@ -25,8 +25,8 @@ struct Analysis {
   // The directories a pull request may have written (held_directories), whose links no output
   // path may take out of them.
   std::vector<HeldDirectory> held{};
-  // The checkout that holds the configuration file, one of `held`, whose output paths must lead
-  // into it.
+  // The checkout that holds the configuration file, whose output paths must lead into it where it
+  // is one of `held` (the caller's own directories never are).
   std::optional<std::filesystem::path> config_checkout{};
 };
 

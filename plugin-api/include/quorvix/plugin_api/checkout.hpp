@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 
 namespace quorvix::plugin_api {
 
@@ -13,8 +14,11 @@ namespace quorvix::plugin_api {
 // with the superproject's.
 std::filesystem::path checkout_of(const std::filesystem::path& tree);
 
-// The same, but nothing where no directory at or above the tree holds a `.git`.
-std::optional<std::filesystem::path> repository_checkout_of(const std::filesystem::path& tree);
+// The same, but nothing where no directory at or above the tree holds a `.git`. A repository
+// whose root is one of `passed_over` counts as none; a submodule or worktree of it below stays
+// a checkout of its own.
+std::optional<std::filesystem::path> repository_checkout_of(const std::filesystem::path& tree,
+                                                            std::span<const std::filesystem::path> passed_over = {});
 
 // Whether a part of `path` is `.git`, where git keeps a repository: none of it is the tree's.
 bool has_git_component(const std::filesystem::path& path);

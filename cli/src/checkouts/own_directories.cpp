@@ -1,0 +1,41 @@
+#include "checkouts/own_directories.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "quorvix/plugin_api/checkout.hpp"
+
+namespace quorvix::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path without_trailing_separator(fs::path path) {
+  return path.has_filename() || !path.has_relative_path() ? path : path.parent_path();
+}
+
+}  // namespace
+
+std::vector<fs::path> own_directories() {
+  std::vector<fs::path> own{"/"};
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || !fs::path(home).is_absolute()) return own;
+  std::error_code error;
+  const fs::path real = fs::canonical(home, error);
+  if (error || !fs::is_directory(real, error)) return own;
+  own.push_back(without_trailing_separator(fs::path(home).lexically_normal()));
+  own.push_back(real);
+  return own;
+}
+
+bool is_own_directory(const fs::path& directory) {
+  const std::vector<fs::path> own = own_directories();
+  return std::find(own.begin(), own.end(), without_trailing_separator(directory.lexically_normal())) != own.end();
+}
+
+std::optional<fs::path> pull_request_checkout_of(const fs::path& place) {
+  return plugin_api::repository_checkout_of(place, own_directories());
+}
+
+}  // namespace quorvix::cli
