@@ -1,5 +1,6 @@
 #include "quorvix/plugin_api/hidden_strings.hpp"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ TEST(HiddenStrings, MasksEveryStretchCoveredByAHiddenStringAsOne) {
       {"not within a longer word", "package `p v0.1.0 (/w/p)` at line 10", {"p", "0.1.0", "line 1"},
        "package `… v0.1.0 (/w/…)` at line 10"},
       {"a shorter string at a word's edge where the longer one is within a word", "xab ab", {"ab", "b"}, "xab …"},
+      {"overlapping occurrences within a run of one byte", "1 aaaaaaaaaaa 2", {"aaaaaaaa"}, "1 … 2"},
       {"a string of 8 bytes or more within a word", "package `private v0.1.0-SECRETpre9 (/w)` 1234567x",
        {"0.1.0-SECRETpre9", "1234567"}, "package `private v… (/w)` 1234567x"},
   };
@@ -49,6 +51,23 @@ TEST(HiddenStrings, MasksFromALargeSet) {
   const std::string shown = without_hidden_strings(text, hidden);
   EXPECT_EQ(shown.find("value-"), std::string::npos);
   EXPECT_NE(shown.find("line about …"), std::string::npos);
+}
+
+// A text that holds every pair of letters lets every string of letters pass a filter on the bytes
+// it holds, but only the strings it holds may cost anything to mask.
+TEST(HiddenStrings, FindsTheStringsATextHoldsAmongAMillionItDoesNot) {
+  std::string text = "path ";
+  for (char first = 'a'; first <= 'z'; ++first) {
+    for (char second = 'a'; second <= 'z'; ++second) text += {first, second};
+  }
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> letter('a', 'z');
+  std::vector<std::string> hidden(1'000'000, std::string(13, 'a'));
+  for (std::string& value : hidden) {
+    for (char& c : value) c = static_cast<char>(letter(random));
+  }
+  hidden.push_back(text.substr(100, 13));
+  EXPECT_EQ(without_hidden_strings(text, hidden), text.substr(0, 100) + "…" + text.substr(113));
 }
 
 }  // namespace

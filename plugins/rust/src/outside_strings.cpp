@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <absl/container/flat_hash_set.h>
+
 #include "printed_url.hpp"
 
 namespace quorvix::plugin_rust {
@@ -29,7 +31,7 @@ static_assert(std::is_sorted(kCargoWords.begin(), kCargoWords.end()));
 }  // namespace
 
 std::size_t OutsideStrings::add_file(bool hidden) {
-  files_.push_back(File{hidden, {}});
+  files_.push_back(File{.hidden = hidden, .bytes = {}, .ends = {}});
   return files_.size() - 1;
 }
 
@@ -43,34 +45,41 @@ void OutsideStrings::add_as_written(std::size_t file, std::string_view string) {
   if (string.size() < kMinOutsideStringBytes || std::binary_search(kCargoWords.begin(), kCargoWords.end(), string)) {
     return;
   }
-  Holders& holders = holders_[std::string(string)];
   File& holder = files_[file];
-  if (holder.hidden) {
-    holders.hidden = true;
-  } else if (holders.last_plain_file != file) {
-    holders.last_plain_file = file;
-    ++holders.plain_files;
-    holder.plain_strings.push_back(&holders);
-  }
+  holder.bytes += string;
+  holder.ends.push_back(static_cast<std::uint32_t>(holder.bytes.size()));
 }
 
-void OutsideStrings::hide(std::size_t file) {
-  File& holder = files_[file];
-  if (holder.hidden) return;
-  holder.hidden = true;
-  for (Holders* holders : holder.plain_strings) {
-    holders->hidden = true;
-    --holders->plain_files;
+void OutsideStrings::hide(std::size_t file) { files_[file].hidden = true; }
+
+template <typename Visit>
+void OutsideStrings::for_each_string(const File& file, Visit visit) {
+  std::uint32_t start = 0;
+  for (const std::uint32_t end : file.ends) {
+    visit(std::string_view(file.bytes).substr(start, end - start));
+    start = end;
   }
-  holder.plain_strings = {};
 }
 
 std::vector<std::string> OutsideStrings::strings() const {
+  const auto hidden = [](const File& file) { return file.hidden; };
+  if (std::none_of(files_.begin(), files_.end(), hidden)) return {};
+  absl::flat_hash_set<std::string_view> plain;
+  std::size_t hidden_strings = 0;
+  for (const File& file : files_) {
+    if (file.hidden) hidden_strings += file.ends.size();
+    else for_each_string(file, [&](std::string_view string) { plain.insert(string); });
+  }
   std::vector<std::string> found;
-  for (const auto& [text, holders] : holders_) {
-    if (holders.hidden && holders.plain_files == 0) found.push_back(text);
+  found.reserve(hidden_strings);
+  for (const File& file : files_) {
+    if (!file.hidden) continue;
+    for_each_string(file, [&](std::string_view string) {
+      if (!plain.contains(string)) found.emplace_back(string);
+    });
   }
   std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quorvix::plugin_rust {
@@ -36,20 +35,21 @@ class OutsideStrings {
   std::vector<std::string> strings() const;
 
  private:
-  void add_as_written(std::size_t file, std::string_view string);
-
-  struct Holders {
-    bool hidden = false;                     // a hidden file holds it
-    std::uint32_t plain_files = 0;           // how many plainly reached files inside hold it
-    std::size_t last_plain_file = SIZE_MAX;  // the last of them, as a file's strings come together
-  };
-
+  // A file's strings, one after another: a few large files may hold millions, which stay compact
+  // and cheap to add this way, and are matched against the other files' only once, in strings().
   struct File {
     bool hidden = false;
-    std::vector<Holders*> plain_strings;  // what it holds, while it counts as plainly reached
+    std::string bytes;
+    // Where each string ends in `bytes`: a file holds at most kConfigFileLimit bytes, and its
+    // strings, URLs printed as cargo prints them included, a few times that.
+    std::vector<std::uint32_t> ends;
   };
 
-  std::unordered_map<std::string, Holders> holders_;
+  template <typename Visit>
+  static void for_each_string(const File& file, Visit visit);
+
+  void add_as_written(std::size_t file, std::string_view string);
+
   std::vector<File> files_;
 };
 

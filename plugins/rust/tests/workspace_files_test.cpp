@@ -70,6 +70,14 @@ TEST(WorkspaceFiles, CollectsTheStringsOfOutsideAndLinkedFilesThatNoPlainFileIns
        // Values that are such words stay readable too (`license`, `features`); a URL's host and path
        // count on their own too.
        {"example.com/index/", "secret-feature", "seen", "sparse+https://deploy:tok@example.com/index/"}},
+      {"a string that outside files hold more than once, or in one file twice",
+       {{"co/.git/HEAD", "ref: refs/heads/main\n"}, {"co/.git/objects/.keep", ""}, {"co/.git/refs/.keep", ""},
+        {"co/t/Cargo.toml",
+         package("t", "[dependencies]\none = { path = \"../../other/one\" }\ntwo = { path = \"../../other/two\" }\n")},
+        {"other/one/Cargo.toml", package("one", "[package.metadata]\nfirst = \"twice-value\"\nsecond = \"twice-value\"\n")},
+        {"other/two/Cargo.toml", package("two", "[package.metadata]\nfirst = \"twice-value\"\n")}},
+       "co/t",
+       {"first", "second", "twice-value"}},
       {"files inside the checkout only",
        {{"co/.git", "gitdir: elsewhere\n"},
         {"co/Cargo.toml", "[workspace]\nmembers = [\"crates/*\"]\n"},

@@ -14,8 +14,8 @@ namespace quorvix::plugin_api::text {
 // (letters, digits and "_" on both sides of an end: "p" in "package", "1" in "10") is none, so that
 // short values leave the text around them readable; longer strings are hidden wherever they stand,
 // as a tool may glue them to a word of its own ("v" before a version).
-// Empty strings hide nothing. Linear in the text and the strings' total length, for sets of
-// hundreds of thousands of strings.
+// Empty strings hide nothing. Takes time linear in the text and the strings' total length, and
+// memory linear in the text alone, for sets of millions of strings.
 inline constexpr std::size_t kWordBoundStringBytes = 8;
 
 std::string without_hidden_strings(std::string_view text, const std::vector<std::string>& hidden);
