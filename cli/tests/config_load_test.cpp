@@ -153,7 +153,7 @@ TEST_F(ConfigLookup, FoundFilesThatLeadOutOfTheirDirectoryAreRefused) {
 }
 
 // A home kept in git for its dotfiles is no pull request's checkout: a file named there is the
-// caller's, wherever its links lead.
+// caller's, wherever its links lead, also where the home is what is analysed.
 TEST_F(ConfigLookup, ANamedFileInAHomeKeptInGitIsTheCallers) {
   write("shared.toml", "plugin = 'shared'\n");
   write("home/.git/HEAD", "ref: refs/heads/main\n");
@@ -169,7 +169,9 @@ TEST_F(ConfigLookup, ANamedFileInAHomeKeptInGitIsTheCallers) {
     const char* previous;
     std::string kept;
   } home(work_ / "home");
-  EXPECT_EQ(load({(work_ / "home/mine.toml").string()}).config.plugin, "shared");
+  const std::vector<std::string> named{(work_ / "home/mine.toml").string()};
+  EXPECT_EQ(load(named).config.plugin, "shared");
+  EXPECT_EQ(load_config(work_ / "home", named, {}, {}, {}).config.plugin, "shared");
 }
 
 // A link in the tree may lead to any file in it, such as a secret an earlier CI step wrote into

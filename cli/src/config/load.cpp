@@ -68,7 +68,8 @@ bool passes_through(const fs::path& path, const fs::path& checkout) {
 
 // The checkout that holds the configuration file at `path`, as named or where it leads: the
 // repository checkout that holds the file itself (a pull request's checkout beside the analysed
-// tree, say), the analysed tree's (the tree itself without a `.git`), or the working directory's.
+// tree, say), the analysed tree's (the tree itself without a `.git`), or the working directory's;
+// never the caller's home or `/`, not even as the analysed directory.
 std::optional<fs::path> checkout_holding(const fs::path& path, const fs::path& root) {
   std::error_code error;
   const fs::path absolute = fs::absolute(path, error);
@@ -79,7 +80,7 @@ std::optional<fs::path> checkout_holding(const fs::path& path, const fs::path& r
       candidates.push_back(fs::weakly_canonical(*checkout, error));
     }
   }
-  candidates.push_back(pull_request_checkout_of(root).value_or(root));
+  if (!is_own_directory(root)) candidates.push_back(pull_request_checkout_of(root).value_or(root));
   const fs::path working = fs::current_path(error);
   if (!error) {
     if (auto checkout = pull_request_checkout_of(working)) candidates.push_back(std::move(*checkout));
