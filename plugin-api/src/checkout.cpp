@@ -95,7 +95,9 @@ std::optional<fs::path> repository_checkout_of(const fs::path& tree, std::span<c
   }
 }
 
-fs::path checkout_of(const fs::path& tree) { return repository_checkout_of(tree).value_or(tree); }
+fs::path checkout_of(const fs::path& tree, std::span<const fs::path> passed_over) {
+  return repository_checkout_of(tree, passed_over).value_or(tree);
+}
 
 bool has_git_component(const fs::path& path) {
   return std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".git"; });

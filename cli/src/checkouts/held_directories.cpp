@@ -21,19 +21,19 @@ void hold(std::vector<HeldDirectory>& held, const fs::path& root, std::string na
 // The working directory's checkout; where it has none, a checkout made without git (a CI's
 // download of the pull request) is where its job runs, whatever `.git` came with the input below
 // it. So is each download beside another (base/ and pr/), which may not reach into the other.
-// `input` is the real path of what the run reads, `what` names it.
-void hold_working_directory(std::vector<HeldDirectory>& held, const fs::path& working, const fs::path& input,
-                            std::string_view what) {
+// `input` is the real path of what the run reads, if it has one; `what` names it.
+void hold_working_directory(std::vector<HeldDirectory>& held, const fs::path& working,
+                            const std::optional<fs::path>& input, std::string_view what) {
   if (const std::optional<fs::path> checkout = pull_request_checkout_of(working)) {
     hold(held, *checkout, fmt::format("the checkout {} of the working directory", path_text(*checkout)));
     return;
   }
-  if (is_own_directory(working) || !plugin_api::lies_under(input, working)) return;
+  if (is_own_directory(working) || !input || !plugin_api::lies_under(*input, working)) return;
   hold(held, working, fmt::format("the working directory {} that holds {}", path_text(working), what));
-  const fs::path below = input.lexically_relative(working);
+  const fs::path below = input->lexically_relative(working);
   if (below.begin() == below.end() || *below.begin() == ".") return;
   const fs::path download = working / *below.begin();
-  if (download != input) {
+  if (download != *input) {
     hold(held, download,
          fmt::format("the directory {} of the working directory that holds {}", path_text(download), what));
   }
@@ -58,7 +58,7 @@ std::vector<HeldDirectory> held_directories_for_snapshot(const std::optional<fs:
                                                          const fs::path& working) {
   std::vector<HeldDirectory> held;
   // An earlier step may have written the snapshot into the download it then runs in.
-  hold_working_directory(held, working, snapshot.value_or(fs::path()), "the snapshot");
+  hold_working_directory(held, working, snapshot, "the snapshot");
   return held;
 }
 

@@ -80,7 +80,7 @@ std::optional<fs::path> checkout_holding(const fs::path& path, const fs::path& r
       candidates.push_back(fs::weakly_canonical(*checkout, error));
     }
   }
-  if (!is_own_directory(root)) candidates.push_back(pull_request_checkout_of(root).value_or(root));
+  if (!is_own_directory(root)) candidates.push_back(plugin_api::checkout_of(root, own_directories()));
   const fs::path working = fs::current_path(error);
   if (!error) {
     if (auto checkout = pull_request_checkout_of(working)) candidates.push_back(std::move(*checkout));
@@ -186,7 +186,7 @@ LoadedConfig find_base_config(const fs::path& root, const std::vector<std::strin
   // Paths chosen by a file found in the working directory stay inside it anyway; one found in the
   // analysed tree may choose any path of the tree's checkout, as a monorepo member's does.
   auto found_checkout = [&](const fs::path& dir) {
-    return dir == working_dir ? std::nullopt : std::optional(pull_request_checkout_of(root).value_or(root));
+    return dir == working_dir ? std::nullopt : std::optional(plugin_api::checkout_of(root, own_directories()));
   };
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "quorvix.toml";
