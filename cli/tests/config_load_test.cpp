@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "checkouts/own_directories.hpp"
 #include "quorvix/plugin_api/error.hpp"
 
 namespace fs = std::filesystem;
@@ -153,8 +154,9 @@ TEST_F(ConfigLookup, FoundFilesThatLeadOutOfTheirDirectoryAreRefused) {
 }
 
 // A home kept in git for its dotfiles is no pull request's checkout: a file named there is the
-// caller's, wherever its links lead, also where the home is what is analysed.
-TEST_F(ConfigLookup, ANamedFileInAHomeKeptInGitIsTheCallers) {
+// caller's, wherever its links lead. Where the run reads the home, the home is the checkout a CI
+// job checked the pull request out into.
+TEST_F(ConfigLookup, ANamedFileInAHomeKeptInGitIsTheCallersUnlessTheRunReadsIt) {
   write("shared.toml", "plugin = 'shared'\n");
   write("home/.git/HEAD", "ref: refs/heads/main\n");
   fs::create_directories(work_ / "home/.git/objects");
@@ -171,7 +173,11 @@ TEST_F(ConfigLookup, ANamedFileInAHomeKeptInGitIsTheCallers) {
   } home(work_ / "home");
   const std::vector<std::string> named{(work_ / "home/mine.toml").string()};
   EXPECT_EQ(load(named).config.plugin, "shared");
-  EXPECT_EQ(load_config(work_ / "home", named, {}, {}, {}).config.plugin, "shared");
+  set_run_input(work_ / "home");
+  EXPECT_EQ(chain_of([&] { load_config(work_ / "home", named, {}, {}, {}); }),
+            "reading " + (work_ / "home/mine.toml").string() + ": leads outside the checkout " +
+                (work_ / "home").string() + " that holds it; name the file it leads to with --config");
+  set_run_input(work_ / "root");
 }
 
 // A link in the tree may lead to any file in it, such as a secret an earlier CI step wrote into

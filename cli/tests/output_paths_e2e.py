@@ -103,7 +103,8 @@ def links_leading_out(scratch):
     link = os.path.join(scratch.work, ".quorvix")
     os.symlink("../elsewhere", link)
     status, stderr = scratch.run()
-    expected = f"the default path leads through the link .quorvix to {elsewhere}, {ADVICE.format(kind='json')}"
+    # The link is named by its own text, not by where the machine's links take it in the end.
+    expected = f"the default path leads through the link .quorvix to ../elsewhere, {ADVICE.format(kind='json')}"
     if status != 1 or expected not in stderr:
         fail(f"default path through a link out: expected\n  {expected}\ngot status {status}:\n{stderr}")
     if os.listdir(elsewhere):
@@ -120,7 +121,7 @@ def links_leading_out(scratch):
     scratch.file("quorvix.toml", '[output.json]\npath = "out.json"\n')
     toml = os.path.join(scratch.work, "quorvix.toml")
     expect_refused(scratch, [], "json", f"`output.json.path` in {toml}",
-                   f"leads through the link out.json to {scratch.victim}", "out.json")
+                   "leads through the link out.json to ../victim.rc", "out.json")
     os.remove(toml)
     os.remove(os.path.join(scratch.work, "out.json"))
     print("links leading out of the working directory refused, nothing written there: ok")

@@ -15,7 +15,7 @@ chose must lead into that checkout; an analysed path through a checkout's link o
 analysed. A working directory without a `.git` that holds the snapshot given as input is held as
 one that holds the tree is, and so is its directory that holds either (a download beside another).
 `/` and the caller's home (HOME, where a case sets it) are never held, nor a repository rooted at
-either. Links of the caller's outside these, links that stay inside them, the caller's own `..`,
+either, but where that repository is the checkout of the analysed tree or the snapshot input. Links of the caller's outside these, links that stay inside them, the caller's own `..`,
 a FIFO of the caller's outside them, and a snapshot input outside them are written through as
 before. A refused run changes nothing anywhere: no file, no directory, no temporary file.
 """
@@ -133,19 +133,48 @@ CASES = [
      {"outside/victim": ("file", "keep"), "work/q.json": ("link", "../outside/victim")},
      ".", ["report", "work/tree", "--output.json.path", "work/q.json"],
      ("refused", "work/q.json", link_out("work/q.json", "../outside/victim", DOWNLOAD))),
-    # The caller's home and / are no pull request's checkout, with or without a .git.
+    # The caller's home and / are no pull request's checkout, with or without a .git, but where the
+    # analysed tree's checkout is rooted there: a CI job may set HOME to its workspace.
     ("a link of the caller's in a home without a .git that holds the tree",
      {"outside/victim": ("file", "keep"), "work/mine.json": ("link", "../outside/victim")},
      "work", ["report", "tree", "--output.json.path", "mine.json"],
      ("written", "outside/victim"), "work"),
-    ("a link of the caller's in a home kept in git",
-     {**GIT, "outside/victim": ("file", "keep"), "work/mine.json": ("link", "../outside/victim")},
+    ("a link of the caller's in a home kept in git, the tree with a .git of its own",
+     {**GIT, **repository("work/tree/.git"), "outside/victim": ("file", "keep"),
+      "work/mine.json": ("link", "../outside/victim")},
      "work", ["report", "tree", "--output.json.path", "mine.json"],
      ("written", "outside/victim"), "work"),
-    ("the analysed path through a link of a home kept in git",
-     {**repository("home/.git"), "home/src": ("link", "../work")},
+    ("the analysed path through a link of a home kept in git, the tree with a .git of its own",
+     {**repository("home/.git"), **repository("work/tree/.git"), "home/src": ("link", "../work")},
      "home/src/tree", ["report", "{R}/home/src/tree", "--output.json.path", "{R}/outside/x.json"],
      ("written", "outside/x.json"), "home"),
+    ("a link out of a checkout that is the home",
+     {**GIT, "outside/victim": ("file", "keep"), "work/q.json": ("link", "../outside/victim")},
+     "work", ["report", "tree", "--output.json.path", "q.json"],
+     ("refused", "q.json", link_out("work/q.json", "../outside/victim", CHECKOUT)), "work"),
+    ("a link out of a checkout that is the home, named by a link in it to its root",
+     {**GIT, "work/.home": ("link", "."), "outside/victim": ("file", "keep"), "work/q.json": ("link", "../outside/victim")},
+     "work", ["report", "tree", "--output.json.path", "q.json"],
+     ("refused", "q.json", link_out("work/q.json", "../outside/victim", CHECKOUT)), "work/.home"),
+    ("the analysed path through a link of a home kept in git, the tree without a .git",
+     {**repository("home/.git"), "home/src": ("link", "../work")},
+     "home/src/tree", ["report", "{R}/home/src/tree", "--output.json.path", "{R}/outside/x.json"],
+     ("failed", "input {R}/home/src/tree goes through a link out of a checkout; name the directory it leads to "
+                "instead: the link {R}/home/src in the checkout {R}/home leads out of it, to ../work"), "home"),
+    ("a snapshot input in a checkout that is the home",
+     {**GIT, "outside/victim": ("file", "keep"), "work/q.json": ("link", "../outside/victim")},
+     "work", ["report", "tree/snapshot.json", "--output.json.path", "q.json"],
+     ("refused", "q.json", link_out("work/q.json", "../outside/victim", "the checkout {R}/work of the working directory")),
+     "work"),
+    ("a configuration named in a checkout that is the home, linked out of it",
+     {**GIT, "outside/env": ("file", "SECRET=1\n"), "work/quorvix.toml": ("link", "../outside/env")},
+     "work", ["report", "tree", "--config", "quorvix.toml"],
+     ("failed", "configuration error: reading quorvix.toml: leads outside the checkout {R}/work that holds it; "
+                "name the file it leads to with --config"), "work"),
+    ("the member's quorvix.toml naming the checkout's reports/, in a checkout that is the home",
+     {**GIT, "work/tree/quorvix.toml": ("file", toml("reports/api.json"))},
+     "work", ["report", "tree", "--output.json"],
+     ("written", "work/reports/api.json"), "work"),
     ("a FIFO of the caller's, run from /",
      {"outside/pipe": ("fifo",)},
      "/", ["report", "{R}/work/tree", "--output.json.path", "{R}/outside/pipe"],
@@ -180,7 +209,8 @@ CASES = [
      {"work/quorvix.toml": ("file", toml("tree/reports/report.json")), "work/elsewhere/keep": ("file", "keep"),
       "work/tree/reports": ("link", "../elsewhere")},
      "work", ["report", "tree", "--output.json"],
-     ("refused", "tree/reports/report.json", link_out("work/tree/reports", "../elsewhere"))),
+     ("refused", "tree/reports/report.json",
+      link_out("work/tree/reports", "../elsewhere") + " — name where the link leads with --output.json.path instead")),
     ("an existing link in the checkout, outside the tree, leading out",
      {**GIT, "outside/victim": ("file", "keep"), "work/quorvix.json": ("link", "../outside/victim")},
      "work", ["report", "tree", "--output.json.path", "quorvix.json"],

@@ -86,7 +86,7 @@ fs::path LinkWalk::walk(fs::path current, const fs::path& path, const LinkSeen* 
         known->second = next;
       }
     }
-    if (seen) (*seen)(walked, leads_to);
+    if (seen) (*seen)(walked, *target, leads_to);
     current = std::move(leads_to);
   }
   return current;

@@ -11,8 +11,9 @@
 namespace quorvix::cli {
 
 // Told of each link that a path's own parts (not a link's text) go through: the path as far as
-// the link, and where the link leads.
-using LinkSeen = std::function<void(const std::filesystem::path& link, const std::filesystem::path& leads_to)>;
+// the link, the link's own text, and where it leads in the end.
+using LinkSeen = std::function<void(const std::filesystem::path& link, const std::string& text,
+                                    const std::filesystem::path& leads_to)>;
 
 // Follows paths as the system follows them, each link and `..` in turn, without creating
 // anything, and holds every directory a pull request may control to itself: the directories

@@ -69,7 +69,8 @@ bool passes_through(const fs::path& path, const fs::path& checkout) {
 // The checkout that holds the configuration file at `path`, as named or where it leads: the
 // repository checkout that holds the file itself (a pull request's checkout beside the analysed
 // tree, say), the analysed tree's (the tree itself without a `.git`), or the working directory's;
-// never the caller's home or `/`, not even as the analysed directory.
+// never the caller's home or `/`, not even as the analysed directory, but where that is the
+// checkout of what the run reads.
 std::optional<fs::path> checkout_holding(const fs::path& path, const fs::path& root) {
   std::error_code error;
   const fs::path absolute = fs::absolute(path, error);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "checkouts/own_directories.hpp"
 #include "input/snapshot_input.hpp"
 #include "pipeline/pipeline.hpp"
 #include "quorvix/cli/config_load.hpp"
@@ -54,6 +55,7 @@ Analysis load_snapshot_input(const AnalyzeArgs& args, const std::vector<std::str
 
 Analysis load_input(const AnalyzeArgs& args, const std::vector<std::string>& cycle_rules,
                     const std::vector<std::string>& thresholds) {
+  set_run_input(args.input);
   if (is_snapshot_input(args.input)) return load_snapshot_input(args, cycle_rules, thresholds);
   return run_pipeline(args, cycle_rules, thresholds);
 }

@@ -36,17 +36,17 @@ std::optional<std::string_view> special_file_kind(const fs::path& place) {
   return std::nullopt;
 }
 
-// What the caller may do instead of a refused path: a path of their own may name the real place,
-// one a configuration chose is overridden on the command line.
-std::string advice(const ArtifactDestination& destination, std::string_view kind) {
-  if (destination.origin) return fmt::format("pass --output.{}.path to write there", kind);
+// What the caller may do instead of a path a link of a held directory refused, which refuses that
+// path whoever gives it: name the place the link leads to.
+std::string advice_on_held_link(const ArtifactDestination& destination, std::string_view kind) {
+  if (destination.origin) return fmt::format("name where the link leads with --output.{}.path instead", kind);
   return "name where the link leads instead, or write elsewhere";
 }
 
 class Judge {
  public:
   Judge(const ArtifactDestination& destination, std::string_view kind)
-      : destination_(destination), kind_(kind), walk_(destination.held, advice(destination, kind)) {
+      : destination_(destination), kind_(kind), walk_(destination.held, advice_on_held_link(destination, kind)) {
     std::error_code error;
     working_ = fs::current_path(error);
     if (error) throw plugin_api::os_error(error.value()).context("finding the working directory");
@@ -54,9 +54,10 @@ class Judge {
 
   JudgedPath judge() {
     const fs::path path(destination_.path);
-    fs::path place = walk_.follow(working_, path, [&](const fs::path& link, const fs::path& leads_to) {
-      if (!link_out_of_working_) note_link_of_working(link, leads_to);
-    });
+    fs::path place =
+        walk_.follow(working_, path, [&](const fs::path& link, const std::string& text, const fs::path& leads_to) {
+          if (!link_out_of_working_) note_link_of_working(link, text, leads_to);
+        });
     if (const auto& chooser = destination_.chooser; chooser && !in_held(*chooser, place)) {
       refuse(fmt::format("{} leads {} {}", destination_.origin.value_or("the configuration"),
                          in_held_git(*chooser, place) ? "into the `.git` of" : "outside", chooser->name));
@@ -84,7 +85,9 @@ class Judge {
   }
 
  private:
-  void note_link_of_working(const fs::path& link, const fs::path& leads_to) {
+  // Named by its own text: where it leads in the end may pass through links of the machine
+  // (/proc/thread-self/fd/2 to the job's log file) that are nobody's to read in a build log.
+  void note_link_of_working(const fs::path& link, const std::string& text, const fs::path& leads_to) {
     std::string_view where;
     if (!plugin_api::lies_under(leads_to, working_)) {
       where = kOutside;
@@ -93,11 +96,14 @@ class Judge {
     } else {
       return;
     }
-    link_out_of_working_ = fmt::format("leads through the link {} to {}{}", path_text(link), path_text(leads_to), where);
+    link_out_of_working_ =
+        fmt::format("leads through the link {} to {}{}", path_text(link), plugin_api::text::to_valid_utf8(text), where);
   }
 
+  // Only a path a configuration or a default chose is refused here, which the command line may
+  // name instead.
   [[noreturn]] void refuse(const std::string& reason) const {
-    throw plugin_api::Error(fmt::format("{} — {}", reason, advice(destination_, kind_)));
+    throw plugin_api::Error(fmt::format("{} — pass --output.{}.path to write there", reason, kind_));
   }
 
   const ArtifactDestination& destination_;

@@ -21,8 +21,9 @@ struct HeldDirectory {
 // (a checkout made without git, whatever `.git` the tree brings) and the tree really lies in it,
 // the working directory itself and the directory directly in it that holds the tree. A tree named
 // through a link out of the working directory may be the caller's own link, which nothing tells
-// apart. `/` and the caller's home are never held, nor a repository rooted at either. Each root is
-// listed once, under its first name.
+// apart. `/` and the caller's home are never held, nor a repository rooted at either, but where
+// it is the checkout of what the run reads (see own_directories). Each root is listed once, under
+// its first name.
 std::vector<HeldDirectory> held_directories(const std::filesystem::path& tree, const std::filesystem::path& working);
 
 // The same for a run that reads the snapshot file `snapshot` (its real path, if it has one): the
