@@ -29,8 +29,10 @@ struct JudgedPath {
 //   component, a link of the path that leads out of the working directory or into a `.git` in
 //   it, and a special file where the file is to be, wherever it lies.
 // Each refusal ends with what the caller may do instead: name where the link leads or write
-// elsewhere for their own path, pass the option `kind` names for a chosen one. Throws the
-// operating system's error for a chain of links too long to follow.
+// elsewhere for their own path, pass the option `kind` names for a chosen one (naming where the
+// link leads, where a held directory's link refused it, as it refuses that path on the command
+// line too). A link is named by its own text. Throws the operating system's error for a chain of
+// links too long to follow.
 JudgedPath judge_output_path(const ArtifactDestination& destination, std::string_view kind);
 
 }  // namespace quorvix::cli
