@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "checkouts/own_directories.hpp"
+#include "pipeline_support.hpp"
 #include "quorvix/plugin_api/error.hpp"
 
 namespace fs = std::filesystem;
@@ -153,31 +153,22 @@ TEST_F(ConfigLookup, FoundFilesThatLeadOutOfTheirDirectoryAreRefused) {
   EXPECT_EQ(load({"mine.toml"}).config.plugin, "shared");
 }
 
-// A home kept in git for its dotfiles is no pull request's checkout: a file named there is the
-// caller's, wherever its links lead. Where the run reads the home, the home is the checkout a CI
-// job checked the pull request out into.
-TEST_F(ConfigLookup, ANamedFileInAHomeKeptInGitIsTheCallersUnlessTheRunReadsIt) {
+// Of a repository rooted at the caller's home (dotfiles, or a CI job's workspace that is also
+// HOME), only what git tracks came with a pull request: a tracked link named there is held to the
+// repository, the caller's own untracked link is the caller's, wherever it leads.
+TEST_F(ConfigLookup, ANamedFileInAHomeKeptInGitIsTheRepositorysOnlyWhereGitTracksIt) {
   write("shared.toml", "plugin = 'shared'\n");
-  write("home/.git/HEAD", "ref: refs/heads/main\n");
-  fs::create_directories(work_ / "home/.git/objects");
-  fs::create_directories(work_ / "home/.git/refs");
+  fs::create_directories(work_ / "home");
+  fs::create_symlink("../shared.toml", work_ / "home/tracked.toml");
+  test_support::make_git_repo(work_ / "home");
   fs::create_symlink("../shared.toml", work_ / "home/mine.toml");
-  struct HomeForTheTest {
-    explicit HomeForTheTest(const fs::path& home) : previous(std::getenv("HOME")) {
-      if (previous) kept = previous;
-      setenv("HOME", home.c_str(), 1);
-    }
-    ~HomeForTheTest() { previous ? setenv("HOME", kept.c_str(), 1) : unsetenv("HOME"); }
-    const char* previous;
-    std::string kept;
-  } home(work_ / "home");
-  const std::vector<std::string> named{(work_ / "home/mine.toml").string()};
-  EXPECT_EQ(load(named).config.plugin, "shared");
-  set_run_input(work_ / "home");
-  EXPECT_EQ(chain_of([&] { load_config(work_ / "home", named, {}, {}, {}); }),
-            "reading " + (work_ / "home/mine.toml").string() + ": leads outside the checkout " +
-                (work_ / "home").string() + " that holds it; name the file it leads to with --config");
-  set_run_input(work_ / "root");
+  test_support::ScopedEnv home("HOME", (work_ / "home").string());
+  std::string log;
+  EXPECT_EQ(test_support::capture_stderr(log, [&] { return load({(work_ / "home/mine.toml").string()}); }).config.plugin,
+            "shared");
+  EXPECT_EQ(chain_of([&] { test_support::capture_stderr(log, [&] { return load({"home/tracked.toml"}); }); }),
+            "reading home/tracked.toml: leads outside the checkout " + (work_ / "home").string() +
+                " that holds it; name the file it leads to with --config");
 }
 
 // A link in the tree may lead to any file in it, such as a secret an earlier CI step wrote into

@@ -103,8 +103,9 @@ def links_leading_out(scratch):
     link = os.path.join(scratch.work, ".quorvix")
     os.symlink("../elsewhere", link)
     status, stderr = scratch.run()
-    # The link is named by its own text, not by where the machine's links take it in the end.
-    expected = f"the default path leads through the link .quorvix to ../elsewhere, {ADVICE.format(kind='json')}"
+    # The link is named by the place its own text names, not by where the machine's links take it
+    # in the end.
+    expected = f"the default path leads through the link .quorvix to {elsewhere}, {ADVICE.format(kind='json')}"
     if status != 1 or expected not in stderr:
         fail(f"default path through a link out: expected\n  {expected}\ngot status {status}:\n{stderr}")
     if os.listdir(elsewhere):
@@ -121,7 +122,7 @@ def links_leading_out(scratch):
     scratch.file("quorvix.toml", '[output.json]\npath = "out.json"\n')
     toml = os.path.join(scratch.work, "quorvix.toml")
     expect_refused(scratch, [], "json", f"`output.json.path` in {toml}",
-                   "leads through the link out.json to ../victim.rc", "out.json")
+                   f"leads through the link out.json to {scratch.root}/victim.rc", "out.json")
     os.remove(toml)
     os.remove(os.path.join(scratch.work, "out.json"))
     print("links leading out of the working directory refused, nothing written there: ok")
@@ -167,7 +168,7 @@ def git_directory_paths(scratch):
     os.symlink(".git", os.path.join(scratch.work, "reports"))
     scratch.file("quorvix.toml", '[output.json]\npath = "reports/config"\n')
     expect_refused_line(scratch, [], f"error: writing json to reports/config: the link {scratch.work}/reports in the "
-                        f"checkout {scratch.work} of the working directory leads into its `.git`, to .git")
+                        f"checkout {scratch.work} of the working directory leads into its `.git`, to {scratch.work}/.git")
     with open(git_config) as f:
         if f.read() != "[core]\n":
             fail("the repository's configuration was replaced")

@@ -12,12 +12,15 @@ whoever chose it, is never written through a link that lies inside the tree or a
 leads out of it or into a `.git` in it, nor past such a link by a `..` that leaves it, nor to a
 FIFO there; a path a configuration in a checkout (a quorvix.toml or Cargo.toml, found or named)
 chose must lead into that checkout; an analysed path through a checkout's link out of it is not
-analysed. A working directory without a `.git` that holds the snapshot given as input is held as
-one that holds the tree is, and so is its directory that holds either (a download beside another).
-`/` and the caller's home (HOME, where a case sets it) are never held, nor a repository rooted at
-either, but where that repository is the checkout of the analysed tree or the snapshot input. Links of the caller's outside these, links that stay inside them, the caller's own `..`,
-a FIFO of the caller's outside them, and a snapshot input outside them are written through as
-before. A refused run changes nothing anywhere: no file, no directory, no temporary file.
+analysed, nor a snapshot or a baseline. A working directory without a `.git` that holds the
+snapshot given as input is held as one that holds the tree is, and so is its directory that holds
+either (a download beside another). `/` and the caller's home (HOME, where a case sets it) are
+never held as such; of a repository rooted at either, what git tracks is held, and the rest is
+judged as though the repository were not there; where git cannot read it, all of it is held.
+Links of the caller's outside these, links that stay inside them, the caller's own `..`, a FIFO of
+the caller's outside them, and a snapshot input outside them are written through as before. A
+refusal names where a link leads as a place that works from anywhere. A refused run changes
+nothing anywhere: no file, no directory, no temporary file.
 """
 import json
 import os
@@ -39,7 +42,9 @@ MINE = " — name where the link leads instead, or write elsewhere"
 
 
 def link_out(link, text, boundary=TREE, where="out of it"):
-    return f"the link {{R}}/{link} in {boundary} leads {where}, to {text}"
+    """The refusal of a link, which names the place its text names from the link's own directory."""
+    place = text if text.startswith("/") else "{R}/" + os.path.normpath(os.path.join(os.path.dirname(link), text))
+    return f"the link {{R}}/{link} in {boundary} leads {where}, to {place}"
 
 
 def from_tree_config(config, boundary=TREE, where="outside"):
@@ -56,6 +61,9 @@ def repository(git):
 
 # Makes work/ a checkout.
 GIT = repository("work/.git")
+# Makes work/ a real repository whose commit holds what the layout put there before it; what comes
+# after is untracked, as what a CI job or the caller adds after the checkout is.
+COMMITTED = {"work": ("commit",)}
 # A pull request's checkout beside the analysed tree, where the run starts.
 PR_GIT = repository("pr/.git")
 # Without a .git, the working directory that holds the tree is held.
@@ -70,8 +78,10 @@ def toml(path):
 
 CARGO_WITH_PATH = '[package]\nname = "t"\nversion = "0.1.0"\n\n[package.metadata.quorvix.output.json]\npath = "{}"\n'
 
-# (name, layout, working directory, arguments, expected[, home]). Layout: path -> ("file", text),
-# ("link", target), ("dir",) or ("fifo",), relative to the scratch directory. Expected: ("refused",
+# (name, layout, working directory, arguments, expected[, home]). Layout, in order: path ->
+# ("file", text), ("link", target), ("dir",), ("fifo",), ("snapshot",) (a copy of the snapshot) or
+# ("commit"[, path...]) (a repository at the path whose one commit holds the paths named, else
+# everything in it), relative to the scratch directory. Expected: ("refused",
 # destination shown, message), ("failed", the run's error before anything is written),
 # ("written", the one file that changes) or ("piped", a FIFO that a reader the test starts gets
 # the snapshot through). Home: the directory HOME names for the run, relative to the scratch directory.
@@ -133,8 +143,9 @@ CASES = [
      {"outside/victim": ("file", "keep"), "work/q.json": ("link", "../outside/victim")},
      ".", ["report", "work/tree", "--output.json.path", "work/q.json"],
      ("refused", "work/q.json", link_out("work/q.json", "../outside/victim", DOWNLOAD))),
-    # The caller's home and / are no pull request's checkout, with or without a .git, but where the
-    # analysed tree's checkout is rooted there: a CI job may set HOME to its workspace.
+    # The caller's home and / are no pull request's checkout as such. A repository rooted there (a
+    # CI job that sets HOME to its workspace, a home kept in git for its dotfiles) holds what git
+    # tracks, wherever what the run reads lies; the rest is judged as though it were not there.
     ("a link of the caller's in a home without a .git that holds the tree",
      {"outside/victim": ("file", "keep"), "work/mine.json": ("link", "../outside/victim")},
      "work", ["report", "tree", "--output.json.path", "mine.json"],
@@ -148,33 +159,54 @@ CASES = [
      {**repository("home/.git"), **repository("work/tree/.git"), "home/src": ("link", "../work")},
      "home/src/tree", ["report", "{R}/home/src/tree", "--output.json.path", "{R}/outside/x.json"],
      ("written", "outside/x.json"), "home"),
-    ("a link out of a checkout that is the home",
-     {**GIT, "outside/victim": ("file", "keep"), "work/q.json": ("link", "../outside/victim")},
-     "work", ["report", "tree", "--output.json.path", "q.json"],
-     ("refused", "q.json", link_out("work/q.json", "../outside/victim", CHECKOUT)), "work"),
-    ("a link out of a checkout that is the home, named by a link in it to its root",
-     {**GIT, "work/.home": ("link", "."), "outside/victim": ("file", "keep"), "work/q.json": ("link", "../outside/victim")},
-     "work", ["report", "tree", "--output.json.path", "q.json"],
-     ("refused", "q.json", link_out("work/q.json", "../outside/victim", CHECKOUT)), "work/.home"),
     ("the analysed path through a link of a home kept in git, the tree without a .git",
      {**repository("home/.git"), "home/src": ("link", "../work")},
      "home/src/tree", ["report", "{R}/home/src/tree", "--output.json.path", "{R}/outside/x.json"],
-     ("failed", "input {R}/home/src/tree goes through a link out of a checkout; name the directory it leads to "
-                "instead: the link {R}/home/src in the checkout {R}/home leads out of it, to ../work"), "home"),
+     ("written", "outside/x.json"), "home"),
+    ("a committed link out of a checkout that is the home",
+     {"outside/victim": ("file", "keep"), "work/q.json": ("link", "../outside/victim"), **COMMITTED},
+     "work", ["report", "tree", "--output.json.path", "q.json"],
+     ("refused", "q.json", link_out("work/q.json", "../outside/victim", CHECKOUT)), "work"),
+    ("a committed link out of a checkout that is the home, named by a link in it to its root",
+     {"work/.home": ("link", "."), "outside/victim": ("file", "keep"), "work/q.json": ("link", "../outside/victim"),
+      **COMMITTED},
+     "work", ["report", "tree", "--output.json.path", "q.json"],
+     ("refused", "q.json", link_out("work/q.json", "../outside/victim", CHECKOUT)), "work/.home"),
+    ("a committed link out of a checkout that is the home, the snapshot input kept outside it",
+     {"outside/kept.json": ("snapshot",), "outside/victim": ("file", "keep"),
+      "work/q.json": ("link", "../outside/victim"), **COMMITTED},
+     "work", ["report", "{R}/outside/kept.json", "--output.json.path", "q.json"],
+     ("refused", "q.json", link_out("work/q.json", "../outside/victim", "the checkout {R}/work of the working directory")),
+     "work"),
+    ("the job's own link, made after the checkout that is the home",
+     {**COMMITTED, "outside/victim": ("file", "keep"), "work/mine.json": ("link", "../outside/victim")},
+     "work", ["report", "tree", "--output.json.path", "mine.json"],
+     ("written", "outside/victim"), "work"),
+    ("a link in a checkout that is the home whose index git cannot read",
+     {**GIT, "work/.git/index": ("file", "not an index"), "outside/kept.json": ("snapshot",),
+      "outside/victim": ("file", "keep"), "work/q.json": ("link", "../outside/victim")},
+     "work", ["report", "{R}/outside/kept.json", "--output.json.path", "q.json"],
+     ("refused", "q.json", link_out("work/q.json", "../outside/victim", "the checkout {R}/work of the working directory")),
+     "work"),
     ("a snapshot input in a checkout that is the home",
-     {**GIT, "outside/victim": ("file", "keep"), "work/q.json": ("link", "../outside/victim")},
+     {"outside/victim": ("file", "keep"), "work/q.json": ("link", "../outside/victim"), **COMMITTED},
      "work", ["report", "tree/snapshot.json", "--output.json.path", "q.json"],
      ("refused", "q.json", link_out("work/q.json", "../outside/victim", "the checkout {R}/work of the working directory")),
      "work"),
-    ("a configuration named in a checkout that is the home, linked out of it",
-     {**GIT, "outside/env": ("file", "SECRET=1\n"), "work/quorvix.toml": ("link", "../outside/env")},
+    ("a configuration named in a checkout that is the home, committed as a link out of it",
+     {"outside/env": ("file", "SECRET=1\n"), "work/quorvix.toml": ("link", "../outside/env"), **COMMITTED},
      "work", ["report", "tree", "--config", "quorvix.toml"],
      ("failed", "configuration error: reading quorvix.toml: leads outside the checkout {R}/work that holds it; "
                 "name the file it leads to with --config"), "work"),
     ("the member's quorvix.toml naming the checkout's reports/, in a checkout that is the home",
-     {**GIT, "work/tree/quorvix.toml": ("file", toml("reports/api.json"))},
+     {"work/tree/quorvix.toml": ("file", toml("reports/api.json")), **COMMITTED},
      "work", ["report", "tree", "--output.json"],
      ("written", "work/reports/api.json"), "work"),
+    ("a download's quorvix.toml naming a file of a home kept in git",
+     {"work/.bashrc": ("file", "keep"), "work": ("commit", ".bashrc"),
+      "work/tree/quorvix.toml": ("file", toml(".bashrc"))},
+     "work", ["report", "tree", "--output.json"],
+     ("refused", ".bashrc", from_tree_config("work/tree/quorvix.toml")), "work"),
     ("a FIFO of the caller's, run from /",
      {"outside/pipe": ("fifo",)},
      "/", ["report", "{R}/work/tree", "--output.json.path", "{R}/outside/pipe"],
@@ -324,7 +356,19 @@ CASES = [
       "pr/q.json": ("link", "../outside/victim")},
      ".", ["report", "pr/api", "--output.json.path", "pr/q.json"],
      ("failed", "input pr/api goes through a link out of a checkout; name the directory it leads to instead: "
-                "the link {R}/pr/api in the checkout {R}/pr leads out of it, to ../work/tree")),
+                "the link {R}/pr/api in the checkout {R}/pr leads out of it, to {R}/work/tree")),
+    ("a snapshot input through a link of the working directory's checkout out of it",
+     {**PR_GIT, "outside/other.json": ("snapshot",), "pr/snap.json": ("link", "../outside/other.json")},
+     "pr", ["report", "snap.json", "--output.json.path", "x.json"],
+     ("failed", "snapshot snap.json goes through a link out of a checkout; name the file it leads to instead: "
+                "the link {R}/pr/snap.json in the checkout {R}/pr of the working directory leads out of it, to "
+                "{R}/outside/other.json")),
+    ("a baseline through a link of the working directory's checkout out of it",
+     {**PR_GIT, "outside/other.json": ("snapshot",), "pr/base.json": ("link", "../outside/other.json")},
+     "pr", ["check", "../work/tree", "--baseline", "base.json"],
+     ("failed", "baseline base.json goes through a link out of a checkout; name the file it leads to instead: "
+                "the link {R}/pr/base.json in the checkout {R}/pr of the working directory leads out of it, to "
+                "{R}/outside/other.json")),
     ("a configuration named in another checkout, choosing a path outside it",
      {**PR_GIT, "work/precious.txt": ("file", "precious"), "pr/quorvix.toml": ("file", toml("work/precious.txt"))},
      ".", ["report", "work/tree", "--config", "pr/quorvix.toml", "--output.json"],
@@ -373,7 +417,11 @@ def lay_out(root, project, snapshot, layout):
     for relative, (kind, *value) in layout.items():
         path = os.path.join(root, relative)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        if kind == "link":
+        if kind == "commit":
+            commit(path, value or ["-A"])
+        elif kind == "snapshot":
+            shutil.copy(snapshot, path)
+        elif kind == "link":
             os.symlink(value[0], path)
         elif kind == "dir":
             os.makedirs(path)
@@ -382,6 +430,13 @@ def lay_out(root, project, snapshot, layout):
         else:
             with open(path, "w") as f:
                 f.write(value[0])
+
+
+def commit(directory, paths):
+    env = {**os.environ, "GIT_CONFIG_GLOBAL": "/dev/null", "GIT_CONFIG_NOSYSTEM": "1", "GIT_AUTHOR_NAME": "a",
+           "GIT_AUTHOR_EMAIL": "a@b", "GIT_COMMITTER_NAME": "a", "GIT_COMMITTER_EMAIL": "a@b"}
+    for args in (["init", "-q"], ["add", "-f", *paths], ["commit", "-qm", "pull request"]):
+        subprocess.run(["git", "-C", directory, *args], env=env, check=True, capture_output=True)
 
 
 class FifoReader:

@@ -20,7 +20,7 @@ void run_check(const Check& check) {
   std::vector<Violation> list = std::move(analysis.violations);
   std::optional<std::string> verdict;
   if (check.baseline) {
-    const graph::Snapshot& baseline = kept_until_exit(read_snapshot(*check.baseline));
+    const graph::Snapshot& baseline = kept_until_exit(read_baseline(*check.baseline, analysis.held));
     BaselineOutcome outcome = keep_new_violations(list, evaluate_stored_levels(baseline.graphs, analysis.rules));
     list = std::move(outcome.new_violations);
     verdict = std::move(outcome.verdict);

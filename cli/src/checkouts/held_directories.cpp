@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "checkouts/own_directories.hpp"
+#include "checkouts/tracked_paths.hpp"
 #include "quorvix/cli/held_directory.hpp"
 #include "quorvix/plugin_api/read_file.hpp"
 #include "quorvix/plugin_api/text.hpp"
@@ -14,8 +15,8 @@ using plugin_api::text::path_text;
 
 namespace {
 
-void hold(std::vector<HeldDirectory>& held, const fs::path& root, std::string name) {
-  if (!held_at(held, root)) held.push_back({root, std::move(name)});
+void hold(std::vector<HeldDirectory>& held, const Checkout& checkout, std::string name) {
+  if (!held_at(held, checkout.root)) held.push_back({checkout.root, std::move(name), checkout.tracked});
 }
 
 // The working directory's checkout; where it has none, a checkout made without git (a CI's
@@ -24,17 +25,17 @@ void hold(std::vector<HeldDirectory>& held, const fs::path& root, std::string na
 // `input` is the real path of what the run reads, if it has one; `what` names it.
 void hold_working_directory(std::vector<HeldDirectory>& held, const fs::path& working,
                             const std::optional<fs::path>& input, std::string_view what) {
-  if (const std::optional<fs::path> checkout = pull_request_checkout_of(working)) {
-    hold(held, *checkout, fmt::format("the checkout {} of the working directory", path_text(*checkout)));
+  if (const std::optional<Checkout> checkout = pull_request_checkout_of(working)) {
+    hold(held, *checkout, fmt::format("the checkout {} of the working directory", path_text(checkout->root)));
     return;
   }
   if (is_own_directory(working) || !input || !plugin_api::lies_under(*input, working)) return;
-  hold(held, working, fmt::format("the working directory {} that holds {}", path_text(working), what));
+  hold(held, {working}, fmt::format("the working directory {} that holds {}", path_text(working), what));
   const fs::path below = input->lexically_relative(working);
   if (below.begin() == below.end() || *below.begin() == ".") return;
   const fs::path download = working / *below.begin();
   if (download != *input) {
-    hold(held, download,
+    hold(held, {download},
          fmt::format("the directory {} of the working directory that holds {}", path_text(download), what));
   }
 }
@@ -43,13 +44,13 @@ void hold_working_directory(std::vector<HeldDirectory>& held, const fs::path& wo
 
 std::vector<HeldDirectory> held_directories(const fs::path& tree, const fs::path& working) {
   std::vector<HeldDirectory> held;
-  const std::optional<fs::path> tree_checkout = pull_request_checkout_of(tree);
-  if (tree_checkout && *tree_checkout != tree) {
-    hold(held, *tree_checkout, fmt::format("the checkout {} of the analysed tree", path_text(*tree_checkout)));
+  const std::optional<Checkout> tree_checkout = pull_request_checkout_of(tree);
+  if (tree_checkout && tree_checkout->root != tree) {
+    hold(held, *tree_checkout, fmt::format("the checkout {} of the analysed tree", path_text(tree_checkout->root)));
   }
   // Also inside a larger checkout, and wherever it lies: the tree may be a pull request's files
   // unpacked into a trusted one, whose links must not take a path out of it.
-  hold(held, tree, fmt::format("the analysed tree {}", path_text(tree)));
+  hold(held, {tree}, fmt::format("the analysed tree {}", path_text(tree)));
   hold_working_directory(held, working, tree, "the analysed tree");
   return held;
 }
@@ -62,9 +63,9 @@ std::vector<HeldDirectory> held_directories_for_snapshot(const std::optional<fs:
   return held;
 }
 
-void hold_configuration_checkout(std::vector<HeldDirectory>& held, const std::optional<fs::path>& checkout) {
-  if (checkout && !is_own_directory(*checkout)) {
-    hold(held, *checkout, fmt::format("the checkout {} of the configuration file", path_text(*checkout)));
+void hold_configuration_checkout(std::vector<HeldDirectory>& held, const std::optional<Checkout>& checkout) {
+  if (checkout && (checkout->tracked || !is_own_directory(checkout->root))) {
+    hold(held, *checkout, fmt::format("the checkout {} of the configuration file", path_text(checkout->root)));
   }
 }
 
@@ -72,6 +73,11 @@ std::optional<HeldDirectory> held_at(const std::vector<HeldDirectory>& held, con
   auto found = std::find_if(held.begin(), held.end(), [&](const HeldDirectory& place) { return place.root == root; });
   if (found == held.end()) return std::nullopt;
   return *found;
+}
+
+bool holds_entry(const HeldDirectory& held, const fs::path& path) {
+  return plugin_api::lies_under(path, held.root) &&
+         (!held.tracked || held.tracked->tracks(path.lexically_relative(held.root)));
 }
 
 }  // namespace quorvix::cli

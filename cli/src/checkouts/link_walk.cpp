@@ -27,6 +27,18 @@ bool in_held(const HeldDirectory& held, const fs::path& place) {
   return plugin_api::lies_under(place, held.root) && !in_held_git(held, place);
 }
 
+void refuse_links_out_of_checkouts(std::string_view what, const fs::path& path, std::string_view kind,
+                                   const fs::path& working, const std::vector<HeldDirectory>& held) {
+  plugin_api::with_context(fmt::format("{} {} goes through a link out of a checkout; name the {} it leads to instead",
+                                       what, path_text(path), kind),
+                           [&] { LinkWalk(held).follow(working, path); });
+}
+
+fs::path named_place(const fs::path& directory, const std::string& text) {
+  const fs::path target(text);
+  return target.is_absolute() ? target : (directory / target).lexically_normal();
+}
+
 LinkWalk::LinkWalk(std::vector<HeldDirectory> held, std::string advice)
     : held_(std::move(held)), advice_(std::move(advice)) {}
 
@@ -34,13 +46,14 @@ fs::path LinkWalk::follow(const fs::path& current, const fs::path& path, const L
   return walk(current, path, seen ? &seen : nullptr);
 }
 
-std::vector<HeldDirectory> LinkWalk::holding(const fs::path& place) const {
+std::vector<HeldDirectory> LinkWalk::holding(const fs::path& entry) const {
   std::vector<HeldDirectory> found;
   for (const HeldDirectory& held : held_) {
-    if (plugin_api::lies_under(place, held.root)) found.push_back(held);
+    if (holds_entry(held, entry)) found.push_back(held);
   }
-  if (auto checkout = pull_request_checkout_of(place); checkout && !held_at(found, *checkout)) {
-    found.push_back({*checkout, fmt::format("the checkout {}", path_text(*checkout))});
+  if (auto checkout = pull_request_checkout_of(entry.parent_path()); checkout && !held_at(found, checkout->root)) {
+    HeldDirectory held{checkout->root, fmt::format("the checkout {}", path_text(checkout->root)), checkout->tracked};
+    if (holds_entry(held, entry)) found.push_back(std::move(held));
   }
   return found;
 }
@@ -72,12 +85,12 @@ fs::path LinkWalk::walk(fs::path current, const fs::path& path, const LinkSeen* 
     }
     if (++links_ > kMostLinks) throw plugin_api::os_error(ELOOP);
     fs::path leads_to = walk(current, *target, nullptr);
-    for (HeldDirectory& held : holding(current)) {
+    const fs::path named = named_place(current, *target);
+    for (HeldDirectory& held : holding(next)) {
       if (!in_held(held, current)) continue;
       if (!in_held(held, leads_to)) {
         refuse(fmt::format("the link {} in {} leads {}, to {}", path_text(next), held.name,
-                           in_held_git(held, leads_to) ? "into its `.git`" : "out of it",
-                           plugin_api::text::to_valid_utf8(*target)));
+                           in_held_git(held, leads_to) ? "into its `.git`" : "out of it", path_text(named)));
       }
       auto known = std::find_if(through.begin(), through.end(), [&](const auto& entry) { return entry.first.root == held.root; });
       if (known == through.end()) {
@@ -86,7 +99,7 @@ fs::path LinkWalk::walk(fs::path current, const fs::path& path, const LinkSeen* 
         known->second = next;
       }
     }
-    if (seen) (*seen)(walked, *target, leads_to);
+    if (seen) (*seen)(walked, named, leads_to);
     current = std::move(leads_to);
   }
   return current;

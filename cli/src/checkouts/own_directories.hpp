@@ -4,23 +4,21 @@
 #include <optional>
 #include <vector>
 
+#include "quorvix/cli/held_directory.hpp"
+
 namespace quorvix::cli {
 
-// Names what the run reads (the analysed directory or the snapshot file, as given on the command
-// line). The checkout that holds it, found on that path and on its real path, is the pull
-// request's wherever it lies: a CI job that sets HOME to its workspace checks the pull request out
-// into the home. Called once, before the first directory is judged.
-void set_run_input(const std::filesystem::path& input);
-
 // `/` and the caller's home directory ($HOME, where it names an absolute directory), as written
-// and as real paths, but for one that is the root of the run input's checkout. They are the
-// caller's own: never held, and a git repository rooted at one of them (a home kept in git for
-// its dotfiles) is no checkout.
+// and as real paths. They are the caller's own: never held as such.
 std::vector<std::filesystem::path> own_directories();
 
 bool is_own_directory(const std::filesystem::path& directory);
 
-// The repository checkout that holds `place`, passing over the caller's own directories.
-std::optional<std::filesystem::path> pull_request_checkout_of(const std::filesystem::path& place);
+// The repository checkout that holds `place`, as a pull request may have written it. A repository
+// rooted at one of the caller's own directories (a CI job's workspace that is also HOME, or a home
+// kept in git for its dotfiles) is the checkout of what it tracks, and of the directories that
+// hold tracked entries; the rest of it is judged as though that repository were not there: a
+// project or download in it without a `.git` of its own is in no checkout.
+std::optional<Checkout> pull_request_checkout_of(const std::filesystem::path& place);
 
 }  // namespace quorvix::cli

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "checkouts/own_directories.hpp"
+#include "checkouts/tracked_paths.hpp"
 #include "config/overrides.hpp"
 #include "config/schema.hpp"
 #include "quorvix/cli/config_load.hpp"
@@ -51,17 +52,19 @@ Confinement found_in(const fs::path& directory) {
 
 // Whether the absolute path, or where any of its leading parts leads (as written or resolved),
 // lies in the checkout: a link of the caller's above the checkout (a linked home), or one and a
-// `..` after it, leaves the file the checkout's.
-bool passes_through(const fs::path& path, const fs::path& checkout) {
+// `..` after it, leaves the file the checkout's. Of a repository rooted at the caller's home or
+// `/`, only a tracked file or link on the way makes it the repository's.
+bool passes_through(const fs::path& path, const Checkout& checkout) {
+  auto in_checkout = [&](const fs::path& place) {
+    return plugin_api::lies_under(place, checkout.root) &&
+           (!checkout.tracked || checkout.tracked->tracks(place.lexically_relative(checkout.root)));
+  };
   fs::path leading;
   for (const fs::path& part : path) {
     leading /= part;
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(leading, error);
-    if (plugin_api::lies_under(leading.lexically_normal(), checkout) ||
-        (!error && plugin_api::lies_under(resolved, checkout))) {
-      return true;
-    }
+    if (in_checkout(leading.lexically_normal()) || (!error && in_checkout(resolved))) return true;
   }
   return false;
 }
@@ -69,24 +72,27 @@ bool passes_through(const fs::path& path, const fs::path& checkout) {
 // The checkout that holds the configuration file at `path`, as named or where it leads: the
 // repository checkout that holds the file itself (a pull request's checkout beside the analysed
 // tree, say), the analysed tree's (the tree itself without a `.git`), or the working directory's;
-// never the caller's home or `/`, not even as the analysed directory, but where that is the
-// checkout of what the run reads.
-std::optional<fs::path> checkout_holding(const fs::path& path, const fs::path& root) {
+// never the caller's home or `/` but as a repository, for what it tracks.
+std::optional<Checkout> checkout_holding(const fs::path& path, const fs::path& root) {
   std::error_code error;
   const fs::path absolute = fs::absolute(path, error);
   if (error) return std::nullopt;
-  std::vector<fs::path> candidates;
+  std::vector<Checkout> candidates;
   for (const fs::path& directory : {absolute.parent_path(), fs::weakly_canonical(absolute.parent_path(), error)}) {
     if (auto checkout = pull_request_checkout_of(directory)) {
-      candidates.push_back(fs::weakly_canonical(*checkout, error));
+      candidates.push_back({fs::weakly_canonical(checkout->root, error), checkout->tracked});
     }
   }
-  if (!is_own_directory(root)) candidates.push_back(plugin_api::checkout_of(root, own_directories()));
+  if (auto checkout = pull_request_checkout_of(root)) {
+    candidates.push_back(std::move(*checkout));
+  } else if (!is_own_directory(root)) {
+    candidates.push_back({root});
+  }
   const fs::path working = fs::current_path(error);
   if (!error) {
     if (auto checkout = pull_request_checkout_of(working)) candidates.push_back(std::move(*checkout));
   }
-  for (const fs::path& candidate : candidates) {
+  for (const Checkout& candidate : candidates) {
     if (passes_through(absolute, candidate)) return candidate;
   }
   return std::nullopt;
@@ -94,10 +100,10 @@ std::optional<fs::path> checkout_holding(const fs::path& path, const fs::path& r
 
 // A file named with --config that lies in such a directory is the pull request's as much as a
 // found one: its links must stay in it.
-std::optional<Confinement> named_confinement(const std::optional<fs::path>& checkout) {
+std::optional<Confinement> named_confinement(const std::optional<Checkout>& checkout) {
   if (!checkout) return std::nullopt;
-  return Confinement{*checkout, fmt::format("the checkout {} that holds it; name the file it leads to with --config",
-                                            plugin_api::text::path_text(*checkout))};
+  return Confinement{checkout->root, fmt::format("the checkout {} that holds it; name the file it leads to with --config",
+                                                 plugin_api::text::path_text(checkout->root))};
 }
 
 // Whether a part of the path is a link. The file it leads to may be any file the link's author
@@ -176,7 +182,7 @@ LoadedConfig find_base_config(const fs::path& root, const std::vector<std::strin
   if (!config_paths.empty()) {
     // Later paths are passed over on purpose: one file is the base.
     fs::path path = config_paths.front();
-    std::optional<fs::path> checkout = checkout_holding(path, root);
+    std::optional<Checkout> checkout = checkout_holding(path, root);
     auto [text, quoting] = read_config_text(path, named_confinement(checkout));
     return {parse_config_file(path, text, quoting), plugin_api::text::to_valid_utf8(config_paths.front()),
             std::move(checkout)};
@@ -185,21 +191,23 @@ LoadedConfig find_base_config(const fs::path& root, const std::vector<std::strin
   fs::path working_dir = fs::current_path(error);
   if (error) working_dir.clear();
   // Paths chosen by a file found in the working directory stay inside it anyway; one found in the
-  // analysed tree may choose any path of the tree's checkout, as a monorepo member's does.
-  auto found_checkout = [&](const fs::path& dir) {
-    return dir == working_dir ? std::nullopt : std::optional(plugin_api::checkout_of(root, own_directories()));
+  // analysed tree may choose any path of the checkout that holds the file, as a monorepo member's
+  // does, or of the tree where none does.
+  auto found_checkout = [&](const fs::path& file) -> std::optional<Checkout> {
+    if (file.parent_path() == working_dir) return std::nullopt;
+    return pull_request_checkout_of(file).value_or(Checkout{root});
   };
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "quorvix.toml";
     if (!has_metadata(candidate)) continue;
     auto [text, quoting] = read_config_text(candidate, found_in(dir));
-    return {parse_config_file(candidate, text, quoting), canonical_or_joined(candidate), found_checkout(dir)};
+    return {parse_config_file(candidate, text, quoting), canonical_or_joined(candidate), found_checkout(candidate)};
   }
   for (const fs::path& dir : {working_dir, root}) {
     fs::path candidate = dir / "Cargo.toml";
     if (!has_metadata(candidate)) continue;
     if (auto loaded = read_cargo_metadata(candidate, dir)) {
-      loaded->checkout = found_checkout(dir);
+      loaded->checkout = found_checkout(candidate);
       return std::move(*loaded);
     }
   }

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "checkouts/own_directories.hpp"
+#include "checkouts/link_walk.hpp"
 #include "input/snapshot_input.hpp"
 #include "pipeline/pipeline.hpp"
 #include "quorvix/cli/config_load.hpp"
@@ -37,15 +37,16 @@ std::optional<std::filesystem::path> real_path(const std::filesystem::path& path
 Analysis load_snapshot_input(const AnalyzeArgs& args, const std::vector<std::string>& cycle_rules,
                              const std::vector<std::string>& thresholds) {
   refuse_analysis_options(args);
-  graph::Snapshot snapshot = read_snapshot(args.input);
   std::error_code error;
   std::filesystem::path workspace = std::filesystem::current_path(error);
   if (error) throw plugin_api::os_error(error.value());
+  std::vector<HeldDirectory> held = held_directories_for_snapshot(real_path(args.input), workspace);
+  refuse_links_out_of_checkouts("snapshot", args.input, "file", workspace, held);
+  graph::Snapshot snapshot = read_snapshot(args.input);
   LoadedConfig loaded = plugin_api::with_context(
       "configuration error", [&] { return load_config(workspace, args.config, {}, cycle_rules, thresholds); });
   // The rules run on copies: the snapshot goes back to the command as stored.
   std::vector<Violation> violations = evaluate_stored_levels(snapshot.graphs, loaded.config.rules);
-  std::vector<HeldDirectory> held = held_directories_for_snapshot(real_path(args.input), workspace);
   hold_configuration_checkout(held, loaded.checkout);
   return Analysis{loaded.config.rules,   loaded.config.output, std::move(loaded.config_file), std::move(snapshot),
                   std::move(violations), std::move(held),      std::move(loaded.checkout)};
@@ -55,7 +56,6 @@ Analysis load_snapshot_input(const AnalyzeArgs& args, const std::vector<std::str
 
 Analysis load_input(const AnalyzeArgs& args, const std::vector<std::string>& cycle_rules,
                     const std::vector<std::string>& thresholds) {
-  set_run_input(args.input);
   if (is_snapshot_input(args.input)) return load_snapshot_input(args, cycle_rules, thresholds);
   return run_pipeline(args, cycle_rules, thresholds);
 }

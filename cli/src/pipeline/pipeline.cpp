@@ -40,16 +40,6 @@ fs::path canonical_input(const fs::path& input) {
   return root;
 }
 
-// The analysed path is the pull request's too: a link of a checkout on it that leads elsewhere
-// would make quorvix take another directory's checkout, or none, for the one it runs in.
-void refuse_links_out_of_checkouts(const fs::path& input, const fs::path& working,
-                                   const std::vector<HeldDirectory>& held) {
-  plugin_api::with_context(
-      fmt::format("input {} goes through a link out of a checkout; name the directory it leads to instead",
-                  plugin_api::text::path_text(input)),
-      [&] { LinkWalk(held).follow(working, input); });
-}
-
 fs::path working_directory() {
   std::error_code error;
   fs::path cwd = fs::current_path(error);
@@ -118,7 +108,9 @@ Analysis run_pipeline(const AnalyzeArgs& args, const std::vector<std::string>& c
   fs::path root = canonical_input(args.input);
   fs::path workspace = working_directory();
   std::vector<HeldDirectory> held = held_directories(root, workspace);
-  refuse_links_out_of_checkouts(args.input, workspace, held);
+  // The analysed path is the pull request's too: a link of a checkout on it that leads elsewhere
+  // would make quorvix take another directory's checkout, or none, for the one it runs in.
+  refuse_links_out_of_checkouts("input", args.input, "directory", workspace, held);
   LoadedConfig loaded = plugin_api::with_context(
       "configuration error", [&] { return load_config(root, args.config, args.ignore_paths, cycle_rules, thresholds); });
   const Config& config = loaded.config;

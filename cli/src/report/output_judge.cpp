@@ -55,8 +55,8 @@ class Judge {
   JudgedPath judge() {
     const fs::path path(destination_.path);
     fs::path place =
-        walk_.follow(working_, path, [&](const fs::path& link, const std::string& text, const fs::path& leads_to) {
-          if (!link_out_of_working_) note_link_of_working(link, text, leads_to);
+        walk_.follow(working_, path, [&](const fs::path& link, const fs::path& named, const fs::path& leads_to) {
+          if (!link_out_of_working_) note_link_of_working(link, named, leads_to);
         });
     if (const auto& chooser = destination_.chooser; chooser && !in_held(*chooser, place)) {
       refuse(fmt::format("{} leads {} {}", destination_.origin.value_or("the configuration"),
@@ -85,9 +85,9 @@ class Judge {
   }
 
  private:
-  // Named by its own text: where it leads in the end may pass through links of the machine
-  // (/proc/thread-self/fd/2 to the job's log file) that are nobody's to read in a build log.
-  void note_link_of_working(const fs::path& link, const std::string& text, const fs::path& leads_to) {
+  // Named by the place its own text names: where it leads in the end may pass through links of the
+  // machine (/proc/thread-self/fd/2 to the job's log file) that are nobody's to read in a build log.
+  void note_link_of_working(const fs::path& link, const fs::path& named, const fs::path& leads_to) {
     std::string_view where;
     if (!plugin_api::lies_under(leads_to, working_)) {
       where = kOutside;
@@ -97,7 +97,7 @@ class Judge {
       return;
     }
     link_out_of_working_ =
-        fmt::format("leads through the link {} to {}{}", path_text(link), plugin_api::text::to_valid_utf8(text), where);
+        fmt::format("leads through the link {} to {}{}", path_text(link), path_text(named), where);
   }
 
   // Only a path a configuration or a default chose is refused here, which the command line may

@@ -70,7 +70,7 @@ ArtifactDestination expand_for(const Analysis& analysis, const PathTemplate& pat
   return {expand_output_template(path_template.text, snapshot.target, commit, snapshot.generated_at),
           path_template.origin, analysis.held,
           path_template.chosen_by_configuration && analysis.config_checkout
-              ? held_at(analysis.held, *analysis.config_checkout)
+              ? held_at(analysis.held, analysis.config_checkout->root)
               : std::nullopt};
 }
 
@@ -136,7 +136,7 @@ ArtifactSelection select_artifacts(const Report& report, const OutputConfig& out
 void run_report(const Report& report) {
   check_report_options(report);
   const Analysis& analysis = kept_until_exit(load_input(report.analyze, {}, {}));
-  const graph::Snapshot* baseline = report.baseline ? &kept_until_exit(read_snapshot(*report.baseline)) : nullptr;
+  const graph::Snapshot* baseline = report.baseline ? &kept_until_exit(read_baseline(*report.baseline, analysis.held)) : nullptr;
 
   const graph::Snapshot& current = analysis.snapshot;
   ArtifactSelection selected = select_artifacts(report, analysis.output);

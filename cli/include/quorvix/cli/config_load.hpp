@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quorvix/cli/config.hpp"
+#include "quorvix/cli/held_directory.hpp"
 
 namespace quorvix::cli {
 
@@ -18,7 +19,7 @@ struct LoadedConfig {
   // The directory a pull request may have written that holds the file (a checkout, or the
   // analysed tree without one), whose output paths must lead into it; absent for a file of the
   // caller's outside every such directory, and for the built-in defaults.
-  std::optional<std::filesystem::path> checkout{};
+  std::optional<Checkout> checkout{};
 };
 
 // Finds and reads the configuration source, writes the "config: " progress

@@ -27,7 +27,7 @@ struct Analysis {
   std::vector<HeldDirectory> held{};
   // The checkout that holds the configuration file, whose output paths must lead into it where it
   // is one of `held` (the caller's own directories never are).
-  std::optional<std::filesystem::path> config_checkout{};
+  std::optional<Checkout> config_checkout{};
 };
 
 // Analyses a source tree, or reads back a snapshot file (".json") or a report
@@ -35,6 +35,10 @@ struct Analysis {
 // Throws plugin_api::Error.
 Analysis load_input(const AnalyzeArgs& args, const std::vector<std::string>& cycle_rules,
                     const std::vector<std::string>& thresholds);
+
+// Reads the snapshot a command compares with: read_snapshot, once the path is known to go through
+// no link out of one of `held` (the run's held directories) or of a repository checkout.
+graph::Snapshot read_baseline(const std::filesystem::path& path, const std::vector<HeldDirectory>& held);
 
 // Reads a stored snapshot: a report page by its ".htm"/".html" extension,
 // anything else as JSON. Only schema version "2" is accepted. Throws

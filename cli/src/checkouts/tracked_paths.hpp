@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorvix::cli {
+
+// What a repository's index holds, by path relative to the repository's root: what a checkout of
+// it brings. Nothing else in its work tree came from its commits.
+class TrackedPaths {
+ public:
+  // Every path counts as tracked: for a repository git cannot read.
+  static TrackedPaths everything();
+  // The index's entries, as git lists them ("src/a.js", "vendor/lib" for a submodule).
+  explicit TrackedPaths(std::vector<std::string> entries);
+
+  // Whether `relative` is an entry or lies inside one: a submodule's files, or whatever lies
+  // past a tracked link, came with the commit that pinned it.
+  bool tracks(const std::filesystem::path& relative) const;
+
+  // Whether `relative` is the root, is tracked, or holds a tracked entry: a directory the
+  // checkout made.
+  bool holds(const std::filesystem::path& relative) const;
+
+ private:
+  TrackedPaths() = default;
+
+  bool everything_ = false;
+  std::vector<std::string> entries_;  // sorted by bytes
+};
+
+// What git tracks in the repository rooted at `root`, asked of git once per repository and run;
+// everything where git cannot say (no git, a repository it refuses, an index it cannot read).
+// Nothing the repository configures runs.
+std::shared_ptr<const TrackedPaths> tracked_paths_of(const std::filesystem::path& root);
+
+}  // namespace quorvix::cli
