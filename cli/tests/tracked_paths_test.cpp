@@ -35,6 +35,7 @@ TEST(TrackedPaths, EntriesTheirContentsAndTheDirectoriesThatHoldThem) {
     EXPECT_EQ(tracked.tracks(c.path), c.tracks);
     EXPECT_EQ(tracked.holds(c.path), c.holds);
   }
-  EXPECT_TRUE(TrackedPaths::everything().tracks("Downloads/pr/x"));
-  EXPECT_TRUE(TrackedPaths::everything().holds("Downloads/pr"));
+  // Where git cannot say, all of it is held.
+  EXPECT_TRUE(TrackedPaths::unreadable().tracks("Downloads/pr/x"));
+  EXPECT_TRUE(TrackedPaths::unreadable().holds("Downloads/pr"));
 }

@@ -38,16 +38,16 @@ std::optional<std::string> index_spelling(const fs::path& relative) {
 std::shared_ptr<const TrackedPaths> ask_git(const fs::path& root) {
   // `-z`: names as they are, however git would quote them.
   const plugin_api::CommandOutcome outcome = run_git("git ls-files", {"ls-files", "-z"}, root);
-  if (!outcome.succeeded()) return std::make_shared<const TrackedPaths>(TrackedPaths::everything());
+  if (!outcome.succeeded()) return std::make_shared<const TrackedPaths>(TrackedPaths::unreadable());
   return std::make_shared<const TrackedPaths>(TrackedPaths(split_at_nul(outcome.out)));
 }
 
 }  // namespace
 
-TrackedPaths TrackedPaths::everything() {
-  TrackedPaths all;
-  all.everything_ = true;
-  return all;
+TrackedPaths TrackedPaths::unreadable() {
+  TrackedPaths paths;
+  paths.unreadable_ = true;
+  return paths;
 }
 
 TrackedPaths::TrackedPaths(std::vector<std::string> entries) : entries_(std::move(entries)) {
@@ -55,7 +55,7 @@ TrackedPaths::TrackedPaths(std::vector<std::string> entries) : entries_(std::mov
 }
 
 bool TrackedPaths::tracks(const fs::path& relative) const {
-  if (everything_) return true;
+  if (unreadable_) return true;
   const std::optional<std::string> path = index_spelling(relative);
   if (!path || path->empty()) return false;
   // The path itself, then each directory it lies in.
@@ -68,7 +68,7 @@ bool TrackedPaths::tracks(const fs::path& relative) const {
 }
 
 bool TrackedPaths::holds(const fs::path& relative) const {
-  if (everything_) return true;
+  if (unreadable_) return true;
   const std::optional<std::string> path = index_spelling(relative);
   if (!path) return false;
   if (path->empty() || tracks(relative)) return true;

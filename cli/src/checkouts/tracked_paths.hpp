@@ -11,8 +11,8 @@ namespace quorvix::cli {
 // it brings. Nothing else in its work tree came from its commits.
 class TrackedPaths {
  public:
-  // Every path counts as tracked: for a repository git cannot read.
-  static TrackedPaths everything();
+  // A repository git cannot read: every path counts as tracked, so that all of it is held.
+  static TrackedPaths unreadable();
   // The index's entries, as git lists them ("src/a.js", "vendor/lib" for a submodule).
   explicit TrackedPaths(std::vector<std::string> entries);
 
@@ -24,10 +24,13 @@ class TrackedPaths {
   // checkout made.
   bool holds(const std::filesystem::path& relative) const;
 
+  // False for a repository git cannot read.
+  bool readable() const { return !unreadable_; }
+
  private:
   TrackedPaths() = default;
 
-  bool everything_ = false;
+  bool unreadable_ = false;
   std::vector<std::string> entries_;  // sorted by bytes
 };
 

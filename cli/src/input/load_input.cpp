@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "checkouts/link_walk.hpp"
+#include "input/read_held_snapshot.hpp"
 #include "input/snapshot_input.hpp"
 #include "pipeline/pipeline.hpp"
 #include "quorvix/cli/config_load.hpp"
@@ -41,8 +41,7 @@ Analysis load_snapshot_input(const AnalyzeArgs& args, const std::vector<std::str
   std::filesystem::path workspace = std::filesystem::current_path(error);
   if (error) throw plugin_api::os_error(error.value());
   std::vector<HeldDirectory> held = held_directories_for_snapshot(real_path(args.input), workspace);
-  refuse_links_out_of_checkouts("snapshot", args.input, "file", workspace, held);
-  graph::Snapshot snapshot = read_snapshot(args.input);
+  graph::Snapshot snapshot = read_held_snapshot("snapshot", args.input, workspace, held);
   LoadedConfig loaded = plugin_api::with_context(
       "configuration error", [&] { return load_config(workspace, args.config, {}, cycle_rules, thresholds); });
   // The rules run on copies: the snapshot goes back to the command as stored.

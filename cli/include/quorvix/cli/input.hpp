@@ -37,7 +37,8 @@ Analysis load_input(const AnalyzeArgs& args, const std::vector<std::string>& cyc
                     const std::vector<std::string>& thresholds);
 
 // Reads the snapshot a command compares with: read_snapshot, once the path is known to go through
-// no link out of one of `held` (the run's held directories) or of a repository checkout.
+// no link out of one of `held` (the run's held directories) or of a repository checkout. Throws
+// plugin_api::Error.
 graph::Snapshot read_baseline(const std::filesystem::path& path, const std::vector<HeldDirectory>& held);
 
 // Reads a stored snapshot: a report page by its ".htm"/".html" extension,
