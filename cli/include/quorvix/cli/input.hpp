@@ -26,7 +26,7 @@ struct Analysis {
   // path may take out of them.
   std::vector<HeldDirectory> held{};
   // The checkout that holds the configuration file, whose output paths must lead into it where it
-  // is one of `held` (the caller's own directories never are).
+  // is one of `held` (the caller's own directories are only as a repository).
   std::optional<Checkout> config_checkout{};
 };
 
