@@ -192,9 +192,9 @@ LoadedConfig find_base_config(const fs::path& root, const std::vector<std::strin
   if (error) working_dir.clear();
   // Paths chosen by a file found in the working directory stay inside it anyway; one found in the
   // analysed tree may choose any path of the checkout that holds the file, as a monorepo member's
-  // does, or of the tree where none does.
-  // Where git cannot say whether a repository rooted at the caller's home or `/` tracks the file,
-  // it may be a download's, and the tree is the narrower choice.
+  // does, or of the tree where none does. Where git cannot say whether a repository rooted at the
+  // caller's home or `/` tracks the file, it may be a download's, and the tree is the narrower
+  // choice.
   auto found_checkout = [&](const fs::path& file) -> std::optional<Checkout> {
     if (file.parent_path() == working_dir) return std::nullopt;
     std::optional<Checkout> checkout = pull_request_checkout_of(file);
