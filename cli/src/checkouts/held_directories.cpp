@@ -16,7 +16,7 @@ using plugin_api::text::path_text;
 namespace {
 
 void hold(std::vector<HeldDirectory>& held, const Checkout& checkout, std::string name) {
-  if (!held_at(held, checkout.root)) held.push_back({checkout.root, std::move(name), checkout.tracked});
+  if (!held_at(held, checkout.root)) held.push_back({checkout, std::move(name)});
 }
 
 // The working directory's checkout; where it has none, a checkout made without git (a CI's
@@ -75,9 +75,9 @@ std::optional<HeldDirectory> held_at(const std::vector<HeldDirectory>& held, con
   return *found;
 }
 
-bool holds_entry(const HeldDirectory& held, const fs::path& path) {
-  return plugin_api::lies_under(path, held.root) &&
-         (!held.tracked || held.tracked->tracks(path.lexically_relative(held.root)));
+bool holds_entry(const Checkout& checkout, const fs::path& path) {
+  return plugin_api::lies_under(path, checkout.root) &&
+         (!checkout.tracked || checkout.tracked->tracks(path.lexically_relative(checkout.root)));
 }
 
 }  // namespace quorvix::cli

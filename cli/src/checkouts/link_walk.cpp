@@ -52,8 +52,9 @@ std::vector<HeldDirectory> LinkWalk::holding(const fs::path& entry) const {
     if (holds_entry(held, entry)) found.push_back(held);
   }
   if (auto checkout = pull_request_checkout_of(entry.parent_path()); checkout && !held_at(found, checkout->root)) {
-    HeldDirectory held{checkout->root, fmt::format("the checkout {}", path_text(checkout->root)), checkout->tracked};
-    if (holds_entry(held, entry)) found.push_back(std::move(held));
+    if (holds_entry(*checkout, entry)) {
+      found.push_back({*checkout, fmt::format("the checkout {}", path_text(checkout->root))});
+    }
   }
   return found;
 }

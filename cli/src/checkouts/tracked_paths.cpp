@@ -57,9 +57,13 @@ TrackedPaths::TrackedPaths(std::vector<std::string> entries) : entries_(std::mov
 bool TrackedPaths::tracks(const fs::path& relative) const {
   if (unreadable_) return true;
   const std::optional<std::string> path = index_spelling(relative);
-  if (!path || path->empty()) return false;
+  return path && tracks_spelled(*path);
+}
+
+bool TrackedPaths::tracks_spelled(std::string_view path) const {
+  if (path.empty()) return false;
   // The path itself, then each directory it lies in.
-  for (std::string_view prefix = *path;;) {
+  for (std::string_view prefix = path;;) {
     if (std::binary_search(entries_.begin(), entries_.end(), prefix)) return true;
     const std::size_t slash = prefix.rfind('/');
     if (slash == std::string_view::npos) return false;
@@ -71,7 +75,7 @@ bool TrackedPaths::holds(const fs::path& relative) const {
   if (unreadable_) return true;
   const std::optional<std::string> path = index_spelling(relative);
   if (!path) return false;
-  if (path->empty() || tracks(relative)) return true;
+  if (path->empty() || tracks_spelled(*path)) return true;
   const std::string directory = *path + "/";
   auto next = std::lower_bound(entries_.begin(), entries_.end(), directory);
   return next != entries_.end() && next->starts_with(directory);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvix::cli {
@@ -29,6 +30,9 @@ class TrackedPaths {
 
  private:
   TrackedPaths() = default;
+
+  // tracks() of a path in the index's spelling.
+  bool tracks_spelled(std::string_view path) const;
 
   bool unreadable_ = false;
   std::vector<std::string> entries_;  // sorted by bytes

@@ -55,16 +55,12 @@ Confinement found_in(const fs::path& directory) {
 // `..` after it, leaves the file the checkout's. Of a repository rooted at the caller's home or
 // `/`, only a tracked file or link on the way makes it the repository's.
 bool passes_through(const fs::path& path, const Checkout& checkout) {
-  auto in_checkout = [&](const fs::path& place) {
-    return plugin_api::lies_under(place, checkout.root) &&
-           (!checkout.tracked || checkout.tracked->tracks(place.lexically_relative(checkout.root)));
-  };
   fs::path leading;
   for (const fs::path& part : path) {
     leading /= part;
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(leading, error);
-    if (in_checkout(leading.lexically_normal()) || (!error && in_checkout(resolved))) return true;
+    if (holds_entry(checkout, leading.lexically_normal()) || (!error && holds_entry(checkout, resolved))) return true;
   }
   return false;
 }

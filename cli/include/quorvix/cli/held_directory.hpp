@@ -22,10 +22,8 @@ struct Checkout {
 // Such a directory, and how messages name it ("the checkout /w/co of the analysed tree"). Its
 // links (only the tracked ones, where `tracked` is set) are held to it: none may lead out of it
 // or into a `.git` in it.
-struct HeldDirectory {
-  std::filesystem::path root;
+struct HeldDirectory : Checkout {
   std::string name;
-  std::shared_ptr<const TrackedPaths> tracked{};
 };
 
 // The directories a run that analyses `tree` (a real path) holds, named, in this order: the
@@ -51,8 +49,8 @@ void hold_configuration_checkout(std::vector<HeldDirectory>& held, const std::op
 // The held directory whose root is `root`, if any.
 std::optional<HeldDirectory> held_at(const std::vector<HeldDirectory>& held, const std::filesystem::path& root);
 
-// Whether the held directory holds the entry at `path` (a link, or a file to be written): it lies
-// in the directory and, of a repository rooted at the caller's home or `/`, is tracked.
-bool holds_entry(const HeldDirectory& held, const std::filesystem::path& path);
+// Whether the checkout holds the entry at `path` (a link, or a file): it lies in the checkout and,
+// of a repository rooted at the caller's home or `/`, is tracked.
+bool holds_entry(const Checkout& checkout, const std::filesystem::path& path);
 
 }  // namespace quorvix::cli
